@@ -1,0 +1,43 @@
+// The one seam between the emulated PC and whatever shows it: a window, the headless runner,
+// a recorder. The PC calls the host at each retrace wait and at each retrace; the host reads the
+// display state and hands over keyboard bytes. Nothing here knows about the intro.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace vgaintro::pc {
+
+class Pc;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The program begins to wait for a vertical retrace; waits are numbered from 0. Returning
+  // false abandons the run: the wait then throws RunAbandoned instead of waiting.
+  virtual bool retrace_wait_begins(const Pc& pc, std::uint64_t wait_index) = 0;
+
+  // Emulated time has reached the start of a vertical retrace during wait `wait_index`: the
+  // frame is complete. The host shows or records it, may give the keyboard controller bytes,
+  // and in real time sleeps until the retrace is due.
+  virtual void retrace_started(Pc& pc, std::uint64_t wait_index) = 0;
+
+  // Bytes that the program writes to standard output.
+  virtual void console_output(std::span<const std::uint8_t> bytes) = 0;
+
+  // The program has ended with this exit code.
+  virtual void program_ended(int exit_code) = 0;
+};
+
+// Thrown by the DOS terminate service: the program has ended and nothing after it runs.
+struct ProgramTerminated {
+  int exit_code = 0;
+};
+
+// Thrown by a retrace wait that the host declined: the run is given up.
+struct RunAbandoned {
+  std::uint64_t wait_index = 0;
+};
+
+}  // namespace vgaintro::pc
