@@ -1,0 +1,28 @@
+// The window player: the intro in a real window, in real time, with the real keyboard.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "image/intro_image.hpp"
+
+namespace vgaintro::host::window {
+
+enum class Aspect { four_by_three, square };
+enum class EndScreen { automatic, ansi, raw, none };
+
+struct WindowOptions {
+  Aspect aspect = Aspect::four_by_three;
+  std::optional<int> scale;  // initial window size as a multiple of 320x200 (4:3: 320x240)
+  bool fullscreen = false;
+  std::optional<std::filesystem::path> font;  // PSF font for the text screen
+  EndScreen end_screen = EndScreen::automatic;
+  std::string image_name;  // for messages
+};
+
+// Plays the presentation in a window; returns the process exit status (the presentation's own
+// exit code, 1 when no display can be opened).
+int play_in_window(image::IntroImage image, const WindowOptions& options);
+
+}  // namespace vgaintro::host::window

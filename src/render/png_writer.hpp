@@ -1,0 +1,32 @@
+// PNG files through libpng: RGB pictures and indexed pictures with their palette.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+
+#include "render/colour.hpp"
+
+namespace vgaintro::render {
+
+class PngError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Physical pixel aspect for the pHYs chunk: pixels per unit along x and y.
+struct PixelAspect {
+  std::uint32_t x = 1;
+  std::uint32_t y = 1;
+};
+
+void write_rgb_png(const std::filesystem::path& path, int width, int height,
+                   std::span<const std::uint8_t> rgb);
+
+void write_indexed_png(const std::filesystem::path& path, int width, int height,
+                       std::span<const std::uint8_t> indices, std::span<const Rgb, 256> palette,
+                       std::optional<PixelAspect> aspect = std::nullopt);
+
+}  // namespace vgaintro::render
