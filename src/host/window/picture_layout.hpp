@@ -1,0 +1,34 @@
+// Where the picture goes in the window: centred, letterboxed, at 4:3 or with square pixels.
+#pragma once
+
+#include "host/window/window_player.hpp"
+
+namespace vgaintro::host::window {
+
+struct PictureRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  friend constexpr bool operator==(PictureRect, PictureRect) = default;
+};
+
+// The picture a mode shows: `columns` x `rows` distinct pixels (mode 13h: 320 x 200, each row
+// on two scan lines; text mode: 720 x 400).
+struct PictureSize {
+  int columns = 0;
+  int rows = 0;
+};
+
+inline constexpr PictureSize kMode13Picture{320, 200};
+inline constexpr PictureSize kTextPicture{720, 400};
+
+// 4:3: the height is the largest whole multiple of the rows that fits, so every row is equally
+// tall and nothing shimmers as the picture moves; the width follows at 4:3. Square: whole
+// multiples across and down. A window too small for one multiple gets the largest fit instead.
+PictureRect picture_rect(int window_width, int window_height, PictureSize picture, Aspect aspect);
+
+// The window size for `--scale N`: N times 320 x 240 at 4:3, N times 320 x 200 square.
+struct WindowSize {
+  int width = 0, height = 0;
+};
+WindowSize initial_window_size(int scale, Aspect aspect);
+
+}  // namespace vgaintro::host::window

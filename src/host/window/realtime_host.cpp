@@ -1,0 +1,93 @@
+#include "host/window/realtime_host.hpp"
+
+#include <cerrno>
+#include <ctime>
+
+#include "pc/video_timing.hpp"
+
+namespace vgaintro::host::window {
+
+namespace {
+
+// After a stall this long (a suspended machine, a debugger) the intro carries on from now at
+// its normal rate instead of racing through the frames it missed.
+constexpr std::chrono::milliseconds kResyncAfter{250};
+// Four hours of retraces; a longer run keeps only its start in the log.
+constexpr std::size_t kMaxLogSamples = 1'000'000;
+
+void sleep_until(RealtimeHost::Clock::time_point when) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch());
+  timespec ts{};
+  ts.tv_sec = static_cast<std::time_t>(ns.count() / 1'000'000'000);
+  ts.tv_nsec = static_cast<long>(ns.count() % 1'000'000'000);
+  // steady_clock is CLOCK_MONOTONIC; an absolute deadline does not drift with wake-up jitter.
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+}  // namespace
+
+RealtimeHost::RealtimeHost(FrameExchange& frames, KeyQueue& keys, std::function<void()> frame_ready,
+                           std::FILE* console)
+    : frames_(frames),
+      keys_(keys),
+      frame_ready_(std::move(frame_ready)),
+      console_(console),
+      origin_(Clock::now()),
+      start_(origin_) {}
+
+void RealtimeHost::keep_pacing_log(bool keep) {
+  keep_log_ = keep;
+  if (keep) log_.reserve(8192);
+}
+
+bool RealtimeHost::retrace_wait_begins(const pc::Pc&, std::uint64_t) { return !abandoned_.load(); }
+
+void RealtimeHost::sleep_until_due(std::uint64_t dot) {
+  auto due = start_ + std::chrono::nanoseconds(dot_to_nanoseconds(dot));
+  auto now = Clock::now();
+  if (now - due > kResyncAfter) {
+    start_ += now - due;
+    due = now;
+  }
+  if (due > now) {
+    sleep_until(due);
+    now = Clock::now();
+  }
+  if (keep_log_ && log_.size() < kMaxLogSamples) {
+    log_.push_back(PacingSample{dot / pc::kDotsPerFrame,
+                                std::chrono::nanoseconds(due - origin_).count(),
+                                std::chrono::nanoseconds(now - origin_).count()});
+  }
+}
+
+void RealtimeHost::retrace_started(pc::Pc& pc, std::uint64_t) {
+  sleep_until_due(pc.dot_clock());
+  DisplayFrame& frame = frames_.back();
+  capture_display_frame(pc, frame);
+  if (!published_ || !same_picture(frame, last_published_)) {
+    last_published_ = frame;
+    published_ = true;
+    if (frames_.publish() && frame_ready_) frame_ready_();
+  }
+  keys_.drain_into(key_bytes_);
+  for (std::uint8_t b : key_bytes_) pc.keyboard_controller().receive(b);
+}
+
+void RealtimeHost::console_output(std::span<const std::uint8_t> bytes) {
+  console_bytes_.insert(console_bytes_.end(), bytes.begin(), bytes.end());
+  if (console_ != nullptr) {
+    std::fwrite(bytes.data(), 1, bytes.size(), console_);
+    std::fflush(console_);
+  }
+}
+
+void RealtimeHost::publish_closing_screen(const pc::Pc& pc) {
+  DisplayFrame& frame = frames_.back();
+  capture_display_frame(pc, frame);
+  frame.closing = true;
+  frames_.publish();
+  if (frame_ready_) frame_ready_();
+}
+
+}  // namespace vgaintro::host::window
