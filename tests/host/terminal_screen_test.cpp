@@ -1,0 +1,140 @@
+#include "host/terminal_screen.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "render/cp437.hpp"
+
+namespace vgaintro::host {
+namespace {
+
+std::string run(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return out;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
+  return out;
+}
+
+bool have(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::vector<std::uint8_t> screen_of(std::uint8_t attr, std::uint8_t first_char = 0) {
+  std::vector<std::uint8_t> cells(4000);
+  for (std::size_t i = 0; i < cells.size(); i += 2) {
+    cells[i] = static_cast<std::uint8_t>(first_char + i / 2);
+    cells[i + 1] = attr;
+  }
+  return cells;
+}
+
+TEST(TerminalScreen, AttributesBecomeSgrColoursInVgaOrder) {
+  const struct {
+    std::uint8_t attr;
+    const char* sgr;
+  } cases[] = {
+      {0x07, "\x1b[0;37;40m"}, {0x1F, "\x1b[0;97;44m"},   {0x4E, "\x1b[0;93;41m"},
+      {0x21, "\x1b[0;34;42m"}, {0x63, "\x1b[0;36;43m"},   {0x35, "\x1b[0;35;46m"},
+      {0x08, "\x1b[0;90;40m"}, {0xCC, "\x1b[0;5;91;41m"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = ansi_text_screen(screen_of(c.attr, 'A'), pc::TextCursor{23, 0});
+    EXPECT_EQ(out.rfind(c.sgr, 0), 0u) << std::hex << int{c.attr} << ": " << out.substr(0, 16);
+  }
+}
+
+TEST(TerminalScreen, ColoursChangeOnlyWhereTheAttributeDoesAndEachRowEndsReset) {
+  auto cells = screen_of(0x07, 'a');
+  cells[2 * 3 + 1] = 0x1F;
+  const std::string out = ansi_text_screen(cells, pc::TextCursor{23, 0});
+  const std::string first_row = out.substr(0, out.find("\r\n"));
+  EXPECT_EQ(
+      first_row, "\x1b[0;37;40mabc\x1b[0;97;44md\x1b[0;37;40m" +
+                     std::string("efghijklmnopqrstuvwxyz{|}~\xE2\x8C\x82") +
+                     [] {
+                       std::string s;
+                       for (int c = 0x80; c < 0x80 + 80 - 31; ++c) {
+                         render::append_utf8(
+                             s, render::cp437_to_unicode(static_cast<std::uint8_t>(c)));
+                       }
+                       return s;
+                     }() +
+                     "\x1b[0m");
+}
+
+TEST(TerminalScreen, EndsWithTheCursorMovedFromTheLastRowToThePresentationsCursor) {
+  const struct {
+    pc::TextCursor cursor;
+    const char* tail;
+  } cases[] = {{{23, 0}, "\x1b[0m\r\x1b[1A"},
+               {{24, 0}, "\x1b[0m\r"},
+               {{0, 0}, "\x1b[0m\r\x1b[24A"},
+               {{10, 79}, "\x1b[0m\r\x1b[14A\x1b[79C"}};
+  for (const auto& c : cases) {
+    const std::string out = ansi_text_screen(screen_of(0x07, 'a'), c.cursor);
+    const std::string tail = c.tail;
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << int{c.cursor.row};
+  }
+}
+
+// A real terminal, tmux, interprets the output: every cell shows its CP437 character in the
+// right place and the cursor ends where the presentation left it.
+TEST(TerminalScreen, ShowsInARealTerminalCellForCellWithTheCursorPlaced) {
+  if (!have("tmux")) GTEST_SKIP() << "tmux is not installed";
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("terminal_screen_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto cells = screen_of(0x1E);
+  const std::string out = ansi_text_screen(cells, pc::TextCursor{23, 0});
+  std::ofstream(dir / "screen.ans", std::ios::binary) << out;
+  const std::string tmux =
+      "LC_ALL=C.UTF-8 tmux -L vgaintro-test-" + std::to_string(::getpid()) + " -f /dev/null ";
+  ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 25 'cat " + (dir / "screen.ans").string() +
+                         "; sleep 60'")
+                            .c_str()),
+            0);
+  std::string pane;
+  std::string cursor;
+  // The pane shows the whole screen once the last row has arrived; bounded wait.
+  std::string last_row;
+  for (int i = 0; i < 40; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cursor = run(tmux + "display -p '#{cursor_x} #{cursor_y}'");
+    pane = run(tmux + "capture-pane -p");
+    if (cursor == "0 23\n") break;
+  }
+  std::system((tmux + "kill-server").c_str());
+  std::filesystem::remove_all(dir);
+
+  EXPECT_EQ(cursor, "0 23\n");
+  std::istringstream lines(pane);
+  std::string line;
+  for (int row = 0; row < 25; ++row) {
+    ASSERT_TRUE(std::getline(lines, line)) << row;
+    std::string expected;
+    for (int col = 0; col < 80; ++col) {
+      render::append_utf8(expected, render::cp437_to_unicode(cells[(row * 80 + col) * 2]));
+    }
+    while (!expected.empty() && expected.back() == ' ') expected.pop_back();
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    EXPECT_EQ(line, expected) << "row " << row;
+  }
+}
+
+}  // namespace
+}  // namespace vgaintro::host
