@@ -64,8 +64,7 @@ class RealtimeRun : public ::testing::Test {
  protected:
   FrameExchange exchange_;
   KeyQueue keys_;
-  int wake_ups_ = 0;
-  RealtimeHost host_{exchange_, keys_, [this] { ++wake_ups_; }, nullptr};
+  RealtimeHost host_{exchange_, keys_, nullptr};
   image::IntroImage image_ = testing::ImageBuilder().build();
   pc::Pc pc_;
 };
@@ -81,7 +80,7 @@ TEST_F(RealtimeRun, QueuedKeysReachTheKeyboardControllerAndTheRunEndsWithItsScre
   ASSERT_TRUE(exchange_.take());
   EXPECT_TRUE(exchange_.front().closing);
   EXPECT_EQ(exchange_.front().mode, 0x03);
-  EXPECT_GE(wake_ups_, 2);
+  EXPECT_TRUE(host_.finished());
   // Every retrace was slept for up to its own deadline, never woken before it.
   ASSERT_FALSE(host_.pacing_log().empty());
   for (const PacingSample& s : host_.pacing_log()) {

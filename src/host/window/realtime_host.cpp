@@ -27,14 +27,8 @@ void sleep_until(RealtimeHost::Clock::time_point when) {
 
 }  // namespace
 
-RealtimeHost::RealtimeHost(FrameExchange& frames, KeyQueue& keys, std::function<void()> frame_ready,
-                           std::FILE* console)
-    : frames_(frames),
-      keys_(keys),
-      frame_ready_(std::move(frame_ready)),
-      console_(console),
-      origin_(Clock::now()),
-      start_(origin_) {}
+RealtimeHost::RealtimeHost(FrameExchange& frames, KeyQueue& keys, std::FILE* console)
+    : frames_(frames), keys_(keys), console_(console), origin_(Clock::now()), start_(origin_) {}
 
 void RealtimeHost::keep_pacing_log(bool keep) {
   keep_log_ = keep;
@@ -54,6 +48,8 @@ void RealtimeHost::sleep_until_due(std::uint64_t dot) {
     sleep_until(due);
     now = Clock::now();
   }
+  const auto next = start_ + std::chrono::nanoseconds(dot_to_nanoseconds(dot + pc::kDotsPerFrame));
+  next_due_.store(next.time_since_epoch().count(), std::memory_order_relaxed);
   if (keep_log_ && log_.size() < kMaxLogSamples) {
     log_.push_back(PacingSample{dot / pc::kDotsPerFrame,
                                 std::chrono::nanoseconds(due - origin_).count(),
@@ -68,7 +64,7 @@ void RealtimeHost::retrace_started(pc::Pc& pc, std::uint64_t) {
   if (!published_ || !same_picture(frame, last_published_)) {
     last_published_ = frame;
     published_ = true;
-    if (frames_.publish() && frame_ready_) frame_ready_();
+    frames_.publish();
   }
   keys_.drain_into(key_bytes_);
   for (std::uint8_t b : key_bytes_) pc.keyboard_controller().receive(b);
@@ -87,7 +83,7 @@ void RealtimeHost::publish_closing_screen(const pc::Pc& pc) {
   capture_display_frame(pc, frame);
   frame.closing = true;
   frames_.publish();
-  if (frame_ready_) frame_ready_();
+  finished_.store(true);
 }
 
 }  // namespace vgaintro::host::window

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -50,11 +49,16 @@ class RealtimeHost : public pc::Host {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // `frame_ready` is called (from the emulation thread) when a frame is published while the
-  // window may be waiting for one. `console` gets the presentation's standard output at once
-  // when not null.
-  RealtimeHost(FrameExchange& frames, KeyQueue& keys, std::function<void()> frame_ready,
-               std::FILE* console);
+  // `console` gets the presentation's standard output at once when not null.
+  RealtimeHost(FrameExchange& frames, KeyQueue& keys, std::FILE* console);
+
+  // When the next retrace is due: the window looks for a new frame then. The emulation thread
+  // never calls into the window's toolkit, so the two share only the hand-off.
+  [[nodiscard]] Clock::time_point next_retrace_due() const {
+    return Clock::time_point(Clock::duration(next_due_.load(std::memory_order_relaxed)));
+  }
+  // The presentation has ended and its closing screen is in the hand-off.
+  [[nodiscard]] bool finished() const { return finished_.load(); }
 
   // The window was closed: the next retrace wait gives the run up.
   void abandon() { abandoned_.store(true); }
@@ -76,9 +80,10 @@ class RealtimeHost : public pc::Host {
 
   FrameExchange& frames_;
   KeyQueue& keys_;
-  std::function<void()> frame_ready_;
   std::FILE* console_;
   std::atomic<bool> abandoned_{false};
+  std::atomic<bool> finished_{false};
+  std::atomic<Clock::rep> next_due_{0};
   Clock::time_point origin_;     // the run's start, for the log
   Clock::time_point start_;      // power-on as the deadlines count it
   DisplayFrame last_published_;  // a frame that shows nothing new is not handed over

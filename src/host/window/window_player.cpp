@@ -59,11 +59,37 @@ bool has_environment(const char* name) {
   return v != nullptr && *v != '\0';
 }
 
+// SDL wakes its own event wait by sending the window an event over a second X connection. A
+// key that ends the program can be read inside that wait, so such a wakeup may reach the
+// server after the window is gone, on the other connection; Xlib's default handler would then
+// end the process with status 1 and an error dump. That one error is harmless and ignored;
+// every other goes to the handler that was there before.
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+XErrorHandlerFn previous_x_error_handler = nullptr;
+constexpr unsigned char kXSendEventRequest = 25;
+
+int ignore_late_wakeups(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == kXSendEventRequest) return 0;
+  return previous_x_error_handler != nullptr ? previous_x_error_handler(display, error) : 0;
+}
+
+// Installed before SDL opens the display: SDL keeps the handler it finds and puts it back before
+// it closes its connections, which is when such an error is read. libX11 stays loaded.
+void install_x_error_filter() {
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY);
+  if (x11 == nullptr) return;
+  using SetHandler = XErrorHandlerFn (*)(XErrorHandlerFn);
+  if (const auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"))) {
+    previous_x_error_handler = set(ignore_late_wakeups);
+  }
+}
+
 // Opens a video driver that puts a window on a screen. Left to itself SDL falls back to its
 // offscreen driver, which would play the intro to nobody, and its Wayland driver prints errors
 // of its own without a session; so unless the user names a driver, only the desktop drivers
 // whose session is announced are tried.
 bool open_display(std::string& reason) {
+  if (has_environment("DISPLAY")) install_x_error_filter();
   if (has_environment("SDL_VIDEODRIVER")) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     reason = SDL_GetError();
@@ -286,6 +312,33 @@ void write_pacing_log(const char* path, const std::vector<PacingSample>& log) {
   if (!out) std::fprintf(stderr, "vgaintro: cannot write the pacing log %s\n", path);
 }
 
+// The emulation thread: the presentation on its own PC, paced by the host.
+void run_emulation(image::IntroImage& image, RealtimeHost& host, bool ansi_end,
+                   std::atomic<bool>& ended) {
+  auto pc = std::make_unique<pc::Pc>();
+  pc->attach_host(&host);
+  pc->load_program(image.bytes());
+  Program program{image, *pc};
+  try {
+    sequence::run_intro(program);
+  } catch (const pc::ProgramTerminated& t) {
+    host.program_ended(t.exit_code);
+    ended.store(true);
+  } catch (const pc::RunAbandoned&) {
+    return;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vgaintro: the presentation stopped: %s\n", e.what());
+    return;
+  }
+  if (ansi_end) {
+    const auto text = render::capture_text_screen(*pc);
+    const std::string screen = ansi_text_screen(text.cells, pc->cursor());
+    std::fwrite(screen.data(), 1, screen.size(), stdout);
+    std::fflush(stdout);
+  }
+  host.publish_closing_screen(*pc);
+}
+
 }  // namespace
 
 int play_in_window(image::IntroImage image, const WindowOptions& options) {
@@ -317,42 +370,17 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
     SDL_Quit();
     return 1;
   }
-  const Uint32 frame_event = SDL_RegisterEvents(1);
-
   FrameExchange exchange;
   KeyQueue keys;
-  RealtimeHost host(
-      exchange, keys,
-      [frame_event] {
-        SDL_Event e{};
-        e.type = frame_event;
-        SDL_PushEvent(&e);
-      },
-      raw_output ? stdout : nullptr);
+  RealtimeHost host(exchange, keys, raw_output ? stdout : nullptr);
   const char* pacing_log = std::getenv(kPacingLogVariable);
   host.keep_pacing_log(pacing_log != nullptr && *pacing_log != '\0');
 
   std::atomic<bool> ended{false};
+  std::atomic<bool> emulation_done{false};
   std::thread emulation([&] {
-    auto pc = std::make_unique<pc::Pc>();
-    pc->attach_host(&host);
-    pc->load_program(image.bytes());
-    Program program{image, *pc};
-    try {
-      sequence::run_intro(program);
-    } catch (const pc::ProgramTerminated& t) {
-      host.program_ended(t.exit_code);
-      ended.store(true);
-    } catch (const pc::RunAbandoned&) {
-      return;
-    }
-    if (ansi_end) {
-      const auto text = render::capture_text_screen(*pc);
-      const std::string screen = ansi_text_screen(text.cells, pc->cursor());
-      std::fwrite(screen.data(), 1, screen.size(), stdout);
-      std::fflush(stdout);
-    }
-    host.publish_closing_screen(*pc);
+    run_emulation(image, host, ansi_end, ended);
+    emulation_done.store(true);
   });
 
   Screen screen(window.get(), renderer.get(), options.aspect, font);
@@ -390,14 +418,19 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
     return static_cast<int>(std::clamp<std::int64_t>(ms.count(), 1, 1000));
   };
 
+  // Milliseconds until a new frame may be in the hand-off: the emulation thread publishes it
+  // right after its retrace is due, so look a millisecond later.
+  const auto next_frame_ms = [&] {
+    const auto due = host.next_retrace_due() + std::chrono::milliseconds(1);
+    const auto ms =
+        std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<std::int64_t>(ms.count(), 1, 15));
+  };
+
   while (!quit) {
     SDL_Event event;
     bool got = false;
-    if (closing) {
-      got = SDL_WaitEventTimeout(&event, next_blink_ms()) != 0;
-    } else {
-      got = SDL_WaitEvent(&event) != 0;
-    }
+    got = SDL_WaitEventTimeout(&event, closing ? next_blink_ms() : next_frame_ms()) != 0;
     while (got) {
       switch (event.type) {
         case SDL_QUIT:
@@ -437,6 +470,8 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
       got = SDL_PollEvent(&event) != 0;
     }
     if (quit) break;
+    // A run that stopped without a closing screen (an error already reported) ends the window.
+    if (emulation_done.load() && !host.finished()) break;
     if (exchange.take()) {
       const DisplayFrame& frame = exchange.front();
       if (frame.closing) {

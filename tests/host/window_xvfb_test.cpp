@@ -1,0 +1,509 @@
+// The window player end to end on a virtual X server: what the window shows, what the keyboard
+// does, what reaches the terminal. Each player runs in a child process, as the program would.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/screenshot.hpp"
+#include "host/terminal_screen.hpp"
+#include "host/window/picture_layout.hpp"
+#include "host/window/window_player.hpp"
+#include "image/fields.hpp"
+#include "image_builder.hpp"
+#include "pc/default_palettes.hpp"
+#include "recording_host.hpp"
+#include "render/mode13_scanout.hpp"
+#include "render/psf_font.hpp"
+#include "render/text_mode.hpp"
+
+// Last: Xlib defines macros (None, Bool, Status) that would clash with the headers above.
+#include <X11/Xlib.h>  // NOLINT
+
+namespace vgaintro::host::window {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// Bounded waits: a player that never shows the expected picture fails instead of hanging.
+constexpr int kPollAttempts = 100;
+constexpr std::chrono::milliseconds kPollInterval{100};
+
+bool have(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return out;
+  char buffer[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
+  return out;
+}
+
+// A still picture: the stored settings with the test picture shown at once, and a path of one
+// column drawn into the frame buffer beyond the 64,000 displayed bytes.
+image::IntroImage still_picture_image() {
+  testing::ImageBuilder builder;
+  builder.straight_path(1, 0, 200);
+  return builder.build();
+}
+
+// The picture the display shows at retrace `n` of a headless run, as RGB scan lines.
+struct Expected {
+  render::IndexedScreen screen;
+  std::array<std::uint8_t, 768> dac{};
+};
+
+Expected headless_frame(image::IntroImage image, std::uint64_t n) {
+  pc::Pc pc;
+  testing::RecordingHost recorder;
+  recorder.stop_at(n);
+  testing::run_presentation(image, pc, recorder);
+  Expected e;
+  e.screen = render::scan_out_mode13(pc);
+  std::ranges::copy(pc.dac().registers(), e.dac.begin());
+  return e;
+}
+
+// The virtual X server, shared by the tests of this file.
+class Xvfb {
+ public:
+  static Xvfb& instance() {
+    static Xvfb x;
+    return x;
+  }
+  [[nodiscard]] const std::string& skip_reason() const { return skip_reason_; }
+  [[nodiscard]] const std::string& display() const { return display_; }
+  [[nodiscard]] std::string x(const std::string& command) const {
+    return "DISPLAY=" + display_ + " " + command;
+  }
+
+  ~Xvfb() {
+    // Only the test process stops the server, not a player child that exits through exit().
+    if (pid_ > 0 && getpid() == owner_) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  Xvfb() {
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+      if (!have(tool)) {
+        skip_reason_ =
+            std::string(tool) + " is not installed (Debian packages xvfb, xdotool, imagemagick)";
+        return;
+      }
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+      skip_reason_ = "no pipe for Xvfb";
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDERR_FILENO);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    // Xvfb writes its display number once it accepts connections.
+    std::string number;
+    char c = 0;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10'000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      skip_reason_ = "Xvfb did not start";
+      return;
+    }
+    display_ = ":" + number;
+  }
+
+  pid_t owner_ = getpid();
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string skip_reason_;
+};
+
+// A window player in a child process, its standard output on a pipe or a pseudo-terminal.
+class Player {
+ public:
+  enum class Output { pipe, terminal };
+
+  Player(const image::IntroImage& image, const WindowOptions& options, Output output,
+         const std::string& display, const fs::path& directory) {
+    int err[2];
+    EXPECT_EQ(pipe(err), 0);
+    const auto child = [&] {
+      if (display.empty()) {
+        unsetenv("DISPLAY");
+      } else {
+        setenv("DISPLAY", display.c_str(), 1);
+      }
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("SDL_VIDEODRIVER");
+      dup2(err[1], STDERR_FILENO);
+      close(err[0]);
+      fs::current_path(directory);
+      _exit(play_in_window(image, options));
+    };
+    if (output == Output::terminal) {
+      termios raw{};
+      cfmakeraw(&raw);  // the bytes as written, no line discipline in between
+      winsize size{25, 80, 0, 0};
+      pid_ = forkpty(&out_, nullptr, &raw, &size);
+      if (pid_ == 0) child();
+    } else {
+      int out[2];
+      EXPECT_EQ(pipe(out), 0);
+      pid_ = fork();
+      if (pid_ == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        child();
+      }
+      close(out[1]);
+      out_ = out[0];
+    }
+    close(err[1]);
+    err_ = err[0];
+  }
+
+  ~Player() {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(out_);
+    close(err_);
+  }
+
+  [[nodiscard]] pid_t pid() const { return pid_; }
+
+  // The exit status, reading standard output and error until the child has gone.
+  std::optional<int> wait_for_exit() {
+    for (int i = 0; i < kPollAttempts && !status_; ++i) {
+      drain();
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        break;
+      }
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    drain();
+    return status_;
+  }
+
+  const std::string& stdout_bytes() {
+    drain();
+    return out_bytes_;
+  }
+  const std::string& stderr_bytes() {
+    drain();
+    return err_bytes_;
+  }
+
+ private:
+  void drain() {
+    for (auto [fd, into] : {std::pair{out_, &out_bytes_}, std::pair{err_, &err_bytes_}}) {
+      pollfd p{fd, POLLIN, 0};
+      char buffer[65536];
+      while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        into->append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1, err_ = -1;
+  std::string out_bytes_, err_bytes_;
+  std::optional<int> status_;
+};
+
+class WindowOnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Xvfb::instance().skip_reason().empty()) GTEST_SKIP() << Xvfb::instance().skip_reason();
+    dir_ = fs::temp_directory_path() /
+           ("window_xvfb_test_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  const std::string& display() const { return Xvfb::instance().display(); }
+  std::string x(const std::string& command) const { return Xvfb::instance().x(command); }
+
+  // The player's window, once it is mapped.
+  std::string window_of(const Player& player) {
+    std::string id = run(
+        x("timeout 10 xdotool search --sync --onlyvisible --pid " + std::to_string(player.pid())));
+    const auto end = id.find('\n');
+    return end == std::string::npos ? id : id.substr(0, end);
+  }
+
+  // RGB bytes of the window's contents.
+  std::string grab(const std::string& window) {
+    return run(x("import -silent -window " + window + " -depth 8 rgb:-"));
+  }
+
+  void press(const std::string& window, const std::string& key) {
+    std::system(x("xdotool windowfocus --sync " + window + " key " + key).c_str());
+  }
+
+  // Polls the window until `matches` holds for its contents; returns the last contents.
+  std::string wait_for(const std::string& window,
+                       const std::function<bool(const std::string&)>& matches) {
+    std::string rgb;
+    for (int i = 0; i < kPollAttempts; ++i) {
+      rgb = grab(window);
+      if (matches(rgb)) break;
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    return rgb;
+  }
+
+  fs::path dir_;
+};
+
+// The scan lines scaled by whole factors to the window, letterbox black.
+std::string expected_window(const Expected& e, int width, int height, PictureRect r) {
+  const auto scaled = scale_nearest(e.screen, r.width, r.height);
+  const auto rgb = render::to_rgb(scaled, e.dac);
+  std::string out(static_cast<std::size_t>(width * height * 3), '\0');
+  for (int y = 0; y < r.height; ++y) {
+    std::copy_n(rgb.begin() + static_cast<std::ptrdiff_t>(y * r.width * 3), r.width * 3,
+                out.begin() + static_cast<std::ptrdiff_t>(((r.y + y) * width + r.x) * 3));
+  }
+  return out;
+}
+
+std::string end_screen_ansi(const image::IntroImage& image) {
+  const auto cells = fields::end_screen.span(image);
+  return ansi_text_screen(Bytes(cells.begin(), cells.end()), pc::TextCursor{23, 0});
+}
+
+TEST_F(WindowOnXvfb,
+       ShowsTheIntroPixelForPixelAtSquareAspectAndLeavesTheClosingScreenInTheTerminal) {
+  const auto image = still_picture_image();
+  WindowOptions options;
+  options.aspect = Aspect::square;
+  options.scale = 2;  // 640 x 400: two dots across, one down per scan line
+  Player player(image, options, Player::Output::terminal, display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+
+  const std::string expected = expected_window(
+      headless_frame(image, 20), 640, 400, picture_rect(640, 400, kMode13Picture, Aspect::square));
+  const std::string shown =
+      wait_for(window, [&](const std::string& rgb) { return rgb == expected; });
+  ASSERT_EQ(shown.size(), expected.size());
+  EXPECT_TRUE(shown == expected) << "the window does not show the headless picture";
+
+  press(window, "Escape");
+  // The closing screen, then any key ends the window.
+  for (int i = 0; i < kPollAttempts && player.stdout_bytes().size() < end_screen_ansi(image).size();
+       ++i) {
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  press(window, "space");
+  EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
+  EXPECT_EQ(player.stdout_bytes(), end_screen_ansi(image));
+  EXPECT_EQ(player.stderr_bytes(), "");
+}
+
+TEST_F(WindowOnXvfb, ShowsTheIntroAndTheClosingTextScreenAtFourByThree) {
+  if (!fs::exists(render::kDefaultFontPath)) {
+    GTEST_SKIP() << render::kDefaultFontPath << " is missing (Debian package console-data)";
+  }
+  const auto image = still_picture_image();
+  WindowOptions options;
+  options.scale = 5;  // 1600 x 1200: each scan line five dots across and three down
+  options.end_screen = EndScreen::raw;
+  Player player(image, options, Player::Output::pipe, display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+
+  const PictureRect r = picture_rect(1600, 1200, kMode13Picture, Aspect::four_by_three);
+  ASSERT_EQ(r, (PictureRect{0, 0, 1600, 1200}));
+  const std::string expected = expected_window(headless_frame(image, 20), 1600, 1200, r);
+  const std::string shown =
+      wait_for(window, [&](const std::string& rgb) { return rgb == expected; });
+  EXPECT_TRUE(shown == expected) << "the window does not show the headless picture";
+
+  press(window, "Escape");
+  // The closing screen as the text display shows it: compare each of the 720 x 400 dots at
+  // the centre of the window pixels it covers (the cursor's cell blinks and is left out).
+  render::TextScreen text;
+  const auto cells = fields::end_screen.span(image);
+  std::copy(cells.begin(), cells.end(), text.cells.begin());
+  text.cursor_start = 0x20;
+  const auto dots = render::compose_text_mode(text, render::load_psf(render::kDefaultFontPath), {});
+  const auto palette = pc::text_mode_default_palette();
+  const auto colours = render::palette_colours(palette);
+  const int cursor_cell = 23 * 80;
+  const auto closing_matches = [&](const std::string& rgb) {
+    if (rgb.size() != 1600u * 1200u * 3u) return false;
+    for (int y = 0; y < 400; ++y) {
+      for (int xx = 0; xx < 720; ++xx) {
+        if ((y / 16) * 80 + xx / 9 == cursor_cell) continue;
+        const int wx = (2 * xx + 1) * 1600 / (2 * 720);
+        const int wy = y * 3 + 1;
+        const auto c = colours[dots.pixels[static_cast<std::size_t>(y * 720 + xx)]];
+        const auto* p = rgb.data() + (wy * 1600 + wx) * 3;
+        if (static_cast<std::uint8_t>(p[0]) != c.r || static_cast<std::uint8_t>(p[1]) != c.g ||
+            static_cast<std::uint8_t>(p[2]) != c.b) {
+          return false;
+        }
+      }
+    }
+    return true;
+  };
+  const std::string closing = wait_for(window, closing_matches);
+  EXPECT_TRUE(closing_matches(closing)) << "the window does not show the closing text screen";
+
+  press(window, "space");
+  EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
+  std::string cursor_string;
+  for (int i = 0; i < 23; ++i) cursor_string += "\n\r";
+  EXPECT_EQ(player.stdout_bytes(), cursor_string);
+}
+
+TEST_F(WindowOnXvfb, F12WritesTheScreenshotsAndSaysWhere) {
+  const auto image = still_picture_image();
+  WindowOptions options;
+  options.end_screen = EndScreen::none;
+  Player player(image, options, Player::Output::pipe, display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  const auto expected = headless_frame(image, 20);
+  // Once the picture is on screen.
+  wait_for(window, [&](const std::string& rgb) {
+    const auto colours = render::palette_colours(expected.dac);
+    // Scan line 200, column 160 lies under the window's centre.
+    const auto c = colours[expected.screen.pixels[200 * 320 + 160]];
+    const auto* p = rgb.data() + (240 * 640 + 320) * 3;
+    return rgb.size() == 640u * 480u * 3u && static_cast<std::uint8_t>(p[0]) == c.r &&
+           static_cast<std::uint8_t>(p[1]) == c.g && static_cast<std::uint8_t>(p[2]) == c.b;
+  });
+  press(window, "F12");
+  std::vector<fs::path> pngs;
+  for (int i = 0; i < kPollAttempts && pngs.size() < 2; ++i) {
+    std::this_thread::sleep_for(kPollInterval);
+    pngs.clear();
+    for (const auto& entry : fs::directory_iterator(dir_)) pngs.push_back(entry.path());
+    if (player.stderr_bytes().find('\n') == std::string::npos) pngs.clear();
+  }
+  ASSERT_EQ(pngs.size(), 2u) << player.stderr_bytes();
+  for (const auto& p : pngs) {
+    EXPECT_NE(player.stderr_bytes().find(p.string()), std::string::npos) << player.stderr_bytes();
+  }
+  // F12 itself never reached the intro: it is still running until Esc.
+  press(window, "Escape");
+  press(window, "space");
+  EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
+  EXPECT_EQ(player.stdout_bytes(), "");
+}
+
+// Sends the window manager's close request, as a click on the close button does.
+void request_close(const std::string& display, const std::string& window) {
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+  ASSERT_NE(x11, nullptr);
+  const auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+  const auto atom =
+      reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
+  const auto send =
+      reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(x11, "XSendEvent"));
+  const auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
+  const auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+  Display* d = open(display.c_str());
+  ASSERT_NE(d, nullptr);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = std::stoul(window);
+  e.xclient.message_type = atom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(atom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  send(d, e.xclient.window, False, NoEventMask, &e);
+  flush(d);
+  close_display(d);
+  dlclose(x11);
+}
+
+TEST_F(WindowOnXvfb, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
+  const auto image = still_picture_image();
+  WindowOptions options;
+  options.end_screen = EndScreen::ansi;
+  Player player(image, options, Player::Output::pipe, display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  request_close(display(), window);
+  EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
+  EXPECT_EQ(player.stdout_bytes(), "");  // the presentation never reached its closing screen
+  EXPECT_EQ(player.stderr_bytes(), "");
+}
+
+TEST(WindowWithoutDisplay, SaysSoOnOneLineAndSuggestsTheHeadlessPlayer) {
+  const auto dir = fs::temp_directory_path() / ("window_no_display_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  for (const std::string display : {"", ":999"}) {
+    WindowOptions options;
+    options.image_name = "intro.exe";
+    Player player(still_picture_image(), options, Player::Output::pipe, display, dir);
+    EXPECT_EQ(player.wait_for_exit(), 1) << display;
+    const std::string err = player.stderr_bytes();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.rfind("vgaintro: no display available", 0), 0u) << err;
+    EXPECT_NE(err.find("vgaintro play intro.exe --headless"), std::string::npos) << err;
+    EXPECT_EQ(player.stdout_bytes(), "");
+  }
+  fs::remove_all(dir);
+}
+
+TEST(WindowWithoutDisplay, AnUnusableFontFileIsRefusedBeforeAnythingRuns) {
+  const auto dir = fs::temp_directory_path() / ("window_bad_font_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  WindowOptions options;
+  options.font = dir / "missing.psf";
+  Player player(still_picture_image(), options, Player::Output::pipe, "", dir);
+  EXPECT_EQ(player.wait_for_exit(), 2);
+  const std::string err = player.stderr_bytes();
+  EXPECT_NE(err.find("missing.psf"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vgaintro::host::window
