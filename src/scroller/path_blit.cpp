@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "image/fields.hpp"
@@ -13,8 +14,6 @@ namespace {
 
 constexpr std::uint32_t kWindow = pc::kGraphicsWindowSize;
 constexpr std::uint32_t kWindowMask = kWindow - 1;
-// Below this a run is stored byte by byte; a call to memcpy costs more than it saves.
-constexpr std::uint16_t kShortRun = 16;
 
 // Path points that follow one another on the screen, one byte apart. A hand-drawn path is mostly
 // such runs, so each row goes to the screen as a few block copies. Consecutive destinations are
@@ -25,35 +24,87 @@ struct Run {
   std::uint16_t screen_offset;
 };
 
-std::size_t find_runs(std::span<const std::uint8_t> column_offsets, std::uint32_t columns,
-                      std::array<Run, kMaxPathWidth>& runs) {
-  std::size_t count = 0;
-  std::uint16_t previous = 0;
-  for (std::uint32_t j = 0; j < columns; ++j) {
-    const auto offset =
-        static_cast<std::uint16_t>(column_offsets[2 * j] | column_offsets[2 * j + 1] << 8);
-    if (j != 0 && offset == static_cast<std::uint16_t>(previous + 1)) {
-      ++runs[count - 1].length;
-    } else {
-      runs[count++] = Run{static_cast<std::uint16_t>(j), 1, offset};
+std::array<std::uint16_t, kMaxPathWidth> load_offsets(std::span<const std::uint8_t> bytes,
+                                                      std::uint32_t columns) {
+  std::array<std::uint16_t, kMaxPathWidth> offsets;  // the first `columns` are filled
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(offsets.data(), bytes.data(), 2 * columns);
+  } else {
+    for (std::uint32_t j = 0; j < columns; ++j) {
+      offsets[j] = static_cast<std::uint16_t>(bytes[2 * j] | bytes[2 * j + 1] << 8);
     }
-    previous = offset;
+  }
+  return offsets;
+}
+
+// The first column from `from` on whose point does not follow its left neighbour's by one
+// byte. The path is scanned every frame (nothing keeps it between frames), so the scan compares
+// four 16-bit points at once, adding 1 to each lane without carries between lanes.
+std::uint32_t next_break(const std::array<std::uint16_t, kMaxPathWidth>& offsets,
+                         std::uint32_t from, std::uint32_t columns) {
+  constexpr std::uint64_t kLaneTops = 0x8000'8000'8000'8000;
+  constexpr std::uint64_t kLaneOnes = 0x0001'0001'0001'0001;
+  std::uint32_t j = from;
+  for (; j + 4 <= columns; j += 4) {
+    std::uint64_t previous = 0;
+    std::uint64_t current = 0;
+    std::memcpy(&previous, &offsets[j - 1], sizeof previous);
+    std::memcpy(&current, &offsets[j], sizeof current);
+    const std::uint64_t following = ((previous & ~kLaneTops) + kLaneOnes) ^ (previous & kLaneTops);
+    if (current != following) break;
+  }
+  for (; j < columns; ++j) {
+    if (offsets[j] != static_cast<std::uint16_t>(offsets[j - 1] + 1)) return j;
+  }
+  return columns;
+}
+
+std::size_t find_runs(std::span<const std::uint8_t> column_bytes, std::uint32_t columns,
+                      std::array<Run, kMaxPathWidth>& runs) {
+  const auto offsets = load_offsets(column_bytes, columns);
+  std::size_t count = 0;
+  for (std::uint32_t first = 0; first < columns;) {
+    const std::uint32_t end = next_break(offsets, first + 1, columns);
+    runs[count++] = Run{static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(end - first),
+                        offsets[first]};
+    first = end;
   }
   return count;
 }
 
-void store_run(std::uint8_t* screen, const std::uint8_t* source, const Run& run,
+// A copy of n bytes (half <= n <= 2 * half) as two stores of `half` bytes, the second ending
+// where the run ends; where they overlap both write the same bytes.
+template <std::uint32_t half>
+void copy_pair(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n) {
+  std::memcpy(to, from, half);
+  std::memcpy(to + n - half, from + n - half, half);
+}
+
+// Runs of a hand-drawn path have lengths that vary from one run to the next, so a byte loop
+// mispredicts its end at every run. Short runs are written instead as two fixed-size stores, the
+// second overlapping the first; long ones by the library's copy.
+void store_run(std::uint8_t* screen, const std::uint8_t* row, const Run& run,
                std::uint32_t row_offset) {
   const std::uint32_t at = (run.screen_offset + row_offset) & kWindowMask;
-  const std::uint8_t* from = source + run.first_column;
-  if (run.length < kShortRun) {
-    for (std::uint32_t k = 0; k < run.length; ++k) screen[(at + k) & kWindowMask] = from[k];
+  const std::uint8_t* from = row + run.first_column;
+  const std::uint32_t n = run.length;
+  if (at + n > kWindow) {
+    // A run that passes offset 65,535 goes on at the top of the window.
+    for (std::uint32_t k = 0; k < n; ++k) screen[(at + k) & kWindowMask] = from[k];
     return;
   }
-  // A run that passes offset 65,535 goes on at the top of the window.
-  const std::uint32_t head = std::min<std::uint32_t>(run.length, kWindow - at);
-  std::memcpy(screen + at, from, head);
-  std::memcpy(screen, from + head, run.length - head);
+  std::uint8_t* to = screen + at;
+  if (n >= 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    copy_pair<8>(to, from, n);
+  } else if (n >= 4) {
+    copy_pair<4>(to, from, n);
+  } else if (n >= 2) {
+    copy_pair<2>(to, from, n);
+  } else {
+    to[0] = from[0];
+  }
 }
 
 }  // namespace
