@@ -131,6 +131,10 @@ TEST(ScrollFrame, GapColumnsHoldTheNextRowsFirstBytesAndInTheLastRowItsOldMargin
     return out;
   };
   rig.frame();
+  for (std::uint32_t j = 0; j < 32; ++j) {
+    EXPECT_EQ(rig.screen(band(0, 112 + j)), 1 + j);
+    EXPECT_EQ(rig.screen(band(1, 112 + j)), 41 + j);  // up to the strip's very last byte moved
+  }
   EXPECT_EQ(columns(0, 144), (std::vector<int>{234, 235, 236, 237, 238, 239, 240, 241}));
   EXPECT_EQ(columns(1, 144), (std::vector<int>{228, 229, 230, 231, 232, 233, 234, 235}));
   rig.frame();
@@ -220,6 +224,22 @@ TEST(ScrollFrame, SpeedCommandsActOnTheShiftAndPhaseOfTheFrameThatReadsThem) {
   EXPECT_EQ(fields::scroll_speed.get(rig.image), 3);
   EXPECT_EQ(fields::scroll_phase.get(rig.image), 3);
   EXPECT_EQ(rig.screen(band(0, 149)), 1);
+}
+
+TEST(ScrollFrame, WithGlyphWidthPlusSpeedAbove257ThePhaseWrapsBelowTheThresholdAndCountsOn) {
+  ImageBuilder b;
+  b.set(fields::glyph_width, std::uint16_t{200}).set(fields::scroll_speed, std::int16_t{150});
+  b.text("ab");
+  ScrollerRig rig(b);
+  std::vector<int> phases;
+  std::vector<int> positions;
+  for (int k = 0; k < 6; ++k) {
+    rig.frame();
+    phases.push_back(fields::scroll_phase.get(rig.image));
+    positions.push_back(fields::text_pos.get(rig.image));
+  }
+  EXPECT_EQ(phases, (std::vector<int>{150, 44, 194, 88, 238, 150}));
+  EXPECT_EQ(positions, (std::vector<int>{0, 0, 0, 0, 0, 1}));
 }
 
 // --- the blit along the path ---
