@@ -321,6 +321,21 @@ TEST(BeyondTheLimits, ANegativeOrOversizedSpeedMovesNothingAndSlowerAtZeroGoesBe
   EXPECT_EQ(fields::scroll_speed.get(rig.image), -1);
 }
 
+TEST(BeyondTheLimits, AGlyphWidthAbove255TakesItsThresholdFromItsLow8BitsAndKeepsItsMargin) {
+  ImageBuilder b;
+  b.set(fields::glyph_width, std::uint16_t{256 + 32}).straight_path(10, 0, 0).text("ab");
+  ScrollerRig rig(b);
+  EXPECT_EQ(fields::scroll_phase.get(rig.image), 32);
+  rig.frames(31);
+  EXPECT_EQ(fields::text_pos.get(rig.image), 0);
+  rig.frame();  // phase 31 reached: the second glyph, as with a width of 32
+  EXPECT_EQ(fields::text_pos.get(rig.image), 1);
+  // The margin is all 288 columns wide: after the shift the glyph's last column stands at 296.
+  const std::size_t last = fields::glyph_offset.get(rig.image, 'b') + 287u;
+  EXPECT_EQ(rig.strip(296), fields::font_sheet.get(rig.image, last));
+  EXPECT_NE(rig.strip(296), rig.strip(10));
+}
+
 TEST(BeyondTheLimits, GlyphHeightAbove50DrawsFiftyRows) {
   ImageBuilder b;
   b.set(fields::glyph_height, std::uint16_t{51}).straight_path(100, 0, 0);
