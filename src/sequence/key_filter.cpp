@@ -7,6 +7,9 @@ namespace vgaintro::sequence {
 
 namespace {
 
+static_assert(kKeyFilterAddress.offset == fields::vector_slot.offset() + fields::vector_slot.size(),
+              "the filter's code begins where the vector slot ends");
+
 constexpr pc::FarPtr kVector9Offset{0, pc::kKeyboardVector * 4};
 constexpr pc::FarPtr kVector9Segment{0, pc::kKeyboardVector * 4 + 2};
 
