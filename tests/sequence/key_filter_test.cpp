@@ -316,7 +316,10 @@ TEST_P(KeysDuringTheExitTransition, ReachTheBufferAndStayThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WaitingExits, KeysDuringTheExitTransition,
-                         ::testing::Values(image::EXIT_TILES, image::EXIT_DROP));
+                         ::testing::Values(image::EXIT_TILES, image::EXIT_DROP),
+                         [](const auto& info) {
+                           return std::string(info.param == image::EXIT_TILES ? "Tiles" : "Drop");
+                         });
 
 }  // namespace
 }  // namespace vgaintro::testing
