@@ -123,7 +123,8 @@ std::function<int()> add_play_command(CLI::App& app) {
                                   "run on emulated time alone, as fast as possible, no window");
   play->add_option("--keys", args->keys,
                    "headless key script: KEY@N,... delivers KEY during the wait of retrace N; "
-                   "KEY is a name (" + host::key_names() + ")")
+                   "KEY is a name (" +
+                       host::key_names() + ")")
       ->needs(headless);
   play->add_option("--max-retraces", args->max_retraces,
                    "headless: give the run up at retrace N (exit status 3)")

@@ -14,7 +14,8 @@ image::IntroImage make_demo_intro() {
     palette[3 * k] = palette[3 * k + 1] = palette[3 * k + 2] = static_cast<std::uint8_t>(k / 4);
   }
   auto pixels = fields::picture_pixels.span(image);
-  for (std::size_t i = 0; i + 6 < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i % 320 * 4 / 5);
+  for (std::size_t i = 0; i + 6 < pixels.size(); ++i)
+    pixels[i] = static_cast<std::uint8_t>(i % 320 * 4 / 5);
   return image;
 }
 

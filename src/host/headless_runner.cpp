@@ -101,7 +101,8 @@ class HeadlessHost : public pc::Host {
 HeadlessResult run_headless(image::IntroImage image, const HeadlessOptions& options) {
   std::unique_ptr<std::ofstream> trace_file;
   if (options.trace) {
-    trace_file = std::make_unique<std::ofstream>(*options.trace, std::ios::binary | std::ios::trunc);
+    trace_file =
+        std::make_unique<std::ofstream>(*options.trace, std::ios::binary | std::ios::trunc);
     if (!*trace_file) {
       throw std::runtime_error("'" + options.trace->string() +
                                "' cannot be written: " + std::strerror(errno));

@@ -15,10 +15,10 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 21> kNamedKeys = {{
-    {"esc", 0x01},    {"kp-", 0x4A},    {"kp+", 0x4E},    {"space", 0x39}, {"enter", 0x1C},
-    {"lshift", 0x2A}, {"rshift", 0x36}, {"ctrl", 0x1D},   {"alt", 0x38},   {"f1", 0x3B},
-    {"f2", 0x3C},     {"f3", 0x3D},     {"f4", 0x3E},     {"f5", 0x3F},    {"f6", 0x40},
-    {"f7", 0x41},     {"f8", 0x42},     {"f9", 0x43},     {"f10", 0x44},   {"0", 0x0B},
+    {"esc", 0x01},    {"kp-", 0x4A},    {"kp+", 0x4E},  {"space", 0x39}, {"enter", 0x1C},
+    {"lshift", 0x2A}, {"rshift", 0x36}, {"ctrl", 0x1D}, {"alt", 0x38},   {"f1", 0x3B},
+    {"f2", 0x3C},     {"f3", 0x3D},     {"f4", 0x3E},   {"f5", 0x3F},    {"f6", 0x40},
+    {"f7", 0x41},     {"f8", 0x42},     {"f9", 0x43},   {"f10", 0x44},   {"0", 0x0B},
     {"tab", 0x0F},
 }};
 
@@ -43,7 +43,8 @@ std::optional<std::uint8_t> make_code_of(std::string_view name) {
   for (const NamedKey& k : kNamedKeys) {
     if (k.name == name) return k.make;
   }
-  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return kLetters[static_cast<std::size_t>(name[0] - 'a')];
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z')
+    return kLetters[static_cast<std::size_t>(name[0] - 'a')];
   if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') {
     return static_cast<std::uint8_t>(0x02 + (name[0] - '1'));
   }
@@ -66,12 +67,14 @@ std::vector<KeyEvent> parse_key_script(std::string_view list) {
     const std::size_t comma = list.find(',');
     const std::string_view item = trim(list.substr(0, comma));
     list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
-    if (item.empty()) throw KeyScriptError("--keys: empty item; write items as KEY@N separated by commas");
+    if (item.empty())
+      throw KeyScriptError("--keys: empty item; write items as KEY@N separated by commas");
 
     const std::size_t at = item.rfind('@');
     const std::string quoted = "'" + std::string(item) + "'";
     if (at == std::string_view::npos) {
-      throw KeyScriptError("--keys: item " + quoted + " has no @N; write it as KEY@N, e.g. esc@100");
+      throw KeyScriptError("--keys: item " + quoted +
+                           " has no @N; write it as KEY@N, e.g. esc@100");
     }
     const std::string_view key = item.substr(0, at);
     const std::string_view when = item.substr(at + 1);
@@ -88,7 +91,8 @@ std::vector<KeyEvent> parse_key_script(std::string_view list) {
       std::from_chars(key.data() + 2, key.data() + 4, value, 16);
       events.push_back({KeyEvent{wait, static_cast<std::uint8_t>(value)}, item_number});
     } else if (const auto make = make_code_of(key)) {
-      if (wait == UINT64_MAX) throw KeyScriptError("--keys: item " + quoted + " is too late to release");
+      if (wait == UINT64_MAX)
+        throw KeyScriptError("--keys: item " + quoted + " is too late to release");
       events.push_back({KeyEvent{wait, *make}, item_number});
       events.push_back({KeyEvent{wait + 1, static_cast<std::uint8_t>(*make | 0x80)}, item_number});
     } else {

@@ -13,7 +13,9 @@ namespace {
 
 void write_file(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (out)
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   if (out) out.flush();
   if (!out) {
     throw SnapshotError("'" + file.string() + "' cannot be written: " + std::strerror(errno));

@@ -46,9 +46,11 @@ std::string end_line(const pc::Pc& pc, int exit_code, std::uint64_t retraces,
   line += ",\"retraces\":" + std::to_string(retraces);
   line += ",\"stdout_hex\":\"" + hex_bytes(stdout_bytes) + "\"";
   line += ",\"block_crc32\":\"" + crc_hex(crc32_of(data_block(pc))) + "\"";
-  line += ",\"text_crc32\":\"" + crc_hex(crc32_of(pc.video_memory().first(kTextScreenBytes))) + "\"";
+  line +=
+      ",\"text_crc32\":\"" + crc_hex(crc32_of(pc.video_memory().first(kTextScreenBytes))) + "\"";
   line += ",\"cursor\":[" + std::to_string(cursor.row) + "," + std::to_string(cursor.column) + "]";
-  line += ",\"vector9\":[" + std::to_string(vector9.offset) + "," + std::to_string(vector9.segment) + "]";
+  line += ",\"vector9\":[" + std::to_string(vector9.offset) + "," +
+          std::to_string(vector9.segment) + "]";
   line += ",\"vector_slot\":[" + std::to_string(program_word(pc, 3)) + "," +
           std::to_string(program_word(pc, 5)) + "]";
   line += ",\"keys_in_buffer\":" + std::to_string(pc.keys_in_buffer()) + "}";
@@ -56,7 +58,8 @@ std::string end_line(const pc::Pc& pc, int exit_code, std::uint64_t retraces,
 }
 
 std::string stopped_line(std::uint64_t retraces) {
-  return "{\"end\":false,\"stopped\":\"max-retraces\",\"retraces\":" + std::to_string(retraces) + "}";
+  return "{\"end\":false,\"stopped\":\"max-retraces\",\"retraces\":" + std::to_string(retraces) +
+         "}";
 }
 
 }  // namespace vgaintro::host

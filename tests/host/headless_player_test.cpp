@@ -103,8 +103,8 @@ TEST_F(HeadlessPlayer, TraceHasOneLinePerWaitAndAnEndLineAndIsTheSameOnEveryRun)
 }
 
 TEST_F(HeadlessPlayer, MaxRetracesGivesTheRunUpAtThatCallWithStatusThree) {
-  const CommandResult r = vgaintro("play " + fixture().string() + " --headless --max-retraces 7 --trace " +
-                         (dir_ / "t").string());
+  const CommandResult r = vgaintro("play " + fixture().string() +
+                                   " --headless --max-retraces 7 --trace " + (dir_ / "t").string());
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, "");
   const std::string trace = read_file(dir_ / "t");
@@ -117,8 +117,8 @@ TEST_F(HeadlessPlayer, MaxRetracesGivesTheRunUpAtThatCallWithStatusThree) {
 TEST_F(HeadlessPlayer, SnapshotHoldsTheImageVideoMemoryDacAndScreenOfThatRetrace) {
   const fs::path snap = dir_ / "snap";
   const CommandResult r = vgaintro("play " + fixture().string() +
-                         " --headless --keys esc@9 --snapshot-at 4 --snapshot-dir " +
-                         snap.string() + " --trace " + (dir_ / "t").string());
+                                   " --headless --keys esc@9 --snapshot-at 4 --snapshot-dir " +
+                                   snap.string() + " --trace " + (dir_ / "t").string());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fs::file_size(snap / "image.bin"), image::kImageSize);
   EXPECT_EQ(fs::file_size(snap / "vram.bin"), 65'536u);
@@ -126,15 +126,16 @@ TEST_F(HeadlessPlayer, SnapshotHoldsTheImageVideoMemoryDacAndScreenOfThatRetrace
   EXPECT_GT(fs::file_size(snap / "screen.png"), 0u);
   // The snapshot agrees with the trace line of the same retrace.
   const std::string vram = read_file(snap / "vram.bin");
-  const auto crc = crc_hex(crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(vram.data()), vram.size())));
+  const auto crc =
+      crc_hex(crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(vram.data()), vram.size())));
   const std::string trace = read_file(dir_ / "t");
   const std::size_t at = trace.find("{\"retrace\":4,");
   ASSERT_NE(at, std::string::npos);
   EXPECT_NE(trace.substr(at, 200).find("\"fb_crc32\":\"" + crc + "\""), std::string::npos);
 
   const CommandResult never = vgaintro("play " + fixture().string() +
-                             " --headless --keys esc@2 --snapshot-at 50 --snapshot-dir " +
-                             (dir_ / "never").string());
+                                       " --headless --keys esc@2 --snapshot-at 50 --snapshot-dir " +
+                                       (dir_ / "never").string());
   EXPECT_EQ(never.status, 1);
   EXPECT_NE(never.err.find("retrace 50 was never reached"), std::string::npos) << never.err;
 }
@@ -143,9 +144,10 @@ TEST_F(HeadlessPlayer, RefusesBadInputWithOneLineAndStatusTwo) {
   std::ofstream(dir_ / "short.bin") << "MZ";
   for (const std::string& args :
        {"play " + (dir_ / "missing.exe").string() + " --headless",
-        "play " + (dir_ / "short.bin").string() + " --headless", "play " + dir_.string() + " --headless",
-        std::string("play --headless --keys esc"), std::string("play --headless --snapshot-at 3"),
-        std::string("play --headless --frobnicate"), std::string("play --keys esc@1")}) {
+        "play " + (dir_ / "short.bin").string() + " --headless",
+        "play " + dir_.string() + " --headless", std::string("play --headless --keys esc"),
+        std::string("play --headless --snapshot-at 3"), std::string("play --headless --frobnicate"),
+        std::string("play --keys esc@1")}) {
     const CommandResult r = vgaintro(args);
     EXPECT_EQ(r.status, 2) << args << ": " << r.err;
     EXPECT_EQ(r.out, "") << args;

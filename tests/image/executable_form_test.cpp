@@ -27,13 +27,16 @@ class ImageFiles : public ::testing::Test {
   fs::path write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const fs::path p = dir_ / name;
     std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return p;
   }
   fs::path dir_;
 };
 
-std::vector<std::uint8_t> executable_of(const IntroImage& image) { return to_executable_form(image); }
+std::vector<std::uint8_t> executable_of(const IntroImage& image) {
+  return to_executable_form(image);
+}
 
 TEST_F(ImageFiles, LoadsTheExecutableFormAndTheRawImageToTheSameBytes) {
   const IntroImage image = testing::ImageBuilder().build();
@@ -86,12 +89,12 @@ TEST(ExecutableHeader, DescribesA191358ByteProgramEnteredAtImageOffsetZero) {
   const auto word = [&](std::size_t at) { return h[at] | h[at + 1] << 8; };
   EXPECT_EQ(h[0], 'M');
   EXPECT_EQ(h[1], 'Z');
-  EXPECT_EQ(word(0x02), 191'358 % 512);      // bytes in the last page
+  EXPECT_EQ(word(0x02), 191'358 % 512);          // bytes in the last page
   EXPECT_EQ(word(0x04), (191'358 + 511) / 512);  // pages
-  EXPECT_EQ(word(0x06), 0);                  // no relocations
-  EXPECT_EQ(word(0x08), 14);                 // header paragraphs
-  EXPECT_EQ(word(0x14), 0);                  // IP
-  EXPECT_EQ(word(0x16), 0);                  // CS
+  EXPECT_EQ(word(0x06), 0);                      // no relocations
+  EXPECT_EQ(word(0x08), 14);                     // header paragraphs
+  EXPECT_EQ(word(0x14), 0);                      // IP
+  EXPECT_EQ(word(0x16), 0);                      // CS
   // SS:SP at the end of the stack area, 0x2E890..0x2EA9D.
   EXPECT_EQ(word(0x0E) * 16 + word(0x10), static_cast<int>(kImageSize));
   EXPECT_GE(word(0x0E) * 16, 0x2E890);

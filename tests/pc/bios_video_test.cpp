@@ -87,7 +87,8 @@ TEST_F(BiosVideo, ModeThirteenLoadsTheStandardPalette) {
   machine::set_video_mode(pc_, machine::kMode13);
   const auto dac = pc_.dac().registers();
   const auto colour = [&](int i) {
-    return std::vector<int>{dac[static_cast<std::size_t>(i * 3)], dac[static_cast<std::size_t>(i * 3 + 1)],
+    return std::vector<int>{dac[static_cast<std::size_t>(i * 3)],
+                            dac[static_cast<std::size_t>(i * 3 + 1)],
                             dac[static_cast<std::size_t>(i * 3 + 2)]};
   };
   EXPECT_EQ(colour(0), (std::vector<int>{0, 0, 0}));

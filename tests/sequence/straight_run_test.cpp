@@ -53,8 +53,8 @@ TEST(StraightRun, ModeThirteenPalettePictureFramesTextModeClosingScreenOutputExi
   pc.set_port_monitor([&](const pc::PortAccess& a) {
     if (a.write && a.port == pc::kDacWriteIndex) {
       ++dac_index_writes;
-      host.log.push_back("dac block from " + std::to_string(a.value) + " mode=" +
-                         std::to_string(pc.video_mode()));
+      host.log.push_back("dac block from " + std::to_string(a.value) +
+                         " mode=" + std::to_string(pc.video_mode()));
     }
   });
   host.key_at(2, {kEscPress});
