@@ -33,8 +33,14 @@ struct PlayArguments {
   std::string end_screen = "auto";
 };
 
-image::IntroImage load(const PlayArguments& args) {
-  return args.image.empty() ? demo::make_demo_intro() : image::load_image_file(args.image);
+// The image to play, or nothing after a one-line message on stderr.
+std::optional<image::IntroImage> load(const PlayArguments& args) {
+  try {
+    return args.image.empty() ? demo::make_demo_intro() : image::load_image_file(args.image);
+  } catch (const image::ImageFileError& e) {
+    std::fprintf(stderr, "vgaintro: %s\n", e.what());
+    return std::nullopt;
+  }
 }
 
 int bad_usage(const std::string& message) {
@@ -58,14 +64,9 @@ int play_headless(const PlayArguments& args) {
   if (!args.snapshot_dir.empty()) options.snapshot_dir = args.snapshot_dir;
   options.show_progress = isatty(STDERR_FILENO) == 1;
 
-  image::IntroImage image;
-  try {
-    image = load(args);
-  } catch (const image::ImageFileError& e) {
-    std::fprintf(stderr, "vgaintro: %s\n", e.what());
-    return kExitBadInput;
-  }
-  const host::HeadlessResult result = host::run_headless(std::move(image), options);
+  auto image = load(args);
+  if (!image) return kExitBadInput;
+  const host::HeadlessResult result = host::run_headless(std::move(*image), options);
   if (!result.ended) {
     std::fprintf(stderr,
                  "vgaintro: stopped at retrace %llu by --max-retraces; the presentation had not "
@@ -99,14 +100,9 @@ int play_in_window(const PlayArguments& args) {
     return bad_usage("--end-screen takes auto, ansi, raw or none, not '" + args.end_screen + "'");
   }
   options.image_name = args.image.empty() ? "the built-in demo" : args.image;
-  image::IntroImage image;
-  try {
-    image = load(args);
-  } catch (const image::ImageFileError& e) {
-    std::fprintf(stderr, "vgaintro: %s\n", e.what());
-    return kExitBadInput;
-  }
-  return host::window::play_in_window(std::move(image), options);
+  auto image = load(args);
+  if (!image) return kExitBadInput;
+  return host::window::play_in_window(std::move(*image), options);
 }
 
 }  // namespace
