@@ -1,10 +1,17 @@
 #include "sequence/key_filter.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "image/executable_form.hpp"
 #include "image/fields.hpp"
 #include "image/named_values.hpp"
 #include "image_builder.hpp"
@@ -120,6 +127,7 @@ TEST_F(KeyFilter, DropsAByteWithTheAcknowledgePulseOnPort61hAndAnEndOfInterrupt)
 struct DroppedCase {
   const char* name;
   std::vector<std::uint8_t> bytes;
+  friend void PrintTo(const DroppedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class KeyFilterDrops : public KeyFilter, public ::testing::WithParamInterface<DroppedCase> {};
@@ -170,6 +178,7 @@ struct PassCase {
   const char* name;
   std::uint8_t code;
   std::uint16_t key;
+  friend void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class KeyFilterPasses : public KeyFilter, public ::testing::WithParamInterface<PassCase> {};
@@ -320,6 +329,54 @@ INSTANTIATE_TEST_SUITE_P(WaitingExits, KeysDuringTheExitTransition,
                          [](const auto& info) {
                            return std::string(info.param == image::EXIT_TILES ? "Tiles" : "Drop");
                          });
+
+// --- the filter through the headless player ---
+
+class KeyFilterEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("vgaintro-keys-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    image::write_executable_file(dir_ / "intro.exe", ImageBuilder().build());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Plays the fixture with the key script and returns the trace's last line.
+  std::string play(const std::string& keys) {
+    const auto trace = dir_ / "trace";
+    const std::string cmd = std::string(VGAINTRO_BINARY) + " play " +
+                            (dir_ / "intro.exe").string() + " --headless --keys " + keys +
+                            " --trace " + trace.string() + " >/dev/null 2>" +
+                            (dir_ / "err").string();
+    const int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
+    std::ifstream in(trace);
+    std::string line;
+    std::string last;
+    while (std::getline(in, line)) last = line;
+    return last;
+  }
+
+  std::filesystem::path dir_;
+};
+
+constexpr const char* kBiosVectors = "\"vector9\":[59783,61440],\"vector_slot\":[59783,61440]";
+
+TEST_F(KeyFilterEndToEnd, OnlyTheKeypadMinusPressEndsTheRunAndVector9IsTheBiosHandlerAgain) {
+  const std::string end = play("a@1,lshift@2,ctrl@2,alt@2,0xE0@3,0x4B@3,0xE0@3,0xCB@3,kp-@6");
+  EXPECT_EQ(end.rfind("{\"end\":true,\"exit_code\":0,\"retraces\":7,", 0), 0u) << end;
+  EXPECT_NE(end.find(std::string(kBiosVectors) + ",\"keys_in_buffer\":0}"), std::string::npos)
+      << end;
+}
+
+TEST_F(KeyFilterEndToEnd, RepeatsOfAHeldEscAfterTheEndingOneAreLeftInTheBuffer) {
+  const std::string end = play("0x01@2,0x01@2,0x01@2");
+  EXPECT_EQ(end.rfind("{\"end\":true,\"exit_code\":0,\"retraces\":3,", 0), 0u) << end;
+  EXPECT_NE(end.find(std::string(kBiosVectors) + ",\"keys_in_buffer\":2}"), std::string::npos)
+      << end;
+}
 
 }  // namespace
 }  // namespace vgaintro::testing
