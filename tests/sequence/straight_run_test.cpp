@@ -107,9 +107,9 @@ TEST(StraightRun, IntroEffectValuesThatNameNoEffectLeaveTheDefaultPaletteAndABla
                                    [](std::uint8_t b) { return b == 0; });
     const auto palette = fields::picture_palette.span(image);
     const bool picture_palette = std::equal(palette.begin(), palette.end(), last.dac.begin());
-    if (value == image::INTRO_SHOW) {
+    if (value >= image::INTRO_SHOW && value <= image::INTRO_RISE) {
       EXPECT_TRUE(picture_palette) << value;
-    } else if (value < image::INTRO_SHOW || value > image::INTRO_RISE) {
+    } else {
       EXPECT_TRUE(blank) << value;
       EXPECT_FALSE(picture_palette) << value;
     }
