@@ -317,9 +317,7 @@ TEST_P(KeysDuringTheExitTransition, ReachTheBufferAndStayThere) {
   // The ending frame is wait 2; the exit transition's first retrace is wait 3.
   host.key_at(3, {0x2A, 0x1E, 0x9E, 0xAA, kEscRelease});
   ASSERT_TRUE(run_presentation(image, pc, host));
-  if (host.frames.size() <= 3) {
-    GTEST_SKIP() << "this exit transition waits for no retrace yet";
-  }
+  ASSERT_GT(host.frames.size(), 3u) << "the exit transition waited for no retrace";
   ASSERT_EQ(pc.keys_in_buffer(), 1u);
   EXPECT_EQ(machine::read_key(pc), 0x1E41);
 }
