@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
       "Run 'vgaintro COMMAND --help' for the options of a command.");
   const auto play = add_play_command(app);
   const auto demo = add_demo_command(app);
+  const auto inspect = add_inspect_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     for (const CLI::App* sub : app.get_subcommands()) {
       if (sub->get_name() == "play") return play();
       if (sub->get_name() == "demo") return demo();
+      if (sub->get_name() == "inspect") return inspect();
     }
     std::fputs(app.help().c_str(), stdout);
     return 0;
