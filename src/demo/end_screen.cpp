@@ -103,9 +103,9 @@ std::array<std::uint8_t, kTextColumns * kTextRows * 2> demo_end_screen() {
   s.put(3, 29, kMedium, kBorder);
   s.put(3, 30, kDark, kBorder);
   s.centred(3, " V G A I N T R O ", kTitle);
-  s.put(3, 49, kDark, kBorder);
-  s.put(3, 50, kMedium, kBorder);
-  s.put(3, 51, kLight, kBorder);
+  s.put(3, 48, kDark, kBorder);
+  s.put(3, 49, kMedium, kBorder);
+  s.put(3, 50, kLight, kBorder);
   s.centred(4, "the built-in demo intro", kBorder);
   separator(s, 5);
   s.centred(7, "Thanks for watching!", kTitle);
