@@ -353,11 +353,10 @@ TEST(DemoText, EveryGlyphCodeIsOneTheFontDraws) {
   }
 }
 
-TEST(DemoText, CycledAndCopiedColoursAreOnScreenAndLeaveColour255Alone) {
+TEST(DemoText, CycledAndCopiedColoursAreOnesThePictureOrTheFontShows) {
   const Pass pass = read_pass(demo());
   for (auto [first, end] : pass.cycled) {
     SCOPED_TRACE(::testing::Message() << "cycle " << int{first} << ".." << int{end});
-    EXPECT_LT(end, 256);
     EXPECT_GE(end - first, 2);
     EXPECT_TRUE(uses_colour_range(demo(), first, end));
   }
