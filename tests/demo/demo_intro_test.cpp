@@ -463,8 +463,7 @@ TEST(DemoCodeArea, UnderDosPrintsThatVgaintroIsNeededAndExits) {
   const StubRun run = run_code_area(demo());
   ASSERT_TRUE(run.fault.empty()) << run.fault;
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.printed.find("vgaintro"), std::string::npos);
-  EXPECT_EQ(run.printed.substr(run.printed.size() - 2), "\r\n");
+  EXPECT_EQ(run.printed, "This intro needs vgaintro to play: vgaintro play FILE\r\n");
 }
 
 // ---- Played
