@@ -86,7 +86,10 @@ TEST(StraightRun, WorkingPaletteIsACopyOfThePicturePaletteAndScrollPhaseStartsFr
   const auto picture = fields::picture_palette.span(image);
   const auto working = fields::working_palette.span(image);
   EXPECT_TRUE(std::equal(picture.begin(), picture.end(), working.begin()));
-  EXPECT_EQ(fields::scroll_phase.get(image), 0x34);
+  // The start value 0x34 is not below the threshold 0x33, so the one frame fetched and drew the
+  // first glyph, which left the phase at the speed.
+  EXPECT_EQ(fields::text_pos.get(image), 0);
+  EXPECT_EQ(fields::scroll_phase.get(image), 1);
 }
 
 TEST(StraightRun, IntroEffectValuesThatNameNoEffectLeaveTheDefaultPaletteAndABlankScreen) {
