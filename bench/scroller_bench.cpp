@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "demo/demo_intro.hpp"
 #include "image/fields.hpp"
 #include "image/named_values.hpp"
 #include "image_builder.hpp"
@@ -52,7 +53,9 @@ void hand_drawn_path(ImageBuilder& b) {
 }
 
 struct Frame {
-  explicit Frame(const ImageBuilder& b) : image(b.build()), pc(std::make_unique<pc::Pc>()) {
+  explicit Frame(const ImageBuilder& b) : Frame(b.build()) {}
+  explicit Frame(image::IntroImage intro)
+      : image(std::move(intro)), pc(std::make_unique<pc::Pc>()) {
     machine::set_video_mode(*pc, machine::kMode13);
     pc->load_program(image.bytes());
     std::ranges::copy(fields::picture_palette.span(image),
@@ -93,6 +96,10 @@ void BM_Frame_StoredSettingsTwoCycleRanges(benchmark::State& state) {
   Frame(b).run(state);
 }
 BENCHMARK(BM_Frame_StoredSettingsTwoCycleRanges);
+
+// The built-in demo: its hand-drawn path of 12 runs and four colour ranges (68 colours) turning.
+void BM_Frame_DemoIntro(benchmark::State& state) { Frame(demo::make_demo_intro()).run(state); }
+BENCHMARK(BM_Frame_DemoIntro);
 
 // 50 rows of 608 + 32 columns: all 32,000 bytes of scroll_buffer.
 void BM_Frame_LargestStrip(benchmark::State& state) {

@@ -82,7 +82,7 @@ void copy_pair(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n) {
 
 // Runs of a hand-drawn path have lengths that vary from one run to the next, so a byte loop
 // mispredicts its end at every run. Short runs are written instead as two fixed-size stores, the
-// second overlapping the first; long ones by the library's copy.
+// second overlapping the first; only long ones go to the library's copy.
 void store_run(std::uint8_t* screen, const std::uint8_t* row, const Run& run,
                std::uint32_t row_offset) {
   const std::uint32_t at = (run.screen_offset + row_offset) & kWindowMask;
@@ -94,8 +94,12 @@ void store_run(std::uint8_t* screen, const std::uint8_t* row, const Run& run,
     return;
   }
   std::uint8_t* to = screen + at;
-  if (n >= 16) {
+  if (n > 64) {
     std::memcpy(to, from, n);
+  } else if (n >= 32) {
+    copy_pair<32>(to, from, n);
+  } else if (n >= 16) {
+    copy_pair<16>(to, from, n);
   } else if (n >= 8) {
     copy_pair<8>(to, from, n);
   } else if (n >= 4) {

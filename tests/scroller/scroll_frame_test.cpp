@@ -317,6 +317,20 @@ std::vector<BlitCase> blit_cases() {
   for (std::uint32_t k = 0; k < 10; ++k) back.expected.emplace_back(2000 + k, 10 + k);
   for (std::uint32_t k = 0; k < 20; ++k) back.expected.emplace_back(2010 + k, 30 + k);
   cases.push_back(back);
+  // Runs of every size class the copy distinguishes, each on its own pair of screen lines.
+  BlitCase lengths{"RunsOfEveryLength", {}, 0, 320, {}};
+  std::uint32_t j = 0;
+  std::uint32_t line = 10;
+  for (const int n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100}) {
+    for (int k = 0; k < n; ++k, ++j) {
+      const std::uint32_t at = line * 320 + 7 + line / 2 + static_cast<std::uint32_t>(k);
+      lengths.columns.push_back(static_cast<std::uint16_t>(at));
+      lengths.expected.emplace_back(at, (10 + j) & 0xFF);
+      lengths.expected.emplace_back(at + 320, (50 + j) & 0xFF);
+    }
+    line += 2;
+  }
+  cases.push_back(lengths);
   return cases;
 }
 
