@@ -35,6 +35,7 @@ void scroll_frame(Program& program) {
   // The speed commands just read act on this frame's shift and phase.
   const std::int16_t speed = fields::scroll_speed.get(image);
   shift_strip(fields::scroll_buffer.span(image).first(strip.used), speed);
+  // The phase takes the low byte of the speed as stored, also where the shift held it in range.
   fields::scroll_phase.set(
       image, static_cast<std::uint8_t>(fields::scroll_phase.get(image) + (speed & 0xFF)));
 

@@ -30,6 +30,7 @@ std::optional<std::uint8_t> fetch_glyph_code(Program& program) {
       case image::CMD_RESTART:
         fields::text_pos.set(image, 0xFFFF);
         break;
+      // The speed keeps its 16-bit width: one step past either end wraps to the other.
       case image::CMD_FASTER:
         fields::scroll_speed.set(image,
                                  static_cast<std::int16_t>(fields::scroll_speed.get(image) + 1));
