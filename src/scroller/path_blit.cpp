@@ -24,17 +24,18 @@ struct Run {
   std::uint16_t screen_offset;
 };
 
-std::array<std::uint16_t, kMaxPathWidth> load_offsets(std::span<const std::uint8_t> bytes,
-                                                      std::uint32_t columns) {
-  std::array<std::uint16_t, kMaxPathWidth> offsets;  // the first `columns` are filled
+// The first `count` words of a little-endian word field, count <= N and within the field.
+template <std::size_t N>
+std::array<std::uint16_t, N> load_words(std::span<const std::uint8_t> bytes, std::uint32_t count) {
+  std::array<std::uint16_t, N> words;  // the first `count` are filled
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(offsets.data(), bytes.data(), 2 * columns);
+    std::memcpy(words.data(), bytes.data(), 2 * count);
   } else {
-    for (std::uint32_t j = 0; j < columns; ++j) {
-      offsets[j] = static_cast<std::uint16_t>(bytes[2 * j] | bytes[2 * j + 1] << 8);
+    for (std::uint32_t j = 0; j < count; ++j) {
+      words[j] = static_cast<std::uint16_t>(bytes[2 * j] | bytes[2 * j + 1] << 8);
     }
   }
-  return offsets;
+  return words;
 }
 
 // The first column from `from` on whose point does not follow its left neighbour's by one
@@ -61,7 +62,7 @@ std::uint32_t next_break(const std::array<std::uint16_t, kMaxPathWidth>& offsets
 
 std::size_t find_runs(std::span<const std::uint8_t> column_bytes, std::uint32_t columns,
                       std::array<Run, kMaxPathWidth>& runs) {
-  const auto offsets = load_offsets(column_bytes, columns);
+  const auto offsets = load_words<kMaxPathWidth>(column_bytes, columns);
   std::size_t count = 0;
   for (std::uint32_t first = 0; first < columns;) {
     const std::uint32_t end = next_break(offsets, first + 1, columns);
@@ -120,12 +121,13 @@ void blit_path(const image::IntroImage& image, const StripGeometry& strip,
   const std::size_t count =
       find_runs(image.span(image::field("column_offset")), strip.path_width, runs);
 
+  // rows <= 50, the entries of row_step; an i16 step added modulo 65,536 is its u16 pattern.
+  const auto steps = load_words<kMaxStripRows>(image.span(image::field("row_step")), strip.rows);
   const std::uint8_t* source = fields::scroll_buffer.span(image).data();
   std::uint8_t* screen = frame_buffer.data();
   std::uint32_t row_offset = 0;
   for (std::uint32_t r = 0; r < strip.rows; ++r) {
-    row_offset =
-        (row_offset + static_cast<std::uint16_t>(fields::row_step.get(image, r))) & kWindowMask;
+    row_offset = (row_offset + steps[r]) & kWindowMask;
     const std::uint8_t* row = source + strip.row_start(r);
     for (std::size_t i = 0; i < count; ++i) store_run(screen, row, runs[i], row_offset);
   }
