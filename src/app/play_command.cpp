@@ -11,7 +11,9 @@
 #include "demo/demo_intro.hpp"
 #include "host/headless_runner.hpp"
 #include "host/key_script.hpp"
+#ifdef VGAINTRO_HAVE_WINDOW
 #include "host/window/window_player.hpp"
+#endif
 #include "image/executable_form.hpp"
 
 namespace vgaintro::app {
@@ -76,6 +78,15 @@ int play_headless(const PlayArguments& args) {
   return result.exit_status;
 }
 
+#ifndef VGAINTRO_HAVE_WINDOW
+int play_in_window(const PlayArguments&) {
+  std::fputs(
+      "vgaintro: this build has no window player; play headless with 'vgaintro play IMAGE "
+      "--headless --keys esc@N'\n",
+      stderr);
+  return kExitRunFailure;
+}
+#else
 int play_in_window(const PlayArguments& args) {
   host::window::WindowOptions options;
   if (args.aspect == "4:3") {
@@ -104,6 +115,7 @@ int play_in_window(const PlayArguments& args) {
   if (!image) return kExitBadInput;
   return host::window::play_in_window(std::move(*image), options);
 }
+#endif
 
 }  // namespace
 
