@@ -53,7 +53,8 @@ IntroImage parse_image_file(std::span<const std::uint8_t> file, const std::strin
     std::memcpy(image.bytes().data(), file.data(), kImageSize);
     return image;
   }
-  if (file.size() != kExecutableSize) throw ImageFileError(quoted(name) + " " + size_fault(file.size()));
+  if (file.size() != kExecutableSize)
+    throw ImageFileError(quoted(name) + " " + size_fault(file.size()));
   if (file[0] != 'M' || file[1] != 'Z') {
     throw ImageFileError(quoted(name) +
                          " has the size of an executable intro but does not begin with the "
@@ -103,7 +104,8 @@ std::array<std::uint8_t, kHeaderSize> make_executable_header() {
   h[kSignature] = 'M';
   h[kSignature + 1] = 'Z';
   put_word(h, kLastPageBytes, static_cast<std::uint16_t>(kExecutableSize % kPageSize));
-  put_word(h, kPageCount, static_cast<std::uint16_t>((kExecutableSize + kPageSize - 1) / kPageSize));
+  put_word(h, kPageCount,
+           static_cast<std::uint16_t>((kExecutableSize + kPageSize - 1) / kPageSize));
   put_word(h, kRelocationCount, 0);
   put_word(h, kHeaderParagraphsWord, kHeaderParagraphs);
   put_word(h, kMinExtraParagraphs, 0);
@@ -129,7 +131,9 @@ std::vector<std::uint8_t> to_executable_form(const IntroImage& image) {
 void write_executable_file(const std::filesystem::path& path, const IntroImage& image) {
   const auto bytes = to_executable_form(image);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (out)
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   if (out) out.flush();
   if (!out) {
     throw ImageFileError(quoted(path.string()) + " cannot be written: " + std::strerror(errno));

@@ -17,12 +17,12 @@ inline constexpr std::uint32_t kPaletteSize = 768;
 inline constexpr std::uint32_t kScreenPixels = 64'000;
 
 enum class FieldType : std::uint8_t {
-  area,          // a region of the image holding other fields or raw bytes
+  area,  // a region of the image holding other fields or raw bytes
   u8,
   u16,
   i16,
   bytes,
-  palette,       // 256 x (r, g, b), 6-bit components
+  palette,  // 256 x (r, g, b), 6-bit components
   u16_array,
   i16_array,
   tile_codes,    // one byte per 20x20 tile: row in the high nibble, column in the low

@@ -51,7 +51,8 @@ void wait_retrace(Pc& pc) {
 
 void set_start_address(Pc& pc, std::uint16_t address) {
   pc.cli();
-  pc.out16(pc::kCrtcIndex, static_cast<std::uint16_t>((address & 0xFF00) | pc::kCrtcStartAddressHigh));
+  pc.out16(pc::kCrtcIndex,
+           static_cast<std::uint16_t>((address & 0xFF00) | pc::kCrtcStartAddressHigh));
   pc.out16(pc::kCrtcIndex,
            static_cast<std::uint16_t>((address & 0x00FF) << 8 | pc::kCrtcStartAddressLow));
   pc.sti();

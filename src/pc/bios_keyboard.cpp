@@ -36,16 +36,15 @@ struct KeyChars {
 
 // Characters of the set-1 make codes 00h..39h on a US keyboard; 0 where the key gives none.
 constexpr std::array<KeyChars, 0x3A> kMain = {{
-    {0, 0},       {0x1B, 0x1B}, {'1', '!'},   {'2', '@'},   {'3', '#'},   {'4', '$'},
-    {'5', '%'},   {'6', '^'},   {'7', '&'},   {'8', '*'},   {'9', '('},   {'0', ')'},
-    {'-', '_'},   {'=', '+'},   {0x08, 0x08}, {0x09, 0},    {'q', 'Q'},   {'w', 'W'},
-    {'e', 'E'},   {'r', 'R'},   {'t', 'T'},   {'y', 'Y'},   {'u', 'U'},   {'i', 'I'},
-    {'o', 'O'},   {'p', 'P'},   {'[', '{'},   {']', '}'},   {0x0D, 0x0D}, {0, 0},
-    {'a', 'A'},   {'s', 'S'},   {'d', 'D'},   {'f', 'F'},   {'g', 'G'},   {'h', 'H'},
-    {'j', 'J'},   {'k', 'K'},   {'l', 'L'},   {';', ':'},   {'\'', '"'},  {'`', '~'},
-    {0, 0},       {'\\', '|'},  {'z', 'Z'},   {'x', 'X'},   {'c', 'C'},   {'v', 'V'},
-    {'b', 'B'},   {'n', 'N'},   {'m', 'M'},   {',', '<'},   {'.', '>'},   {'/', '?'},
-    {0, 0},       {'*', '*'},   {0, 0},       {' ', ' '},
+    {0, 0},       {0x1B, 0x1B}, {'1', '!'}, {'2', '@'}, {'3', '#'}, {'4', '$'},  {'5', '%'},
+    {'6', '^'},   {'7', '&'},   {'8', '*'}, {'9', '('}, {'0', ')'}, {'-', '_'},  {'=', '+'},
+    {0x08, 0x08}, {0x09, 0},    {'q', 'Q'}, {'w', 'W'}, {'e', 'E'}, {'r', 'R'},  {'t', 'T'},
+    {'y', 'Y'},   {'u', 'U'},   {'i', 'I'}, {'o', 'O'}, {'p', 'P'}, {'[', '{'},  {']', '}'},
+    {0x0D, 0x0D}, {0, 0},       {'a', 'A'}, {'s', 'S'}, {'d', 'D'}, {'f', 'F'},  {'g', 'G'},
+    {'h', 'H'},   {'j', 'J'},   {'k', 'K'}, {'l', 'L'}, {';', ':'}, {'\'', '"'}, {'`', '~'},
+    {0, 0},       {'\\', '|'},  {'z', 'Z'}, {'x', 'X'}, {'c', 'C'}, {'v', 'V'},  {'b', 'B'},
+    {'n', 'N'},   {'m', 'M'},   {',', '<'}, {'.', '>'}, {'/', '?'}, {0, 0},      {'*', '*'},
+    {0, 0},       {' ', ' '},
 }};
 
 // The keypad from 47h to 53h with num lock on (or shift held).
@@ -96,7 +95,8 @@ void Pc::bios_keyboard_handler() {
   const bool release = code & kReleaseBit;
   const auto scan = static_cast<std::uint8_t>(code & ~kReleaseBit);
   const auto hold = [&](std::uint8_t bit) {
-    flags = release ? static_cast<std::uint8_t>(flags & ~bit) : static_cast<std::uint8_t>(flags | bit);
+    flags =
+        release ? static_cast<std::uint8_t>(flags & ~bit) : static_cast<std::uint8_t>(flags | bit);
   };
   const auto toggle = [&](std::uint8_t bit) {
     if (!release) flags ^= bit;

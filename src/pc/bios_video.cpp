@@ -49,7 +49,8 @@ void Pc::int10(Registers& r) {
     case kGetCursor: {
       const TextCursor c = cursor();
       r.dx = static_cast<std::uint16_t>(c.row << 8 | c.column);
-      r.cx = static_cast<std::uint16_t>(crtc_.reg(kCrtcCursorStart) << 8 | crtc_.reg(kCrtcCursorEnd));
+      r.cx =
+          static_cast<std::uint16_t>(crtc_.reg(kCrtcCursorStart) << 8 | crtc_.reg(kCrtcCursorEnd));
       break;
     }
     case kTeletype:

@@ -39,8 +39,6 @@ std::uint16_t Crtc::cursor_location() const {
                                     registers_[kCrtcCursorLocationLow]);
 }
 
-void Crtc::load_mode_defaults(std::uint8_t mode) {
-  registers_ = mode == 0x13 ? kMode13 : kMode03;
-}
+void Crtc::load_mode_defaults(std::uint8_t mode) { registers_ = mode == 0x13 ? kMode13 : kMode03; }
 
 }  // namespace vgaintro::pc

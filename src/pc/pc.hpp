@@ -146,7 +146,8 @@ class Pc {
 
   Host* host_ = nullptr;
   bool interrupts_enabled_ = true;
-  std::array<std::uint8_t, 0x500> low_memory_{};  // vector table and BIOS data area
+  // Conventional memory below the program: vector table, BIOS data area, DOS.
+  std::array<std::uint8_t, 0x10000> low_memory_{};
   std::vector<std::uint8_t> video_memory_;
   std::span<std::uint8_t> program_;
   std::unordered_map<std::uint32_t, Routine> routines_;

@@ -72,7 +72,8 @@ void write_indexed_png(const std::filesystem::path& path, int width, int height,
                        std::span<const std::uint8_t> indices, std::span<const Rgb, 256> palette,
                        std::optional<PixelAspect> aspect) {
   std::vector<png_color> colours(256);
-  for (std::size_t i = 0; i < 256; ++i) colours[i] = png_color{palette[i].r, palette[i].g, palette[i].b};
+  for (std::size_t i = 0; i < 256; ++i)
+    colours[i] = png_color{palette[i].r, palette[i].g, palette[i].b};
   write_png(path, width, height, indices, 1, [&](png_structp png, png_infop info) {
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,

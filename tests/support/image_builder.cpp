@@ -35,7 +35,8 @@ ImageBuilder::ImageBuilder() {
   }
   auto pixels = fields::picture_pixels.span(image_);
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) pixels[static_cast<std::size_t>(y * 320 + x)] = test_picture_pixel(x, y);
+    for (int x = 0; x < 320; ++x)
+      pixels[static_cast<std::size_t>(y * 320 + x)] = test_picture_pixel(x, y);
   }
   // The picture's last six pixels are shared with the zero stack area.
   std::fill(pixels.end() - 6, pixels.end(), 0);

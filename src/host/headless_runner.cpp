@@ -1,0 +1,148 @@
+#include "host/headless_runner.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+#include "host/snapshot.hpp"
+#include "host/trace_writer.hpp"
+#include "pc/host.hpp"
+#include "pc/pc.hpp"
+#include "program/program.hpp"
+#include "sequence/run_intro.hpp"
+
+namespace vgaintro::host {
+
+namespace {
+
+class ProgressLine {
+ public:
+  explicit ProgressLine(bool enabled) : enabled_(enabled) {}
+  ~ProgressLine() {
+    if (shown_) std::fputs("\r\033[K", stderr);
+  }
+  void update(std::uint64_t retraces) {
+    if (!enabled_ || (retraces & 0x3FF) != 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - started_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(250)) {
+      return;
+    }
+    last_ = now;
+    shown_ = true;
+    const double seconds = static_cast<double>(retraces) * 1796.0 / 125875.0;
+    std::fprintf(stderr, "\rvgaintro: retrace %llu (%.1f s of emulated time)",
+                 static_cast<unsigned long long>(retraces), seconds);
+  }
+
+ private:
+  bool enabled_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last_{};
+};
+
+class HeadlessHost : public pc::Host {
+ public:
+  HeadlessHost(const HeadlessOptions& options, std::ostream* trace)
+      : options_(options), trace_(trace), progress_(options.show_progress) {}
+
+  bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override {
+    if (options_.max_retraces && wait_index >= *options_.max_retraces) return false;
+    if (trace_ != nullptr) {
+      *trace_ << retrace_line(pc, wait_index) << '\n';
+      if (!*trace_) throw std::runtime_error("the trace file cannot be written");
+    }
+    if (options_.snapshot_at && *options_.snapshot_at == wait_index) {
+      write_snapshot(pc, *options_.snapshot_dir);
+      snapshot_written_ = true;
+    }
+    progress_.update(wait_index);
+    return true;
+  }
+
+  void retrace_started(pc::Pc& pc, std::uint64_t wait_index) override {
+    const auto& keys = options_.keys;
+    while (next_key_ < keys.size() && keys[next_key_].wait_index < wait_index) ++next_key_;
+    while (next_key_ < keys.size() && keys[next_key_].wait_index == wait_index) {
+      pc.keyboard_controller().receive(keys[next_key_].byte);
+      // Each byte is its own keyboard interrupt: the controller takes the next only after the
+      // handler has read this one.
+      pc.service_interrupts();
+      ++next_key_;
+    }
+  }
+
+  void console_output(std::span<const std::uint8_t> bytes) override {
+    stdout_bytes_.insert(stdout_bytes_.end(), bytes.begin(), bytes.end());
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), options_.standard_output);
+  }
+
+  void program_ended(int) override {}
+
+  [[nodiscard]] const std::vector<std::uint8_t>& stdout_bytes() const { return stdout_bytes_; }
+  [[nodiscard]] bool snapshot_written() const { return snapshot_written_; }
+
+ private:
+  const HeadlessOptions& options_;
+  std::ostream* trace_;
+  ProgressLine progress_;
+  std::size_t next_key_ = 0;
+  std::vector<std::uint8_t> stdout_bytes_;
+  bool snapshot_written_ = false;
+};
+
+}  // namespace
+
+HeadlessResult run_headless(image::IntroImage image, const HeadlessOptions& options) {
+  std::unique_ptr<std::ofstream> trace_file;
+  if (options.trace) {
+    trace_file =
+        std::make_unique<std::ofstream>(*options.trace, std::ios::binary | std::ios::trunc);
+    if (!*trace_file) {
+      throw std::runtime_error("'" + options.trace->string() +
+                               "' cannot be written: " + std::strerror(errno));
+    }
+  }
+  pc::Pc pc;
+  HeadlessHost host(options, trace_file.get());
+  pc.attach_host(&host);
+  pc.load_program(image.bytes());
+  Program program{image, pc};
+
+  HeadlessResult result;
+  try {
+    sequence::run_intro(program);
+  } catch (const pc::ProgramTerminated& end) {
+    result.ended = true;
+    result.exit_status = end.exit_code;
+  } catch (const pc::RunAbandoned& stop) {
+    result.exit_status = kExitRetraceBound;
+    (void)stop;
+  }
+  result.retraces = pc.retrace_waits();
+  if (trace_file) {
+    *trace_file << (result.ended
+                        ? end_line(pc, result.exit_status, result.retraces, host.stdout_bytes())
+                        : stopped_line(result.retraces))
+                << '\n';
+    trace_file->flush();
+    if (!*trace_file) {
+      throw std::runtime_error("'" + options.trace->string() + "' cannot be written");
+    }
+  }
+  std::fflush(options.standard_output);
+  if (options.snapshot_at && !host.snapshot_written()) {
+    throw std::runtime_error("retrace " + std::to_string(*options.snapshot_at) +
+                             " was never reached (the run made " + std::to_string(result.retraces) +
+                             " retrace waits); no snapshot was written to '" +
+                             options.snapshot_dir->string() + "'");
+  }
+  return result;
+}
+
+}  // namespace vgaintro::host

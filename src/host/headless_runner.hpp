@@ -1,0 +1,40 @@
+// The headless player: runs an intro as fast as the machine allows on emulated time alone,
+// with keys from a script, an optional trace and an optional snapshot. Same image and same
+// keys give byte-identical output.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "host/key_script.hpp"
+#include "image/intro_image.hpp"
+
+namespace vgaintro::host {
+
+struct HeadlessOptions {
+  std::vector<KeyEvent> keys;
+  std::optional<std::uint64_t> max_retraces;
+  std::optional<std::filesystem::path> trace;
+  std::optional<std::uint64_t> snapshot_at;
+  std::optional<std::filesystem::path> snapshot_dir;
+  std::FILE* standard_output = stdout;  // receives the presentation's own output
+  bool show_progress = false;           // a progress line on stderr for long runs
+};
+
+struct HeadlessResult {
+  int exit_status = 0;  // the presentation's exit code; 3 when the retrace bound stopped it
+  bool ended = false;
+  std::uint64_t retraces = 0;
+};
+
+// Exit status of a run that the retrace bound gave up.
+inline constexpr int kExitRetraceBound = 3;
+
+// Throws std::runtime_error (with a message naming the file) when the trace or a snapshot
+// cannot be written.
+HeadlessResult run_headless(image::IntroImage image, const HeadlessOptions& options);
+
+}  // namespace vgaintro::host

@@ -1,0 +1,113 @@
+#include "host/key_script.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <utility>
+
+namespace vgaintro::host {
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  std::uint8_t make;
+};
+
+constexpr std::array<NamedKey, 21> kNamedKeys = {{
+    {"esc", 0x01},    {"kp-", 0x4A},    {"kp+", 0x4E},  {"space", 0x39}, {"enter", 0x1C},
+    {"lshift", 0x2A}, {"rshift", 0x36}, {"ctrl", 0x1D}, {"alt", 0x38},   {"f1", 0x3B},
+    {"f2", 0x3C},     {"f3", 0x3D},     {"f4", 0x3E},   {"f5", 0x3F},    {"f6", 0x40},
+    {"f7", 0x41},     {"f8", 0x42},     {"f9", 0x43},   {"f10", 0x44},   {"0", 0x0B},
+    {"tab", 0x0F},
+}};
+
+// Set-1 make codes of the letters a..z.
+constexpr std::array<std::uint8_t, 26> kLetters = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> make_code_of(std::string_view name) {
+  for (const NamedKey& k : kNamedKeys) {
+    if (k.name == name) return k.make;
+  }
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z')
+    return kLetters[static_cast<std::size_t>(name[0] - 'a')];
+  if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') {
+    return static_cast<std::uint8_t>(0x02 + (name[0] - '1'));
+  }
+  return std::nullopt;
+}
+
+std::string key_names() {
+  return "esc, kp-, kp+, space, enter, tab, a..z, 0..9, lshift, rshift, ctrl, alt, f1..f10, "
+         "or a raw byte 0xNN";
+}
+
+std::vector<KeyEvent> parse_key_script(std::string_view list) {
+  struct Ordered {
+    KeyEvent event;
+    std::size_t item;
+  };
+  std::vector<Ordered> events;
+  std::size_t item_number = 0;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view item = trim(list.substr(0, comma));
+    list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+    if (item.empty())
+      throw KeyScriptError("--keys: empty item; write items as KEY@N separated by commas");
+
+    const std::size_t at = item.rfind('@');
+    const std::string quoted = "'" + std::string(item) + "'";
+    if (at == std::string_view::npos) {
+      throw KeyScriptError("--keys: item " + quoted +
+                           " has no @N; write it as KEY@N, e.g. esc@100");
+    }
+    const std::string_view key = item.substr(0, at);
+    const std::string_view when = item.substr(at + 1);
+    std::uint64_t wait = 0;
+    const auto [end, ec] = std::from_chars(when.data(), when.data() + when.size(), wait);
+    if (when.empty() || ec != std::errc() || end != when.data() + when.size()) {
+      throw KeyScriptError("--keys: item " + quoted +
+                           " needs a retrace number after @ (0, 1, 2, ...)");
+    }
+
+    if (key.size() == 4 && key[0] == '0' && (key[1] == 'x' || key[1] == 'X') &&
+        is_hex_digit(key[2]) && is_hex_digit(key[3])) {
+      unsigned value = 0;
+      std::from_chars(key.data() + 2, key.data() + 4, value, 16);
+      events.push_back({KeyEvent{wait, static_cast<std::uint8_t>(value)}, item_number});
+    } else if (const auto make = make_code_of(key)) {
+      if (wait == UINT64_MAX)
+        throw KeyScriptError("--keys: item " + quoted + " is too late to release");
+      events.push_back({KeyEvent{wait, *make}, item_number});
+      events.push_back({KeyEvent{wait + 1, static_cast<std::uint8_t>(*make | 0x80)}, item_number});
+    } else {
+      throw KeyScriptError("--keys: unknown key '" + std::string(key) + "' in " + quoted +
+                           "; use " + key_names());
+    }
+    ++item_number;
+  }
+  std::stable_sort(events.begin(), events.end(), [](const Ordered& a, const Ordered& b) {
+    return std::pair(a.event.wait_index, a.item) < std::pair(b.event.wait_index, b.item);
+  });
+  std::vector<KeyEvent> out;
+  out.reserve(events.size());
+  for (const Ordered& o : events) out.push_back(o.event);
+  return out;
+}
+
+}  // namespace vgaintro::host

@@ -1,0 +1,47 @@
+#include "host/snapshot.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "render/mode13_scanout.hpp"
+#include "render/png_writer.hpp"
+
+namespace vgaintro::host {
+
+namespace {
+
+void write_file(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (out)
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  if (out) out.flush();
+  if (!out) {
+    throw SnapshotError("'" + file.string() + "' cannot be written: " + std::strerror(errno));
+  }
+}
+
+}  // namespace
+
+void write_screen_png(const pc::Pc& pc, const std::filesystem::path& file) {
+  const render::IndexedScreen screen = render::scan_out_mode13(pc);
+  const auto rgb = render::to_rgb(screen, pc.dac().registers());
+  try {
+    render::write_rgb_png(file, screen.width, screen.height, rgb);
+  } catch (const render::PngError& e) {
+    throw SnapshotError(e.what());
+  }
+}
+
+void write_snapshot(const pc::Pc& pc, const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw SnapshotError("'" + dir.string() + "' cannot be created: " + ec.message());
+  write_file(dir / "image.bin", pc.program_memory());
+  write_file(dir / "vram.bin", pc.video_memory().first(pc::kGraphicsWindowSize));
+  write_file(dir / "dac.bin", pc.dac().registers());
+  write_screen_png(pc, dir / "screen.png");
+}
+
+}  // namespace vgaintro::host
