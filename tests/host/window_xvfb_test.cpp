@@ -294,6 +294,18 @@ class WindowOnXvfb : public ::testing::Test {
     return rgb;
   }
 
+  // The fixture's closing screen is white on blue: its first cell's top line is all blue.
+  void wait_for_closing_screen(const std::string& window, int width, PictureRect r) {
+    const auto blue = render::palette_colours(pc::text_mode_default_palette())[1];
+    const std::string rgb = wait_for(window, [&](const std::string& rgb) {
+      const auto at = static_cast<std::size_t>(((r.y + 1) * width + r.x + 1) * 3);
+      return rgb.size() > at + 2 && static_cast<std::uint8_t>(rgb[at]) == blue.r &&
+             static_cast<std::uint8_t>(rgb[at + 1]) == blue.g &&
+             static_cast<std::uint8_t>(rgb[at + 2]) == blue.b;
+    });
+    ASSERT_FALSE(rgb.empty());
+  }
+
   fs::path dir_;
 };
 
@@ -332,11 +344,9 @@ TEST_F(WindowOnXvfb,
   EXPECT_TRUE(shown == expected) << "the window does not show the headless picture";
 
   press(window, "Escape");
-  // The closing screen, then any key ends the window.
-  for (int i = 0; i < kPollAttempts && player.stdout_bytes().size() < end_screen_ansi(image).size();
-       ++i) {
-    std::this_thread::sleep_for(kPollInterval);
-  }
+  // Keys before the closing screen is up go to the presentation; once it shows, any key ends
+  // the window.
+  wait_for_closing_screen(window, 640, picture_rect(640, 400, kTextPicture, Aspect::square));
   press(window, "space");
   EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
   EXPECT_EQ(player.stdout_bytes(), end_screen_ansi(image));
@@ -431,6 +441,7 @@ TEST_F(WindowOnXvfb, F12WritesTheScreenshotsAndSaysWhere) {
   }
   // F12 itself never reached the intro: it is still running until Esc.
   press(window, "Escape");
+  wait_for_closing_screen(window, 640, picture_rect(640, 480, kTextPicture, Aspect::four_by_three));
   press(window, "space");
   EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
   EXPECT_EQ(player.stdout_bytes(), "");
@@ -480,7 +491,7 @@ TEST(WindowWithoutDisplay, SaysSoOnOneLineAndSuggestsTheHeadlessPlayer) {
   fs::create_directories(dir);
   for (const std::string display : {"", ":999"}) {
     WindowOptions options;
-    options.image_name = "intro.exe";
+    options.image_argument = "intro.exe";
     Player player(still_picture_image(), options, Player::Output::pipe, display, dir);
     EXPECT_EQ(player.wait_for_exit(), 1) << display;
     const std::string err = player.stderr_bytes();

@@ -46,10 +46,10 @@ bool resolve_raw(EndScreen choice) {
 }
 
 void say_no_display(const WindowOptions& options, const std::string& reason) {
-  const std::string image = options.image_name.empty() ? "IMAGE" : options.image_name;
+  const std::string image = options.image_argument.empty() ? "" : " " + options.image_argument;
   std::fprintf(stderr,
-               "vgaintro: no display available (%s); play without a window: vgaintro play %s "
-               "--headless, or record frames: vgaintro play %s --headless --snapshot-at N "
+               "vgaintro: no display available (%s); play without a window: vgaintro play%s "
+               "--headless, or record frames: vgaintro play%s --headless --snapshot-at N "
                "--snapshot-dir DIR\n",
                reason.c_str(), image.c_str(), image.c_str());
 }

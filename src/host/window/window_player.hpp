@@ -18,7 +18,8 @@ struct WindowOptions {
   bool fullscreen = false;
   std::optional<std::filesystem::path> font;  // PSF font for the text screen
   EndScreen end_screen = EndScreen::automatic;
-  std::string image_name;  // for messages
+  std::string image_name;      // for messages
+  std::string image_argument;  // IMAGE as given on the command line; empty for the built-in demo
 };
 
 // Plays the presentation in a window; returns the process exit status (the presentation's own
