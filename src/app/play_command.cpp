@@ -111,6 +111,7 @@ int play_in_window(const PlayArguments& args) {
     return bad_usage("--end-screen takes auto, ansi, raw or none, not '" + args.end_screen + "'");
   }
   options.image_name = args.image.empty() ? "the built-in demo" : args.image;
+  options.image_argument = args.image;
   auto image = load(args);
   if (!image) return kExitBadInput;
   return host::window::play_in_window(std::move(*image), options);
