@@ -24,6 +24,7 @@
 #include "host/window/display_frame.hpp"
 #include "host/window/key_mapping.hpp"
 #include "host/window/picture_layout.hpp"
+#include "host/window/picture_scaler.hpp"
 #include "host/window/realtime_host.hpp"
 #include "pc/video_timing.hpp"
 #include "program/program.hpp"
@@ -128,7 +129,8 @@ struct SdlDeleter {
   void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
 
-// The UI side: turns the newest frame into a texture and shows it letterboxed.
+// The UI side: shows the newest frame letterboxed, through a renderer (textures scaled by the
+// graphics card) or, without one, drawn by the processor straight into the window's pixels.
 class Screen {
  public:
   Screen(SDL_Window* window, SDL_Renderer* renderer, Aspect aspect,
@@ -143,36 +145,42 @@ class Screen {
       picture = &text_screen_;
     }
     if (picture->pixels.empty()) return false;
-    const bool same = have_picture_ && frame.mode == mode_ && frame.dac == dac_ &&
-                      picture->pixels == (frame.mode == kGraphicsMode ? indices_ : text_indices_);
-    if (same) return false;
+    auto& kept = frame.mode == kGraphicsMode ? mode13_picture_ : text_picture_;
+    if (have_picture_ && frame.mode == mode_ && frame.dac == dac_ &&
+        picture->pixels == kept.pixels) {
+      return false;
+    }
     mode_ = frame.mode;
     dac_ = frame.dac;
-    if (frame.mode == kGraphicsMode)
-      indices_ = picture->pixels;
-    else
-      text_indices_ = picture->pixels;
-    have_picture_ = upload(*picture);
-    return have_picture_;
+    kept.width = picture->width;
+    kept.height = picture->height;
+    kept.pixels = picture->pixels;
+    for (int i = 0; i < 256; ++i) {
+      const auto c = [&](int k) {
+        return render::dac_to_8bit(dac_[static_cast<std::size_t>(3 * i + k)]);
+      };
+      colours_[static_cast<std::size_t>(i)] = render::Rgb{c(0), c(1), c(2)};
+    }
+    have_picture_ = true;
+    uploaded_ = false;
+    return true;
   }
 
+  // The window's size or contents were lost: draw everything again.
+  void invalidate() { whole_window_ = true; }
+
   void present() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (have_picture_) {
-      int w = 0, h = 0;
-      SDL_GetRendererOutputSize(renderer_, &w, &h);
-      const PictureRect r =
-          picture_rect(w, h, mode_ == kGraphicsMode ? kMode13Picture : kTextPicture, aspect_);
-      const SDL_Rect dst{r.x, r.y, r.width, r.height};
-      SDL_RenderCopy(renderer_, texture(), nullptr, &dst);
+    if (renderer_ != nullptr) {
+      present_with_renderer();
+    } else {
+      present_into_surface();
     }
-    SDL_RenderPresent(renderer_);
   }
 
   void toggle_fullscreen() {
     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    whole_window_ = true;
   }
 
   void screenshot(const DisplayFrame& frame, render::BlinkPhase phase) const {
@@ -209,34 +217,80 @@ class Screen {
             text_screen_.pixels));
   }
 
-  SDL_Texture* texture() { return mode_ == kGraphicsMode ? mode13_.get() : text_.get(); }
+  const render::IndexedScreen& picture() const {
+    return mode_ == kGraphicsMode ? mode13_picture_ : text_picture_;
+  }
+  PictureSize picture_size() const {
+    return mode_ == kGraphicsMode ? kMode13Picture : kTextPicture;
+  }
 
-  bool upload(const render::IndexedScreen& picture) {
+  void present_with_renderer() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (have_picture_ && (uploaded_ || upload())) {
+      int w = 0, h = 0;
+      SDL_GetRendererOutputSize(renderer_, &w, &h);
+      const PictureRect r = picture_rect(w, h, picture_size(), aspect_);
+      const SDL_Rect dst{r.x, r.y, r.width, r.height};
+      SDL_RenderCopy(renderer_, mode_ == kGraphicsMode ? mode13_.get() : text_.get(), nullptr,
+                     &dst);
+    }
+    SDL_RenderPresent(renderer_);
+  }
+
+  bool upload() {
+    const render::IndexedScreen& p = picture();
     auto& slot = mode_ == kGraphicsMode ? mode13_ : text_;
     if (!slot) {
       slot.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   picture.width, picture.height));
+                                   p.width, p.height));
       if (!slot) return false;
     }
-    std::uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-      const auto c = [&](int k) {
-        return render::dac_to_8bit(dac_[static_cast<std::size_t>(3 * i + k)]);
-      };
-      colours[i] = 0xFF000000u | static_cast<std::uint32_t>(c(0)) << 16 |
-                   static_cast<std::uint32_t>(c(1)) << 8 | c(2);
+    std::array<std::uint32_t, 256> argb{};
+    for (std::size_t i = 0; i < 256; ++i) {
+      argb[i] = 0xFF000000u | static_cast<std::uint32_t>(colours_[i].r) << 16 |
+                static_cast<std::uint32_t>(colours_[i].g) << 8 | colours_[i].b;
     }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(slot.get(), nullptr, &pixels, &pitch) != 0) return false;
-    for (int y = 0; y < picture.height; ++y) {
-      auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
-                                                   static_cast<std::ptrdiff_t>(y) * pitch);
-      const auto* in = picture.pixels.data() + static_cast<std::size_t>(y * picture.width);
-      for (int x = 0; x < picture.width; ++x) out[x] = colours[in[x]];
-    }
+    scaler_.scale(p, argb, static_cast<std::uint32_t*>(pixels), pitch / 4, p.width, p.height);
     SDL_UnlockTexture(slot.get());
+    uploaded_ = true;
     return true;
+  }
+
+  // Only the picture's rectangle is drawn and sent to the server, the letterbox once.
+  void present_into_surface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
+    if (surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_) {
+      surface_ = surface;
+      surface_w_ = surface->w;
+      surface_h_ = surface->h;
+      whole_window_ = true;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (whole_window_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    const PictureRect r = picture_rect(surface->w, surface->h, picture_size(), aspect_);
+    if (have_picture_ && r.width > 0 && r.height > 0) {
+      std::array<std::uint32_t, 256> mapped{};
+      for (std::size_t i = 0; i < 256; ++i) {
+        mapped[i] = SDL_MapRGB(surface->format, colours_[i].r, colours_[i].g, colours_[i].b);
+      }
+      const int pitch = surface->pitch / 4;
+      auto* origin = static_cast<std::uint32_t*>(surface->pixels) +
+                     static_cast<std::ptrdiff_t>(r.y) * pitch + r.x;
+      scaler_.scale(picture(), mapped, origin, pitch, r.width, r.height);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole_window_) {
+      SDL_UpdateWindowSurface(window_);
+    } else {
+      const SDL_Rect rect{r.x, r.y, r.width, r.height};
+      SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    }
+    whole_window_ = false;
   }
 
   SDL_Window* window_;
@@ -244,11 +298,16 @@ class Screen {
   Aspect aspect_;
   const std::optional<render::TextFont>& font_;
   std::unique_ptr<SDL_Texture, SdlDeleter> mode13_, text_;
+  PictureScaler scaler_;
   bool have_picture_ = false;
+  bool uploaded_ = false;
+  bool whole_window_ = true;
+  SDL_Surface* surface_ = nullptr;
+  int surface_w_ = 0, surface_h_ = 0;
   std::uint8_t mode_ = 0;
   std::array<std::uint8_t, 768> dac_{};
-  std::vector<std::uint8_t> indices_, text_indices_;
-  render::IndexedScreen text_screen_;
+  std::array<render::Rgb, 256> colours_{};
+  render::IndexedScreen mode13_picture_, text_picture_, text_screen_;
 };
 
 std::optional<render::TextFont> load_font(const WindowOptions& options, bool& fatal) {
@@ -292,16 +351,21 @@ bool x_server_lacks_direct_rendering(SDL_Window* window) {
   return lacks;
 }
 
-std::unique_ptr<SDL_Renderer, SdlDeleter> create_renderer(SDL_Window* window) {
+// No renderer (null) means the window is drawn through its surface by the processor.
+std::unique_ptr<SDL_Renderer, SdlDeleter> create_renderer(SDL_Window* window, bool& ok) {
+  ok = true;
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer;
   if (!has_environment(SDL_HINT_RENDER_DRIVER) && x_server_lacks_direct_rendering(window)) {
     // No vsync there: frames are shown as they arrive, at the emulated rate.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface != nullptr && surface->format->BytesPerPixel == 4) return renderer;
     renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
     if (renderer) return renderer;
   }
   renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC));
   if (!renderer) renderer.reset(SDL_CreateRenderer(window, -1, 0));
+  ok = renderer != nullptr;
   return renderer;
 }
 
@@ -362,8 +426,9 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
       title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
       SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer;
-  if (window) renderer = create_renderer(window.get());
-  if (!renderer) {
+  bool drawable = false;
+  if (window) renderer = create_renderer(window.get(), drawable);
+  if (!drawable) {
     say_no_display(options, SDL_GetError());
     renderer.reset();
     window.reset();
@@ -439,6 +504,7 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
         case SDL_WINDOWEVENT:
           if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
               event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            screen.invalidate();
             redraw = true;
           }
           break;
