@@ -137,24 +137,23 @@ class Screen {
          const std::optional<render::TextFont>& font)
       : window_(window), renderer_(renderer), aspect_(aspect), font_(font) {}
 
-  // Takes a new frame; true when what the window shows changes.
+  // Takes a new frame, which stays in place until the next; true when what the window shows
+  // changes. Graphics frames always do: the emulation thread hands over only frames that do.
   bool show(const DisplayFrame& frame, render::BlinkPhase phase) {
-    const render::IndexedScreen* picture = &frame.scan_lines;
-    if (frame.mode != kGraphicsMode) {
+    if (frame.mode == kGraphicsMode) {
+      if (frame.scan_lines.pixels.empty()) return false;
+      current_ = &frame.scan_lines;
+    } else {
       compose_text(frame.text, phase);
-      picture = &text_screen_;
-    }
-    if (picture->pixels.empty()) return false;
-    auto& kept = frame.mode == kGraphicsMode ? mode13_picture_ : text_picture_;
-    if (have_picture_ && frame.mode == mode_ && frame.dac == dac_ &&
-        picture->pixels == kept.pixels) {
-      return false;
+      if (have_picture_ && mode_ == frame.mode && frame.dac == dac_ &&
+          text_screen_.pixels == text_picture_.pixels) {
+        return false;
+      }
+      text_picture_ = text_screen_;
+      current_ = &text_picture_;
     }
     mode_ = frame.mode;
     dac_ = frame.dac;
-    kept.width = picture->width;
-    kept.height = picture->height;
-    kept.pixels = picture->pixels;
     for (int i = 0; i < 256; ++i) {
       const auto c = [&](int k) {
         return render::dac_to_8bit(dac_[static_cast<std::size_t>(3 * i + k)]);
@@ -217,9 +216,7 @@ class Screen {
             text_screen_.pixels));
   }
 
-  const render::IndexedScreen& picture() const {
-    return mode_ == kGraphicsMode ? mode13_picture_ : text_picture_;
-  }
+  const render::IndexedScreen& picture() const { return *current_; }
   PictureSize picture_size() const {
     return mode_ == kGraphicsMode ? kMode13Picture : kTextPicture;
   }
@@ -281,14 +278,18 @@ class Screen {
       const int pitch = surface->pitch / 4;
       auto* origin = static_cast<std::uint32_t*>(surface->pixels) +
                      static_cast<std::ptrdiff_t>(r.y) * pitch + r.x;
-      scaler_.scale(picture(), mapped, origin, pitch, r.width, r.height);
+      const auto& spans = scaler_.scale_changes(picture(), mapped, origin, pitch, r.width, r.height,
+                                                whole_window_ || mode_ != drawn_mode_);
+      drawn_mode_ = mode_;
+      rects_.clear();
+      for (const auto& span : spans)
+        rects_.push_back(SDL_Rect{r.x, r.y + span.first, r.width, span.count});
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (whole_window_) {
       SDL_UpdateWindowSurface(window_);
-    } else {
-      const SDL_Rect rect{r.x, r.y, r.width, r.height};
-      SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    } else if (!rects_.empty()) {
+      SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
     }
     whole_window_ = false;
   }
@@ -303,11 +304,14 @@ class Screen {
   bool uploaded_ = false;
   bool whole_window_ = true;
   SDL_Surface* surface_ = nullptr;
+  std::uint8_t drawn_mode_ = 0;
+  std::vector<SDL_Rect> rects_;
   int surface_w_ = 0, surface_h_ = 0;
   std::uint8_t mode_ = 0;
   std::array<std::uint8_t, 768> dac_{};
   std::array<render::Rgb, 256> colours_{};
-  render::IndexedScreen mode13_picture_, text_picture_, text_screen_;
+  const render::IndexedScreen* current_ = nullptr;
+  render::IndexedScreen text_picture_, text_screen_;
 };
 
 std::optional<render::TextFont> load_font(const WindowOptions& options, bool& fatal) {
