@@ -21,20 +21,26 @@ void capture_display_frame(const pc::Pc& pc, DisplayFrame& frame) {
     return;
   }
   const auto vram = pc.video_memory();
-  auto& lines = frame.scan_lines;
-  lines.width = render::kMode13Width;
-  lines.height = render::kMode13ScanLines;
-  lines.pixels.resize(static_cast<std::size_t>(lines.width * lines.height));
   const std::uint16_t start = pc.crtc().start_address();
   const std::uint16_t compare = pc.crtc().line_compare();
-  for (int y = 0; y < lines.height; ++y) {
-    const std::uint32_t at = render::mode13_line_offset(y, start, compare);
-    auto* out = lines.pixels.data() + static_cast<std::size_t>(y * lines.width);
-    const std::size_t first = std::min<std::size_t>(render::kMode13Width, vram.size() - at);
-    std::copy_n(vram.begin() + at, first, out);
-    std::copy_n(vram.begin(), render::kMode13Width - first, out + first);  // wraps at 256 KB
+  frame.rows.resize(start == 0 ? kRawFrameBytes : 2 * kRawFrameBytes);
+  std::copy_n(vram.begin(), kRawFrameBytes, frame.rows.begin());
+  if (start != 0) {
+    // The memory shown from the start address, wrapping at the end of video memory.
+    const std::uint32_t at = render::mode13_line_offset(0, start, compare);
+    const std::size_t first = std::min<std::size_t>(kRawFrameBytes, vram.size() - at);
+    std::copy_n(vram.begin() + at, first, frame.rows.begin() + kRawFrameBytes);
+    std::copy_n(vram.begin(), kRawFrameBytes - first,
+                frame.rows.begin() + static_cast<std::ptrdiff_t>(kRawFrameBytes + first));
   }
-  frame.raw_frame.assign(vram.begin(), vram.begin() + kRawFrameBytes);
+  const std::uint16_t start_rows = start == 0 ? 0 : 200;
+  for (int y = 0; y < render::kMode13ScanLines; ++y) {
+    // As render::mode13_line_offset reads them: from the start address up to and on the line
+    // compare, from the frame buffer's first row after it.
+    frame.line_row[static_cast<std::size_t>(y)] =
+        y <= compare ? static_cast<std::uint16_t>(start_rows + y / 2)
+                     : static_cast<std::uint16_t>((y - compare - 1) / 2);
+  }
 }
 
 bool same_picture(const DisplayFrame& a, const DisplayFrame& b) {
@@ -45,7 +51,7 @@ bool same_picture(const DisplayFrame& a, const DisplayFrame& b) {
            // the blink phases
            a.retrace / 8 % 2 == b.retrace / 8 % 2 && a.retrace / 16 % 2 == b.retrace / 16 % 2;
   }
-  return a.scan_lines.pixels == b.scan_lines.pixels && a.raw_frame == b.raw_frame;
+  return a.line_row == b.line_row && a.rows == b.rows;
 }
 
 }  // namespace vgaintro::host::window

@@ -3,11 +3,14 @@
 // frames have their buffers.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <vector>
 
+#include "host/window/picture_scaler.hpp"
 #include "pc/pc.hpp"
 #include "render/mode13_scanout.hpp"
 #include "render/text_mode.hpp"
@@ -19,11 +22,20 @@ struct DisplayFrame {
   std::uint8_t mode = 0x03;
   bool closing = false;  // the presentation has ended: this is what it left on screen
   std::array<std::uint8_t, 768> dac{};
-  // Mode 13h: the 320 x 400 scan lines as the display reads them, and the raw 320 x 200 frame.
-  render::IndexedScreen scan_lines;
-  std::vector<std::uint8_t> raw_frame;
+  // Mode 13h: the 200 rows of the frame buffer (the raw frame), then, when the start address
+  // is not 0, the 200 rows the display reads from it; and the row each scan line shows.
+  std::vector<std::uint8_t> rows;
+  std::array<std::uint16_t, render::kMode13ScanLines> line_row{};
   // Mode 03h.
   render::TextScreen text;
+
+  [[nodiscard]] std::span<const std::uint8_t> raw_frame() const {
+    return std::span<const std::uint8_t>(rows).first(std::min<std::size_t>(rows.size(), 64000));
+  }
+  [[nodiscard]] RowPicture mode13_picture() const {
+    return RowPicture{render::kMode13Width, render::kMode13ScanLines, rows.data(),
+                      static_cast<int>(rows.size() / render::kMode13Width), line_row.data()};
+  }
 };
 
 void capture_display_frame(const pc::Pc& pc, DisplayFrame& frame);

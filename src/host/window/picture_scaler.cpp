@@ -1,8 +1,21 @@
 #include "host/window/picture_scaler.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vgaintro::host::window {
+
+render::IndexedScreen scan_lines_of(const RowPicture& picture) {
+  render::IndexedScreen s{picture.width, picture.height, {}};
+  s.pixels.resize(static_cast<std::size_t>(picture.width) *
+                  static_cast<std::size_t>(picture.height));
+  for (int y = 0; y < picture.height; ++y) {
+    std::copy_n(picture.rows + static_cast<std::size_t>(picture.line_row[y]) *
+                                   static_cast<std::size_t>(picture.width),
+                picture.width, s.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width);
+  }
+  return s;
+}
 
 void PictureScaler::prepare_columns(int source_width, int width) {
   if (source_width_ == source_width && target_width_ == width) return;
@@ -16,30 +29,26 @@ void PictureScaler::prepare_columns(int source_width, int width) {
   target_width_ = width;
 }
 
-void PictureScaler::draw_rows(const render::IndexedScreen& picture,
+void PictureScaler::draw_rows(const RowPicture& picture,
                               const std::array<std::uint32_t, 256>& colours, std::uint32_t* target,
-                              int pitch, int width, int height,
-                              const std::vector<char>* dirty_lines) {
+                              int pitch, int width, int height, bool only_dirty) {
   prepare_columns(picture.width, width);
   spans_.clear();
-  const std::uint8_t* previous_line = nullptr;
+  int previous_row_index = -1;
   const std::uint32_t* previous_row = nullptr;
   for (int y = 0; y < height; ++y) {
     const int sy = static_cast<int>((2LL * y + 1) * picture.height / (2LL * height));
-    if (dirty_lines != nullptr && !(*dirty_lines)[static_cast<std::size_t>(sy)]) {
+    if (only_dirty && !line_dirty_[static_cast<std::size_t>(sy)]) {
       previous_row = nullptr;
       continue;
     }
-    const std::uint8_t* line = picture.pixels.data() + static_cast<std::size_t>(sy) *
-                                                           static_cast<std::size_t>(picture.width);
+    const int row_index = picture.line_row[sy];
     std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * pitch;
-    // Mode 13h shows every memory row on two scan lines: a line like the one above gives the
-    // same pixels.
-    if (previous_row != nullptr &&
-        (line == previous_line ||
-         std::memcmp(line, previous_line, static_cast<std::size_t>(picture.width)) == 0)) {
+    if (previous_row != nullptr && row_index == previous_row_index) {
       std::memcpy(row, previous_row, static_cast<std::size_t>(width) * sizeof(std::uint32_t));
     } else {
+      const std::uint8_t* line = picture.rows + static_cast<std::size_t>(row_index) *
+                                                    static_cast<std::size_t>(picture.width);
       std::uint32_t* out = row;
       for (int sx = 0; sx < picture.width; ++sx) {
         const int run = columns_[static_cast<std::size_t>(sx)];
@@ -48,7 +57,7 @@ void PictureScaler::draw_rows(const render::IndexedScreen& picture,
         for (int k = 0; k < run; ++k) *out++ = c;
       }
     }
-    previous_line = line;
+    previous_row_index = row_index;
     previous_row = row;
     if (!spans_.empty() && spans_.back().first + spans_.back().count == y) {
       ++spans_.back().count;
@@ -58,22 +67,24 @@ void PictureScaler::draw_rows(const render::IndexedScreen& picture,
   }
 }
 
-void PictureScaler::scale(const render::IndexedScreen& picture,
-                          const std::array<std::uint32_t, 256>& colours, std::uint32_t* target,
-                          int pitch, int width, int height) {
+void PictureScaler::scale(const RowPicture& picture, const std::array<std::uint32_t, 256>& colours,
+                          std::uint32_t* target, int pitch, int width, int height) {
   if (width <= 0 || height <= 0 || picture.width <= 0 || picture.height <= 0) return;
-  draw_rows(picture, colours, target, pitch, width, height, nullptr);
+  draw_rows(picture, colours, target, pitch, width, height, false);
 }
 
 const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
-    const render::IndexedScreen& picture, const std::array<std::uint32_t, 256>& colours,
-    std::uint32_t* target, int pitch, int width, int height, bool everything) {
+    const RowPicture& picture, const std::array<std::uint32_t, 256>& colours, std::uint32_t* target,
+    int pitch, int width, int height, bool everything) {
   spans_.clear();
   if (width <= 0 || height <= 0 || picture.width <= 0 || picture.height <= 0) return spans_;
-  everything = everything || previous_.width != picture.width ||
-               previous_.height != picture.height || target_width_ != width;
+  const auto w = static_cast<std::size_t>(picture.width);
+  const std::size_t row_bytes = w * static_cast<std::size_t>(picture.row_count);
+  everything = everything || previous_rows_.size() != row_bytes ||
+               previous_line_row_.size() != static_cast<std::size_t>(picture.height) ||
+               target_width_ != width || target_height_ != height || source_width_ != picture.width;
   if (everything) {
-    draw_rows(picture, colours, target, pitch, width, height, nullptr);
+    draw_rows(picture, colours, target, pitch, width, height, false);
   } else {
     std::array<char, 256> recoloured{};
     bool any_recoloured = false;
@@ -81,26 +92,24 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
       recoloured[i] = colours[i] != previous_colours_[i];
       any_recoloured = any_recoloured || recoloured[i];
     }
-    dirty_.assign(static_cast<std::size_t>(picture.height), 0);
-    const auto w = static_cast<std::size_t>(picture.width);
-    for (std::size_t sy = 0; sy < dirty_.size(); ++sy) {
-      const std::uint8_t* line = picture.pixels.data() + sy * w;
-      bool dirty = std::memcmp(line, previous_.pixels.data() + sy * w, w) != 0;
-      if (!dirty && any_recoloured) {
-        // A line like the one above holds the same colours, already looked at.
-        if (sy > 0 && std::memcmp(line, line - w, w) == 0) {
-          dirty = dirty_[sy - 1];
-        } else {
-          for (std::size_t x = 0; !dirty && x < w; ++x) dirty = recoloured[line[x]];
-        }
-      }
-      dirty_[sy] = dirty;
+    // Each row once, however many lines show it.
+    row_dirty_.assign(static_cast<std::size_t>(picture.row_count), 0);
+    for (std::size_t r = 0; r < row_dirty_.size(); ++r) {
+      const std::uint8_t* row = picture.rows + r * w;
+      bool dirty = std::memcmp(row, previous_rows_.data() + r * w, w) != 0;
+      for (std::size_t x = 0; !dirty && any_recoloured && x < w; ++x) dirty = recoloured[row[x]];
+      row_dirty_[r] = dirty;
     }
-    draw_rows(picture, colours, target, pitch, width, height, &dirty_);
+    line_dirty_.resize(static_cast<std::size_t>(picture.height));
+    for (std::size_t y = 0; y < line_dirty_.size(); ++y) {
+      line_dirty_[y] =
+          picture.line_row[y] != previous_line_row_[y] || row_dirty_[picture.line_row[y]];
+    }
+    draw_rows(picture, colours, target, pitch, width, height, true);
   }
-  previous_.width = picture.width;
-  previous_.height = picture.height;
-  previous_.pixels = picture.pixels;
+  target_height_ = height;
+  previous_rows_.assign(picture.rows, picture.rows + row_bytes);
+  previous_line_row_.assign(picture.line_row, picture.line_row + picture.height);
   previous_colours_ = colours;
   return spans_;
 }

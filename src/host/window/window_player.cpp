@@ -129,6 +129,13 @@ struct SdlDeleter {
   void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
 
+// Text mode shows each of its 400 dot rows on its own scan line.
+constexpr std::array<std::uint16_t, render::kTextModeHeight> kTextLineRows = [] {
+  std::array<std::uint16_t, render::kTextModeHeight> rows{};
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint16_t>(i);
+  return rows;
+}();
+
 // The UI side: shows the newest frame letterboxed, through a renderer (textures scaled by the
 // graphics card) or, without one, drawn by the processor straight into the window's pixels.
 class Screen {
@@ -141,8 +148,8 @@ class Screen {
   // changes. Graphics frames always do: the emulation thread hands over only frames that do.
   bool show(const DisplayFrame& frame, render::BlinkPhase phase) {
     if (frame.mode == kGraphicsMode) {
-      if (frame.scan_lines.pixels.empty()) return false;
-      current_ = &frame.scan_lines;
+      if (frame.rows.empty()) return false;
+      current_ = frame.mode13_picture();
     } else {
       compose_text(frame.text, phase);
       if (have_picture_ && mode_ == frame.mode && frame.dac == dac_ &&
@@ -150,7 +157,9 @@ class Screen {
         return false;
       }
       text_picture_ = text_screen_;
-      current_ = &text_picture_;
+      current_ =
+          RowPicture{render::kTextModeWidth, render::kTextModeHeight, text_picture_.pixels.data(),
+                     render::kTextModeHeight, kTextLineRows.data()};
     }
     mode_ = frame.mode;
     dac_ = frame.dac;
@@ -185,8 +194,9 @@ class Screen {
   void screenshot(const DisplayFrame& frame, render::BlinkPhase phase) const {
     ScreenshotSource source{{}, {}, frame.dac};
     if (frame.mode == kGraphicsMode) {
-      source.raw = render::IndexedScreen{320, 200, frame.raw_frame};
-      source.shown = frame.scan_lines;
+      const auto raw = frame.raw_frame();
+      source.raw = render::IndexedScreen{320, 200, {raw.begin(), raw.end()}};
+      source.shown = scan_lines_of(frame.mode13_picture());
     } else {
       const render::TextFont blank{};
       source.raw = render::compose_text_mode(frame.text, font_ ? *font_ : blank, phase);
@@ -216,7 +226,7 @@ class Screen {
             text_screen_.pixels));
   }
 
-  const render::IndexedScreen& picture() const { return *current_; }
+  const RowPicture& picture() const { return current_; }
   PictureSize picture_size() const {
     return mode_ == kGraphicsMode ? kMode13Picture : kTextPicture;
   }
@@ -236,7 +246,7 @@ class Screen {
   }
 
   bool upload() {
-    const render::IndexedScreen& p = picture();
+    const RowPicture& p = picture();
     auto& slot = mode_ == kGraphicsMode ? mode13_ : text_;
     if (!slot) {
       slot.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -310,7 +320,7 @@ class Screen {
   std::uint8_t mode_ = 0;
   std::array<std::uint8_t, 768> dac_{};
   std::array<render::Rgb, 256> colours_{};
-  const render::IndexedScreen* current_ = nullptr;
+  RowPicture current_;
   render::IndexedScreen text_picture_, text_screen_;
 };
 
