@@ -17,6 +17,16 @@ render::IndexedScreen scan_lines_of(const RowPicture& picture) {
   return s;
 }
 
+namespace {
+
+std::array<std::uint64_t, 4> colours_used(const std::uint8_t* row, std::size_t width) {
+  std::array<std::uint64_t, 4> used{};
+  for (std::size_t x = 0; x < width; ++x) used[row[x] / 64] |= std::uint64_t{1} << (row[x] % 64);
+  return used;
+}
+
+}  // namespace
+
 void PictureScaler::prepare_columns(int source_width, int width) {
   if (source_width_ == source_width && target_width_ == width) return;
   // The source column under each target column's centre; they never decrease, so each source
@@ -27,6 +37,7 @@ void PictureScaler::prepare_columns(int source_width, int width) {
   }
   source_width_ = source_width;
   target_width_ = width;
+  runs_of_one_or_two_ = std::ranges::all_of(columns_, [](int run) { return run == 1 || run == 2; });
 }
 
 void PictureScaler::draw_rows(const RowPicture& picture,
@@ -50,9 +61,19 @@ void PictureScaler::draw_rows(const RowPicture& picture,
       const std::uint8_t* line = picture.rows + static_cast<std::size_t>(row_index) *
                                                     static_cast<std::size_t>(picture.width);
       std::uint32_t* out = row;
-      for (int sx = 0; sx < picture.width; ++sx) {
+      int sx = 0;
+      if (runs_of_one_or_two_) {
+        // Below twice the size every run is one or two dots: write two and step by the run,
+        // without a branch the processor would mispredict at every other column.
+        for (; sx + 1 < picture.width; ++sx) {
+          const std::uint32_t c = colours[line[sx]];
+          out[0] = c;
+          out[1] = c;
+          out += columns_[static_cast<std::size_t>(sx)];
+        }
+      }
+      for (; sx < picture.width; ++sx) {
         const int run = columns_[static_cast<std::size_t>(sx)];
-        if (run == 0) continue;
         const std::uint32_t c = colours[line[sx]];
         for (int k = 0; k < run; ++k) *out++ = c;
       }
@@ -85,20 +106,27 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
                target_width_ != width || target_height_ != height || source_width_ != picture.width;
   if (everything) {
     draw_rows(picture, colours, target, pitch, width, height, false);
+    row_colours_.resize(static_cast<std::size_t>(picture.row_count));
+    for (std::size_t r = 0; r < row_colours_.size(); ++r) {
+      row_colours_[r] = colours_used(picture.rows + r * w, w);
+    }
   } else {
-    std::array<char, 256> recoloured{};
-    bool any_recoloured = false;
+    std::array<std::uint64_t, 4> recoloured{};
     for (std::size_t i = 0; i < 256; ++i) {
-      recoloured[i] = colours[i] != previous_colours_[i];
-      any_recoloured = any_recoloured || recoloured[i];
+      if (colours[i] != previous_colours_[i]) recoloured[i / 64] |= std::uint64_t{1} << (i % 64);
     }
     // Each row once, however many lines show it.
     row_dirty_.assign(static_cast<std::size_t>(picture.row_count), 0);
     for (std::size_t r = 0; r < row_dirty_.size(); ++r) {
       const std::uint8_t* row = picture.rows + r * w;
-      bool dirty = std::memcmp(row, previous_rows_.data() + r * w, w) != 0;
-      for (std::size_t x = 0; !dirty && any_recoloured && x < w; ++x) dirty = recoloured[row[x]];
-      row_dirty_[r] = dirty;
+      if (std::memcmp(row, previous_rows_.data() + r * w, w) != 0) {
+        row_dirty_[r] = 1;
+        row_colours_[r] = colours_used(row, w);
+        continue;
+      }
+      const auto& used = row_colours_[r];
+      row_dirty_[r] = ((used[0] & recoloured[0]) | (used[1] & recoloured[1]) |
+                       (used[2] & recoloured[2]) | (used[3] & recoloured[3])) != 0;
     }
     line_dirty_.resize(static_cast<std::size_t>(picture.height));
     for (std::size_t y = 0; y < line_dirty_.size(); ++y) {

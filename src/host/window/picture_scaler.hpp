@@ -50,11 +50,14 @@ class PictureScaler {
 
   std::vector<int> columns_;  // how many target columns each source column covers
   int source_width_ = 0, target_width_ = 0, target_height_ = 0;
+  bool runs_of_one_or_two_ = false;
   // What the target holds: the rows, the row of each line, the colours.
   std::vector<std::uint8_t> previous_rows_;
   std::vector<std::uint16_t> previous_line_row_;
   std::array<std::uint32_t, 256> previous_colours_{};
   std::vector<char> row_dirty_, line_dirty_;
+  // The colours each row of previous_rows_ uses, 256 bits per row.
+  std::vector<std::array<std::uint64_t, 4>> row_colours_;
   std::vector<RowSpan> spans_;
 };
 
