@@ -26,6 +26,7 @@
 #include "host/terminal_screen.hpp"
 #include "host/window/picture_layout.hpp"
 #include "host/window/window_player.hpp"
+#include "image/executable_form.hpp"
 #include "image/fields.hpp"
 #include "image_builder.hpp"
 #include "pc/default_palettes.hpp"
@@ -367,7 +368,25 @@ TEST_F(WindowOnXvfb, ShowsTheIntroAndTheClosingTextScreenAtFourByThree) {
 
   const PictureRect r = picture_rect(1600, 1200, kMode13Picture, Aspect::four_by_three);
   ASSERT_EQ(r, (PictureRect{0, 0, 1600, 1200}));
-  const std::string expected = expected_window(headless_frame(image, 20), 1600, 1200, r);
+  // The headless player's screen.png of the same image at retrace 20, scaled the same way.
+  image::write_executable_file(dir_ / "still.exe", image);
+  ASSERT_EQ(std::system((std::string(VGAINTRO_BINARY) + " play " + (dir_ / "still.exe").string() +
+                         " --headless --max-retraces 25 --snapshot-at 20 --snapshot-dir " +
+                         (dir_ / "snapshot").string() + " >/dev/null 2>&1")
+                            .c_str()) >>
+                8,
+            3);  // stopped by --max-retraces
+  const std::string screen_png =
+      run("convert " + (dir_ / "snapshot" / "screen.png").string() + " -depth 8 rgb:-");
+  ASSERT_EQ(screen_png.size(), 320u * 400u * 3u);
+  std::string expected(1600u * 1200u * 3u, '\0');
+  for (int y = 0; y < 1200; ++y) {
+    for (int xx = 0; xx < 1600; ++xx) {
+      std::copy_n(screen_png.begin() + ((y / 3) * 320 + xx / 5) * 3, 3,
+                  expected.begin() + (y * 1600 + xx) * 3);
+    }
+  }
+  ASSERT_TRUE(expected == expected_window(headless_frame(image, 20), 1600, 1200, r));
   const std::string shown =
       wait_for(window, [&](const std::string& rgb) { return rgb == expected; });
   EXPECT_TRUE(shown == expected) << "the window does not show the headless picture";
