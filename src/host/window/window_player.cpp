@@ -392,7 +392,7 @@ void write_pacing_log(const char* path, const std::vector<PacingSample>& log) {
 
 // The emulation thread: the presentation on its own PC, paced by the host.
 void run_emulation(image::IntroImage& image, RealtimeHost& host, bool ansi_end,
-                   std::atomic<bool>& ended) {
+                   std::atomic<bool>& ended, std::atomic<bool>& failed) {
   auto pc = std::make_unique<pc::Pc>();
   pc->attach_host(&host);
   pc->load_program(image.bytes());
@@ -406,6 +406,7 @@ void run_emulation(image::IntroImage& image, RealtimeHost& host, bool ansi_end,
     return;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vgaintro: the presentation stopped: %s\n", e.what());
+    failed.store(true);
     return;
   }
   if (ansi_end) {
@@ -456,9 +457,10 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
   host.keep_pacing_log(pacing_log != nullptr && *pacing_log != '\0');
 
   std::atomic<bool> ended{false};
+  std::atomic<bool> failed{false};
   std::atomic<bool> emulation_done{false};
   std::thread emulation([&] {
-    run_emulation(image, host, ansi_end, ended);
+    run_emulation(image, host, ansi_end, ended, failed);
     emulation_done.store(true);
   });
 
@@ -508,8 +510,7 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
 
   while (!quit) {
     SDL_Event event;
-    bool got = false;
-    got = SDL_WaitEventTimeout(&event, closing ? next_blink_ms() : next_frame_ms()) != 0;
+    bool got = SDL_WaitEventTimeout(&event, closing ? next_blink_ms() : next_frame_ms()) != 0;
     while (got) {
       switch (event.type) {
         case SDL_QUIT:
@@ -575,12 +576,11 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
 
   host.abandon();
   emulation.join();
-  if (host.pacing_log().size() > 0 || (pacing_log != nullptr && *pacing_log != '\0')) {
-    write_pacing_log(pacing_log, host.pacing_log());
-  }
+  if (pacing_log != nullptr && *pacing_log != '\0') write_pacing_log(pacing_log, host.pacing_log());
   renderer.reset();
   window.reset();
   SDL_Quit();
+  if (failed.load()) return 1;
   return ended.load() ? host.exit_code() : 0;
 }
 
