@@ -466,6 +466,31 @@ TEST_F(WindowOnXvfb, F12WritesTheScreenshotsAndSaysWhere) {
   EXPECT_EQ(player.stdout_bytes(), "");
 }
 
+TEST_F(WindowOnXvfb, TheRealKeyboardReachesTheKeyboardFilterAsSet1Bytes) {
+  const auto image = still_picture_image();
+  WindowOptions options;
+  options.aspect = Aspect::square;
+  options.scale = 2;
+  options.end_screen = EndScreen::raw;
+  Player player(image, options, Player::Output::pipe, display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  const std::string intro = expected_window(headless_frame(image, 20), 640, 400,
+                                            picture_rect(640, 400, kMode13Picture, Aspect::square));
+  wait_for(window, [&](const std::string& rgb) { return rgb == intro; });
+
+  // A letter and an extended key are dropped by the filter; the intro plays on.
+  press(window, "a Right");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(grab(window) == intro) << "a key other than Esc, keypad minus or plus ended it";
+  // Keypad minus (4Ah) passes.
+  press(window, "KP_Subtract");
+  wait_for_closing_screen(window, 640, picture_rect(640, 400, kTextPicture, Aspect::square));
+  press(window, "space");
+  EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
+  EXPECT_EQ(player.stdout_bytes().size(), 46u);
+}
+
 // Sends the window manager's close request, as a click on the close button does.
 void request_close(const std::string& display, const std::string& window) {
   void* x11 = dlopen("libX11.so.6", RTLD_NOW);
