@@ -32,9 +32,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@echo "The window player is not built yet: playing the built-in demo headless for 10 s of"
-	@echo "emulated time; the picture at 9 s goes to out/demo/screen.png."
-	./$(BUILD_DIR)/vgaintro play --headless --keys esc@700 --snapshot-at 630 --snapshot-dir out/demo >/dev/null
+	./$(BUILD_DIR)/vgaintro play
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -6,6 +6,8 @@
 
 #include "render/mode13_scanout.hpp"
 #include "render/png_writer.hpp"
+#include "render/psf_font.hpp"
+#include "render/text_mode.hpp"
 
 namespace vgaintro::host {
 
@@ -22,10 +24,25 @@ void write_file(const std::filesystem::path& file, std::span<const std::uint8_t>
   }
 }
 
+// Text mode shows its 720 x 400 dots through the console font, read once.
+render::IndexedScreen text_display(const pc::Pc& pc) {
+  static const render::TextFont font = [] {
+    try {
+      return render::load_psf(render::kDefaultFontPath);
+    } catch (const render::FontError& e) {
+      throw SnapshotError(std::string("the text screen cannot be drawn without its font: ") +
+                          e.what() + " (Debian's console-data package installs it)");
+    }
+  }();
+  return render::compose_text_mode(render::capture_text_screen(pc), font,
+                                   render::blink_phase_at(pc.retrace_waits()));
+}
+
 }  // namespace
 
 void write_screen_png(const pc::Pc& pc, const std::filesystem::path& file) {
-  const render::IndexedScreen screen = render::scan_out_mode13(pc);
+  const render::IndexedScreen screen =
+      pc.video_mode() == 0x13 ? render::scan_out_mode13(pc) : text_display(pc);
   const auto rgb = render::to_rgb(screen, pc.dac().registers());
   try {
     render::write_rgb_png(file, screen.width, screen.height, rgb);

@@ -140,6 +140,33 @@ TEST_F(HeadlessPlayer, SnapshotHoldsTheImageVideoMemoryDacAndScreenOfThatRetrace
   EXPECT_NE(never.err.find("retrace 50 was never reached"), std::string::npos) << never.err;
 }
 
+// Width and height from a PNG's header chunk.
+std::pair<int, int> png_size(const std::string& png) {
+  const auto be32 = [&](std::size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) |
+           (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  return {be32(16), be32(20)};
+}
+
+TEST_F(HeadlessPlayer, ScreenShowsTheScanLinesOfModeThirteenOrTheDotsOfTextMode) {
+  const fs::path exe = dir_ / "fade.exe";
+  image::write_executable_file(
+      exe, testing::ImageBuilder().set(fields::startup_effect, std::uint8_t{2}).build());
+  // Retrace 10 falls in the start-up fade-out, still in text mode; 70 in the frame loop.
+  ASSERT_EQ(vgaintro("play " + exe.string() + " --headless --keys esc@70 --snapshot-at 10 " +
+                     "--snapshot-dir " + (dir_ / "text").string())
+                .status,
+            0);
+  EXPECT_EQ(png_size(read_file(dir_ / "text" / "screen.png")), std::make_pair(720, 400));
+  ASSERT_EQ(vgaintro("play " + exe.string() + " --headless --keys esc@70 --snapshot-at 69 " +
+                     "--snapshot-dir " + (dir_ / "graphics").string())
+                .status,
+            0);
+  EXPECT_EQ(png_size(read_file(dir_ / "graphics" / "screen.png")), std::make_pair(320, 400));
+}
+
 TEST_F(HeadlessPlayer, RefusesBadInputWithOneLineAndStatusTwo) {
   std::ofstream(dir_ / "short.bin") << "MZ";
   for (const std::string& args :
