@@ -13,6 +13,7 @@
 #include "image/executable_form.hpp"
 #include "image/fields.hpp"
 #include "image_builder.hpp"
+#include "shell_commands.hpp"
 
 namespace vgaintro::host {
 namespace {
@@ -24,13 +25,6 @@ struct CommandResult {
   std::string out;
   std::string err;
 };
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class HeadlessPlayer : public ::testing::Test {
  protected:
@@ -48,8 +42,8 @@ class HeadlessPlayer : public ::testing::Test {
     CommandResult r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = read_file(dir_ / "out");
-    r.err = read_file(dir_ / "err");
+    r.out = testing::file_contents(dir_ / "out");
+    r.err = testing::file_contents(dir_ / "err");
     return r;
   }
   fs::path fixture() {
@@ -77,8 +71,8 @@ TEST_F(HeadlessPlayer, TraceHasOneLinePerWaitAndAnEndLineAndIsTheSameOnEveryRun)
   const std::string args = " --headless --keys esc@40 --trace ";
   ASSERT_EQ(vgaintro("play" + args + (dir_ / "t1").string()).status, 0);
   ASSERT_EQ(vgaintro("play" + args + (dir_ / "t2").string()).status, 0);
-  const std::string t1 = read_file(dir_ / "t1");
-  EXPECT_EQ(t1, read_file(dir_ / "t2"));
+  const std::string t1 = testing::file_contents(dir_ / "t1");
+  EXPECT_EQ(t1, testing::file_contents(dir_ / "t2"));
 
   std::istringstream lines(t1);
   std::string line;
@@ -107,7 +101,7 @@ TEST_F(HeadlessPlayer, MaxRetracesGivesTheRunUpAtThatCallWithStatusThree) {
                                    " --headless --max-retraces 7 --trace " + (dir_ / "t").string());
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, "");
-  const std::string trace = read_file(dir_ / "t");
+  const std::string trace = testing::file_contents(dir_ / "t");
   EXPECT_NE(trace.find("{\"retrace\":6,"), std::string::npos);
   EXPECT_EQ(trace.find("{\"retrace\":7,"), std::string::npos);
   EXPECT_NE(trace.find("{\"end\":false,\"stopped\":\"max-retraces\",\"retraces\":7}\n"),
@@ -125,10 +119,10 @@ TEST_F(HeadlessPlayer, SnapshotHoldsTheImageVideoMemoryDacAndScreenOfThatRetrace
   EXPECT_EQ(fs::file_size(snap / "dac.bin"), 768u);
   EXPECT_GT(fs::file_size(snap / "screen.png"), 0u);
   // The snapshot agrees with the trace line of the same retrace.
-  const std::string vram = read_file(snap / "vram.bin");
+  const std::string vram = testing::file_contents(snap / "vram.bin");
   const auto crc =
       crc_hex(crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(vram.data()), vram.size())));
-  const std::string trace = read_file(dir_ / "t");
+  const std::string trace = testing::file_contents(dir_ / "t");
   const std::size_t at = trace.find("{\"retrace\":4,");
   ASSERT_NE(at, std::string::npos);
   EXPECT_NE(trace.substr(at, 200).find("\"fb_crc32\":\"" + crc + "\""), std::string::npos);
@@ -159,12 +153,14 @@ TEST_F(HeadlessPlayer, ScreenShowsTheScanLinesOfModeThirteenOrTheDotsOfTextMode)
                      "--snapshot-dir " + (dir_ / "text").string())
                 .status,
             0);
-  EXPECT_EQ(png_size(read_file(dir_ / "text" / "screen.png")), std::make_pair(720, 400));
+  EXPECT_EQ(png_size(testing::file_contents(dir_ / "text" / "screen.png")),
+            std::make_pair(720, 400));
   ASSERT_EQ(vgaintro("play " + exe.string() + " --headless --keys esc@70 --snapshot-at 69 " +
                      "--snapshot-dir " + (dir_ / "graphics").string())
                 .status,
             0);
-  EXPECT_EQ(png_size(read_file(dir_ / "graphics" / "screen.png")), std::make_pair(320, 400));
+  EXPECT_EQ(png_size(testing::file_contents(dir_ / "graphics" / "screen.png")),
+            std::make_pair(320, 400));
 }
 
 TEST_F(HeadlessPlayer, RefusesBadInputWithOneLineAndStatusTwo) {

@@ -15,23 +15,10 @@
 #include <vector>
 
 #include "render/cp437.hpp"
+#include "shell_commands.hpp"
 
 namespace vgaintro::host {
 namespace {
-
-std::string run(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
-  return out;
-}
-
-bool have(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::vector<std::uint8_t> screen_of(std::uint8_t attr, std::uint8_t first_char = 0) {
   std::vector<std::uint8_t> cells(4000);
@@ -95,7 +82,7 @@ TEST(TerminalScreen, EndsWithTheCursorMovedFromTheLastRowToThePresentationsCurso
 // A real terminal, tmux, interprets the output: every cell shows its CP437 character in the
 // right place and the cursor ends where the presentation left it.
 TEST(TerminalScreen, ShowsInARealTerminalCellForCellWithTheCursorPlaced) {
-  if (!have("tmux")) GTEST_SKIP() << "tmux is not installed";
+  if (!testing::have_program("tmux")) GTEST_SKIP() << "tmux is not installed";
   const auto dir = std::filesystem::temp_directory_path() /
                    ("terminal_screen_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -114,8 +101,8 @@ TEST(TerminalScreen, ShowsInARealTerminalCellForCellWithTheCursorPlaced) {
   std::string last_row;
   for (int i = 0; i < 40; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    cursor = run(tmux + "display -p '#{cursor_x} #{cursor_y}'");
-    pane = run(tmux + "capture-pane -p");
+    cursor = testing::command_output(tmux + "display -p '#{cursor_x} #{cursor_y}'");
+    pane = testing::command_output(tmux + "capture-pane -p");
     if (cursor == "0 23\n") break;
   }
   std::system((tmux + "kill-server").c_str());

@@ -34,6 +34,7 @@
 #include "render/mode13_scanout.hpp"
 #include "render/psf_font.hpp"
 #include "render/text_mode.hpp"
+#include "shell_commands.hpp"
 
 // Last: Xlib defines macros (None, Bool, Status) that would clash with the headers above.
 #include <X11/Xlib.h>  // NOLINT
@@ -47,20 +48,6 @@ using Bytes = std::vector<std::uint8_t>;
 // Bounded waits: a player that never shows the expected picture fails instead of hanging.
 constexpr int kPollAttempts = 100;
 constexpr std::chrono::milliseconds kPollInterval{100};
-
-bool have(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  char buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
-  return out;
-}
 
 // A still picture: the stored settings with the test picture shown at once, and a path of one
 // column drawn into the frame buffer beyond the 64,000 displayed bytes.
@@ -111,7 +98,7 @@ class Xvfb {
  private:
   Xvfb() {
     for (const char* tool : {"Xvfb", "xdotool", "import"}) {
-      if (!have(tool)) {
+      if (!testing::have_program(tool)) {
         skip_reason_ =
             std::string(tool) + " is not installed (Debian packages xvfb, xdotool, imagemagick)";
         return;
@@ -268,7 +255,7 @@ class WindowOnXvfb : public ::testing::Test {
 
   // The player's window, once it is mapped.
   std::string window_of(const Player& player) {
-    std::string id = run(
+    std::string id = testing::command_output(
         x("timeout 10 xdotool search --sync --onlyvisible --pid " + std::to_string(player.pid())));
     const auto end = id.find('\n');
     return end == std::string::npos ? id : id.substr(0, end);
@@ -276,7 +263,7 @@ class WindowOnXvfb : public ::testing::Test {
 
   // RGB bytes of the window's contents.
   std::string grab(const std::string& window) {
-    return run(x("import -silent -window " + window + " -depth 8 rgb:-"));
+    return testing::command_output(x("import -silent -window " + window + " -depth 8 rgb:-"));
   }
 
   void press(const std::string& window, const std::string& key) {
@@ -376,8 +363,8 @@ TEST_F(WindowOnXvfb, ShowsTheIntroAndTheClosingTextScreenAtFourByThree) {
                             .c_str()) >>
                 8,
             3);  // stopped by --max-retraces
-  const std::string screen_png =
-      run("convert " + (dir_ / "snapshot" / "screen.png").string() + " -depth 8 rgb:-");
+  const std::string screen_png = testing::command_output(
+      "convert " + (dir_ / "snapshot" / "screen.png").string() + " -depth 8 rgb:-");
   ASSERT_EQ(screen_png.size(), 320u * 400u * 3u);
   std::string expected(1600u * 1200u * 3u, '\0');
   for (int y = 0; y < 1200; ++y) {
