@@ -120,9 +120,8 @@ HeadlessResult run_headless(image::IntroImage image, const HeadlessOptions& opti
   } catch (const pc::ProgramTerminated& end) {
     result.ended = true;
     result.exit_status = end.exit_code;
-  } catch (const pc::RunAbandoned& stop) {
+  } catch (const pc::RunAbandoned&) {
     result.exit_status = kExitRetraceBound;
-    (void)stop;
   }
   result.retraces = pc.retrace_waits();
   if (trace_file) {

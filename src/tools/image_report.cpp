@@ -1,5 +1,6 @@
 #include "tools/image_report.hpp"
 
+#include <bitset>
 #include <cstdio>
 #include <string_view>
 
@@ -32,6 +33,7 @@ struct TextWalk {
   std::string decoded;
   bool reaches_restart = false;
   int glyphs = 0;
+  std::bitset<256> glyph_codes;  // the codes the pass draws
   int max_slots = 0;
   int min_slots = 0;
   int end_slots = 0;
@@ -97,6 +99,7 @@ TextWalk walk_text(const IntroImage& image) {
       }
       default:
         ++w.glyphs;
+        w.glyph_codes.set(b);
         w.decoded += (b >= 0x20 && b < 0x7F && b != '{' && b != '}')
                          ? std::string(1, static_cast<char>(b))
                          : "{" + std::to_string(b) + "}";
@@ -164,21 +167,14 @@ std::vector<std::string> limit_problems(const IntroImage& image) {
   problems.insert(problems.end(), w.problems.begin(), w.problems.end());
 
   // Glyph rectangles of the codes the text uses must lie inside the sheet.
-  const auto text = f::scroll_text.span(image);
-  bool reported = false;
-  for (std::size_t i = 0; i < kTextSize && !reported; ++i) {
-    const std::uint8_t b = text[i];
-    if (b == CMD_RESTART) break;
-    if (b == CMD_CYCLE_ADD || b == CMD_PALETTE_COPY) {
-      i += 3;
-      continue;
-    }
-    if (b == CMD_FASTER || b == CMD_SLOWER || b == CMD_CYCLE_RESTORE || b == CMD_CYCLE_DROP)
-      continue;
-    const long end = static_cast<long>(f::glyph_offset.get(image, b)) + (height - 1) * 320L + width;
-    if (height >= 1 && end > 64000) {
-      problems.push_back("the glyph of code " + std::to_string(b) + " reaches past the font sheet");
-      reported = true;
+  for (int code = 0; code < 256 && height >= 1; ++code) {
+    if (!w.glyph_codes.test(static_cast<std::size_t>(code))) continue;
+    const long end = static_cast<long>(f::glyph_offset.get(image, static_cast<std::size_t>(code))) +
+                     (height - 1) * 320L + width;
+    if (end > 64000) {
+      problems.push_back("the glyph of code " + std::to_string(code) +
+                         " reaches past the font sheet");
+      break;
     }
   }
   for (std::size_t j = 0; j < static_cast<std::size_t>(std::min(path, 8001)); ++j) {
