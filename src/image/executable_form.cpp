@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "io/atomic_file.hpp"
+
 namespace vgaintro::image {
 
 namespace {
@@ -129,14 +131,10 @@ std::vector<std::uint8_t> to_executable_form(const IntroImage& image) {
 }
 
 void write_executable_file(const std::filesystem::path& path, const IntroImage& image) {
-  const auto bytes = to_executable_form(image);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out)
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  if (out) out.flush();
-  if (!out) {
-    throw ImageFileError(quoted(path.string()) + " cannot be written: " + std::strerror(errno));
+  try {
+    io::write_file(path, to_executable_form(image));
+  } catch (const io::WriteError& e) {
+    throw ImageFileError(e.what());
   }
 }
 
