@@ -7,11 +7,18 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libcli11-dev libsdl2-dev \
             libgtest-dev libgmock-dev libbenchmark-dev console-data xvfb xauth xdotool \
-            x11-apps imagemagick tmux
+            x11-apps imagemagick tmux libdeflate-dev ninja-build clang-14 libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test bench format clean
+# `make fuzz`: every fuzz target of fuzz/ for FUZZ_SECONDS each, FUZZ_JOBS at a time.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+FUZZ_BUILD_DIR ?= build-fuzz
+# `make test-asan`: the test suite once more, built with AddressSanitizer and UBSan.
+ASAN_BUILD_DIR ?= build-asan
+
+.PHONY: all deps configure build run test test-asan bench fuzz format clean
 
 all: build
 
@@ -37,6 +44,18 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVGAINTRO_SANITIZE=ON \
+	  -DVGAINTRO_BENCH=OFF >/dev/null
+	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	@CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVGAINTRO_FUZZ=ON -DVGAINTRO_TESTS=OFF -DVGAINTRO_BENCH=OFF -DVGAINTRO_WINDOW=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
+	fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 bench: build
 	@for b in $(BUILD_DIR)/*_bench; do echo "== $$b"; $$b; done
 
@@ -44,4 +63,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_BUILD_DIR) $(ASAN_BUILD_DIR)
