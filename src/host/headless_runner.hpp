@@ -17,7 +17,8 @@ namespace vgaintro::host {
 struct HeadlessOptions {
   std::vector<KeyEvent> keys;
   std::optional<std::uint64_t> max_retraces;
-  std::optional<std::filesystem::path> trace;
+  std::optional<std::filesystem::path> trace;  // "-": standard output, instead of the
+                                               // presentation's own bytes
   std::optional<std::uint64_t> snapshot_at;
   std::optional<std::filesystem::path> snapshot_dir;
   std::FILE* standard_output = stdout;  // receives the presentation's own output
@@ -34,7 +35,7 @@ struct HeadlessResult {
 inline constexpr int kExitRetraceBound = 3;
 
 // Throws std::runtime_error (with a message naming the file) when the trace or a snapshot
-// cannot be written.
+// cannot be written; a trace write error ends the run at once.
 HeadlessResult run_headless(image::IntroImage image, const HeadlessOptions& options);
 
 }  // namespace vgaintro::host
