@@ -11,6 +11,15 @@ PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libcli11-dev libsdl2
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
+# Ninja schedules the build better than Make and starts faster; a build directory made earlier
+# with another generator is configured afresh (its cache names the old generator).
+GENERATOR := -G Ninja
+define fresh_cache_for_ninja
+	@if [ -f $(1)/CMakeCache.txt ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(1)/CMakeCache.txt; then \
+	  rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; \
+	fi
+endef
+
 # `make fuzz`: every fuzz target of fuzz/ for FUZZ_SECONDS each, FUZZ_JOBS at a time.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
@@ -33,7 +42,8 @@ deps:
 	fi
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	$(call fresh_cache_for_ninja,$(BUILD_DIR))
+	@cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -45,13 +55,15 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVGAINTRO_SANITIZE=ON \
+	$(call fresh_cache_for_ninja,$(ASAN_BUILD_DIR))
+	@cmake -S . -B $(ASAN_BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVGAINTRO_SANITIZE=ON \
 	  -DVGAINTRO_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS)
 
 fuzz: deps
-	@CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	$(call fresh_cache_for_ninja,$(FUZZ_BUILD_DIR))
+	@CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVGAINTRO_FUZZ=ON -DVGAINTRO_TESTS=OFF -DVGAINTRO_BENCH=OFF -DVGAINTRO_WINDOW=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
 	fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)

@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t at = in.word() % block.size();
     block[at] = in.byte();
   }
-  fuzz::run_bounded(std::move(image), std::move(keys), retraces);
+  // Traced: the trace reads the machine state that hostile settings leave.
+  fuzz::run_bounded(std::move(image), std::move(keys), retraces, true);
   return 0;
 }

@@ -46,15 +46,16 @@ inline std::vector<host::KeyEvent> key_plan(FuzzInput& in) {
   return keys;
 }
 
-// Plays the image headless for at most `retraces` retrace waits; the presentation's output
-// goes nowhere.
+// Plays the image headless for at most `retraces` retrace waits, traced when asked; the
+// presentation's output and the trace go nowhere.
 inline void run_bounded(image::IntroImage image, std::vector<host::KeyEvent> keys,
-                        std::uint64_t retraces) {
+                        std::uint64_t retraces, bool traced = false) {
   static std::FILE* const discard = std::fopen("/dev/null", "wb");
   host::HeadlessOptions options;
   options.keys = std::move(keys);
   options.max_retraces = retraces;
   options.standard_output = discard;
+  if (traced) options.trace = "/dev/null";
   host::run_headless(std::move(image), options);
 }
 
