@@ -11,6 +11,7 @@
 
 #include "host/snapshot.hpp"
 #include "host/trace_writer.hpp"
+#include "io/stream_output.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
 #include "program/program.hpp"
@@ -79,7 +80,8 @@ class HeadlessHost : public pc::Host {
 
   void console_output(std::span<const std::uint8_t> bytes) override {
     stdout_bytes_.insert(stdout_bytes_.end(), bytes.begin(), bytes.end());
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), options_.standard_output);
+    // Checked and flushed at once: output that was lost ends the run (io::WriteError).
+    if (!bytes.empty()) io::write_stream(options_.standard_output, "standard output", bytes);
   }
 
   void program_ended(int) override {}
@@ -134,7 +136,9 @@ HeadlessResult run_headless(image::IntroImage image, const HeadlessOptions& opti
       throw std::runtime_error("'" + options.trace->string() + "' cannot be written");
     }
   }
-  std::fflush(options.standard_output);
+  io::flush_stream(options.standard_output, "standard output");
+  // However the run ended (the presentation's exit or the retrace bound).
+  if (options.snapshot_at_end) write_snapshot(pc, *options.snapshot_dir);
   if (options.snapshot_at && !host.snapshot_written()) {
     throw std::runtime_error("retrace " + std::to_string(*options.snapshot_at) +
                              " was never reached (the run made " + std::to_string(result.retraces) +
