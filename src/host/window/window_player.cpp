@@ -143,7 +143,19 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
     SDL_Quit();
     return 1;
   }
-  const WindowSize size = initial_window_size(options.scale.value_or(2), options.aspect);
+  int scale = options.scale.value_or(2);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    const int fitting = largest_fitting_scale(scale, options.aspect, {usable.w, usable.h});
+    if (fitting < scale && options.scale) {
+      std::fprintf(stderr,
+                   "vgaintro: --scale %d does not fit the screen (%d x %d free); starting at "
+                   "scale %d\n",
+                   scale, usable.w, usable.h, fitting);
+    }
+    scale = fitting;
+  }
+  const WindowSize size = initial_window_size(scale, options.aspect);
   const std::string title =
       options.image_name.empty() ? "vgaintro" : "vgaintro - " + options.image_name;
   std::unique_ptr<SDL_Window, SdlDeleter> window(SDL_CreateWindow(
