@@ -8,6 +8,7 @@
 
 #include "host/snapshot.hpp"
 #include "host/trace_writer.hpp"
+#include "io/stream_output.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
 #include "program/program.hpp"
@@ -79,8 +80,9 @@ class HeadlessHost : public pc::Host {
 
   void console_output(std::span<const std::uint8_t> bytes) override {
     stdout_bytes_.insert(stdout_bytes_.end(), bytes.begin(), bytes.end());
+    // Checked and flushed at once: output that was lost ends the run (io::WriteError).
     if (!bytes.empty() && presentation_output_ != nullptr) {
-      std::fwrite(bytes.data(), 1, bytes.size(), presentation_output_);
+      io::write_stream(presentation_output_, "standard output", bytes);
     }
   }
 
@@ -125,7 +127,9 @@ HeadlessResult run_headless(image::IntroImage image, const HeadlessOptions& opti
   } else if (trace_file) {
     trace_file->stopped(result.retraces);
   }
-  std::fflush(options.standard_output);
+  io::flush_stream(options.standard_output, "standard output");
+  // However the run ended (the presentation's exit or the retrace bound).
+  if (options.snapshot_at_end) write_snapshot(pc, *options.snapshot_dir);
   if (options.snapshot_at && !host.snapshot_written()) {
     throw std::runtime_error("retrace " + std::to_string(*options.snapshot_at) +
                              " was never reached (the run made " + std::to_string(result.retraces) +
