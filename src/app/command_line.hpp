@@ -1,6 +1,7 @@
 // The vgaintro command line: commands, their options, help texts and the messages for every
-// mistake, all in one voice. The option parser library is used only inside command_line.cpp, so
-// it is compiled once; commands describe their options through the add_* functions below.
+// mistake, all in one voice. The option parser library is used only inside
+// command_line_parser.cpp, so it is compiled once; commands describe their options through the
+// add_* functions below and never include the library.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,8 @@ struct OptionSpec {
   ValueCheck take;       // an option's value
   std::vector<const OptionSpec*> needs;
   std::vector<const OptionSpec*> excludes;
+  // The names one by one: {"-o", "--output"}.
+  [[nodiscard]] std::vector<std::string> name_list() const;
   // The longest name, for messages: "--max-retraces".
   [[nodiscard]] std::string display_name() const;
 };
@@ -113,6 +116,8 @@ class CommandLine {
   [[nodiscard]] std::string help(const CommandSpec* command) const;
   // The short usage for a command line without a command.
   [[nodiscard]] std::string usage() const;
+  // "play, demo or inspect".
+  [[nodiscard]] std::string command_names() const;
 
  private:
   std::string program_;
