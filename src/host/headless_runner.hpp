@@ -17,7 +17,8 @@ namespace vgaintro::host {
 struct HeadlessOptions {
   std::vector<KeyEvent> keys;
   std::optional<std::uint64_t> max_retraces;
-  std::optional<std::filesystem::path> trace;
+  std::optional<std::filesystem::path> trace;  // "-": standard output, instead of the
+                                               // presentation's own bytes
   std::optional<std::uint64_t> snapshot_at;
   bool snapshot_at_end = false;  // a snapshot when the run ends, into snapshot_dir
   std::optional<std::filesystem::path> snapshot_dir;
@@ -35,7 +36,7 @@ struct HeadlessResult {
 inline constexpr int kExitRetraceBound = 3;
 
 // Throws std::runtime_error (with a message naming the file) when the trace, a snapshot or
-// standard output cannot be written.
+// standard output cannot be written; a trace write error ends the run at once.
 HeadlessResult run_headless(image::IntroImage image, const HeadlessOptions& options);
 
 }  // namespace vgaintro::host
