@@ -1,5 +1,5 @@
 // The command line's parse stage: the input is split at NUL bytes into arguments and parsed by
-// the subcommands exactly as the program defines them; the commands themselves never run.
+// the commands exactly as the program defines them; the commands themselves never run.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,16 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
 
-  CLI::App app{"vgaintro", "vgaintro"};
-  app.set_version_flag("--version", std::string("vgaintro ") + VGAINTRO_VERSION);
-  app.require_subcommand(0, 1);
-  // The actions own the storage the options parse into: they live as long as the parse.
-  const auto play = add_play_command(app);
-  const auto demo = add_demo_command(app);
-  const auto inspect = add_inspect_command(app);
-  try {
-    app.parse(static_cast<int>(argv.size()), argv.data());
-  } catch (const CLI::Error&) {
-  }
+  // The values are taken by the commands' own checks (key lists, numbers, choices); no
+  // command runs and nothing is written.
+  const CommandLine line = vgaintro_command_line();
+  (void)line.parse(static_cast<int>(argv.size()), argv.data());
   return 0;
 }

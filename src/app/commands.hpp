@@ -5,6 +5,9 @@
 
 namespace vgaintro::app {
 
+// The whole vgaintro command line: every command with its options, help texts and actions.
+CommandLine vgaintro_command_line();
+
 // Each adds its command, with its options, help text and action, to `line`.
 void add_play_command(CommandLine& line);
 void add_demo_command(CommandLine& line);
