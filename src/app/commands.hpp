@@ -10,5 +10,6 @@ namespace vgaintro::app {
 std::function<int()> add_play_command(CLI::App& app);
 std::function<int()> add_demo_command(CLI::App& app);
 std::function<int()> add_inspect_command(CLI::App& app);
+std::function<int()> add_record_command(CLI::App& app);
 
 }  // namespace vgaintro::app

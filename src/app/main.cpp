@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   const auto play = add_play_command(app);
   const auto demo = add_demo_command(app);
   const auto inspect = add_inspect_command(app);
+  const auto record = add_record_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
       if (sub->get_name() == "play") return play();
       if (sub->get_name() == "demo") return demo();
       if (sub->get_name() == "inspect") return inspect();
+      if (sub->get_name() == "record") return record();
     }
     std::fputs(app.help().c_str(), stdout);
     return 0;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "pc/pc.hpp"
+#include "render/mode13_scanout.hpp"
 
 namespace vgaintro::host {
 
@@ -16,6 +17,10 @@ class SnapshotError : public std::runtime_error {
 };
 
 void write_snapshot(const pc::Pc& pc, const std::filesystem::path& dir);
+
+// What the display shows at retrace `frame`: 320x400 scan lines in mode 13h, else the 720x400
+// dots of the text screen, whose blinking follows the frame count.
+render::IndexedScreen displayed_screen(const pc::Pc& pc, std::uint64_t frame);
 
 // The RGB picture the display shows now: 320x400 scan lines in mode 13h.
 void write_screen_png(const pc::Pc& pc, const std::filesystem::path& file);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "render/colour.hpp"
 
@@ -28,5 +29,11 @@ void write_rgb_png(const std::filesystem::path& path, int width, int height,
 void write_indexed_png(const std::filesystem::path& path, int width, int height,
                        std::span<const std::uint8_t> indices, std::span<const Rgb, 256> palette,
                        std::optional<PixelAspect> aspect = std::nullopt);
+
+// The bytes of an indexed PNG, for callers that write the file themselves.
+std::vector<std::uint8_t> encode_indexed_png(int width, int height,
+                                             std::span<const std::uint8_t> indices,
+                                             std::span<const Rgb, 256> palette,
+                                             std::optional<PixelAspect> aspect = std::nullopt);
 
 }  // namespace vgaintro::render
