@@ -44,8 +44,9 @@ struct RecordArguments {
 };
 
 std::uint64_t frames_in(double seconds) {
-  return static_cast<std::uint64_t>(std::llround(seconds * static_cast<double>(pc::kFrameRateNumerator) /
-                                                 static_cast<double>(pc::kFrameRateDenominator)));
+  return static_cast<std::uint64_t>(
+      std::llround(seconds * static_cast<double>(pc::kFrameRateNumerator) /
+                   static_cast<double>(pc::kFrameRateDenominator)));
 }
 
 int bad_usage(const std::string& message) {
@@ -173,15 +174,13 @@ std::function<int()> add_record_command(CLI::App& app) {
                   "seconds of emulated time before Esc is pressed, unless --keys ends the intro")
       ->check(CLI::Range(0.0, 86400.0))
       ->capture_default_str();
-  cmd->add_option("--end-seconds", args->end_seconds,
-                  "seconds the closing text screen is held")
+  cmd->add_option("--end-seconds", args->end_seconds, "seconds the closing text screen is held")
       ->check(CLI::Range(0.0, 3600.0))
       ->capture_default_str();
   auto* size = cmd->add_option("--size", args->size,
                                "frame size WIDTHxHEIGHT, each 1..8192 (sharp bilinear unless a "
                                "whole multiple)");
-  cmd->add_option("--scale", args->scale,
-                  "frame size as N times 320x240 (4:3) or 320x200 (square)")
+  cmd->add_option("--scale", args->scale, "frame size as N times 320x240 (4:3) or 320x200 (square)")
       ->check(CLI::Range(1, 16))
       ->excludes(size);
   cmd->add_option("--aspect", args->aspect,

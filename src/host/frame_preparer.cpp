@@ -23,8 +23,7 @@ void FramePreparer::prepare(const render::IndexedScreen& screen,
   out.palette = render::palette_colours(dac);
   const bool unchanged = have_last_ && screen.width == last_screen_.width &&
                          screen.height == last_screen_.height &&
-                         std::ranges::equal(dac, last_dac_) &&
-                         screen.pixels == last_screen_.pixels;
+                         std::ranges::equal(dac, last_dac_) && screen.pixels == last_screen_.pixels;
   if (unchanged) {
     out.width = last_width_;
     out.height = last_height_;
@@ -46,8 +45,8 @@ void FramePreparer::prepare(const render::IndexedScreen& screen,
     case record::PixelForm::rgb:
       out.width = scaler_->width();
       out.height = scaler_->height();
-      out.pixels.resize(static_cast<std::size_t>(out.width) *
-                        static_cast<std::size_t>(out.height) * 3);
+      out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) *
+                        3);
       scaler_->scale_rgb(screen, out.palette, out.pixels);
       break;
   }

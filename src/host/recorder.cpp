@@ -42,7 +42,8 @@ class StopSignals {
     }
   }
   ~StopSignals() {
-    for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+      ::sigaction(kSignals[i], &previous_[i], nullptr);
   }
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
@@ -61,7 +62,8 @@ double seconds_of(std::uint64_t frames) {
 
 class RecordingProgress {
  public:
-  RecordingProgress(bool enabled, std::uint64_t expected) : enabled_(enabled), expected_(expected) {}
+  RecordingProgress(bool enabled, std::uint64_t expected)
+      : enabled_(enabled), expected_(expected) {}
   ~RecordingProgress() {
     if (shown_) std::fputs("\r\033[K", stderr);
   }
@@ -76,8 +78,7 @@ class RecordingProgress {
     std::fprintf(stderr, "\r\033[Kvgaintro: frame %llu, %.1f s of emulated time, %.0f frames/s",
                  static_cast<unsigned long long>(frames), seconds_of(frames), rate);
     if (expected_ > frames && rate > 0) {
-      std::fprintf(stderr, ", about %.0f s to go",
-                   static_cast<double>(expected_ - frames) / rate);
+      std::fprintf(stderr, ", about %.0f s to go", static_cast<double>(expected_ - frames) / rate);
     }
     std::fflush(stderr);
   }
@@ -122,8 +123,7 @@ class EncoderThread {
 
 class RecorderHost : public pc::Host {
  public:
-  RecorderHost(const RecordOptions& options, const record::FrameRequest& request,
-               FrameQueue& queue)
+  RecorderHost(const RecordOptions& options, const record::FrameRequest& request, FrameQueue& queue)
       : options_(options),
         request_(request),
         queue_(queue),

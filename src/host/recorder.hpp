@@ -19,15 +19,15 @@ struct RecordOptions {
   std::vector<KeyEvent> keys;
   std::uint64_t closing_frames = 0;  // how long the closing screen is held
   std::optional<std::uint64_t> max_retraces;
-  bool show_progress = false;        // a progress line on stderr
+  bool show_progress = false;         // a progress line on stderr
   std::uint64_t expected_frames = 0;  // for the progress line's ETA; 0 when unknown
 };
 
 struct RecordResult {
   int exit_status = 0;  // the presentation's exit code; 3 when the retrace bound stopped it
   bool ended = false;
-  std::uint64_t frames = 0;    // retraces in the recording, closing screen included
-  int stopped_by_signal = 0;   // SIGINT, SIGTERM or SIGHUP stopped the run; nothing was finished
+  std::uint64_t frames = 0;   // retraces in the recording, closing screen included
+  int stopped_by_signal = 0;  // SIGINT, SIGTERM or SIGHUP stopped the run; nothing was finished
 };
 
 // Records a run into `sink` and finishes it, unless a signal stopped the run (the caller then

@@ -30,7 +30,7 @@ struct RecordedFrame {
   std::uint64_t number = 0;  // the retrace it shows, counted from the first
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> pixels;         // 3 bytes per pixel (rgb) or 1 (indices)
+  std::vector<std::uint8_t> pixels;        // 3 bytes per pixel (rgb) or 1 (indices)
   std::array<render::Rgb, 256> palette{};  // for indexed forms
 };
 

@@ -110,9 +110,8 @@ FrameRequest GifSink::request() const {
 }
 
 void GifSink::write(const RecordedFrame& frame) {
-  state_->hold.add(frame, [this](const RecordedFrame& held, std::uint64_t delay) {
-    state_->add(held, delay);
-  });
+  state_->hold.add(
+      frame, [this](const RecordedFrame& held, std::uint64_t delay) { state_->add(held, delay); });
 }
 
 void GifSink::finish(std::uint64_t total_frames) {

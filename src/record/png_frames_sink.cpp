@@ -101,8 +101,6 @@ void PngFramesSink::finish(std::uint64_t) {
   temporary_.clear();
 }
 
-std::string PngFramesSink::description() const {
-  return std::to_string(frames_) + " PNG frames";
-}
+std::string PngFramesSink::description() const { return std::to_string(frames_) + " PNG frames"; }
 
 }  // namespace vgaintro::record

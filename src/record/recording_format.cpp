@@ -78,7 +78,7 @@ VideoSettings video_settings(const SinkSettings& s) {
       if (codec == "h264") {
         v.codec = "libx264rgb";
         v.pixel_format = "rgb24";
-        v.codec_options = {{"qp", "0"}, {"preset", "veryfast"}, {"threads", threads}};
+        v.codec_options = {{"qp", "0"}, {"preset", "ultrafast"}, {"threads", threads}};
       } else if (codec == "ffv1") {
         v.codec = "ffv1";
         v.pixel_format = "bgr0";
@@ -102,10 +102,8 @@ VideoSettings video_settings(const SinkSettings& s) {
         v.pixel_format = chroma_444(s) ? "yuv444p" : "yuv420p";
         v.codec_options = {{"crf", crf(s, 31, 63)}, {"b", "0"}};
       }
-      v.codec_options.insert({{"deadline", "good"},
-                              {"cpu-used", "4"},
-                              {"row-mt", "1"},
-                              {"threads", threads}});
+      v.codec_options.insert(
+          {{"deadline", "good"}, {"cpu-used", "4"}, {"row-mt", "1"}, {"threads", threads}});
       break;
     case Format::apng:
       v.container = "apng";
@@ -207,8 +205,7 @@ std::unique_ptr<FrameSink> open_sink(const std::filesystem::path& output,
       refuse(settings.quality.has_value(), "--quality", settings.format, "PNG frames are exact");
       refuse(settings.chroma.has_value(), "--chroma", settings.format, "PNG frames are indexed");
       refuse(settings.codec.has_value(), "--codec", settings.format, "PNG has one codec");
-      return std::make_unique<PngFramesSink>(output,
-                                             settings.aspect == Aspect::four_by_three);
+      return std::make_unique<PngFramesSink>(output, settings.aspect == Aspect::four_by_three);
     default:
       return std::make_unique<VideoSink>(output, video_settings(settings));
   }

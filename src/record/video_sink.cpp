@@ -60,8 +60,8 @@ struct VideoSink::Encoder {
   }
 
   void open() {
-    const std::string temporary = file.temporary_path().empty() ? file.target().string()
-                                                                : file.temporary_path().string();
+    const std::string temporary =
+        file.temporary_path().empty() ? file.target().string() : file.temporary_path().string();
     int result = avformat_alloc_output_context2(&format, nullptr, settings.container.c_str(),
                                                 temporary.c_str());
     if (result < 0 || format == nullptr) fail("no " + settings.container + " muxer", result);
@@ -119,8 +119,9 @@ struct VideoSink::Encoder {
     if (result < 0) fail("out of memory", result);
     if (encoder_format != AV_PIX_FMT_RGB24) {
       convert = sws_getContext(settings.width, settings.height, AV_PIX_FMT_RGB24, settings.width,
-                               settings.height, encoder_format, SWS_POINT | SWS_ACCURATE_RND,
-                               nullptr, nullptr, nullptr);
+                               settings.height, encoder_format,
+                               SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr,
+                               nullptr);
       if (convert == nullptr) fail("no conversion to " + settings.pixel_format, 0);
       if (yuv) {
         sws_setColorspaceDetails(convert, sws_getCoefficients(SWS_CS_DEFAULT), 1,
@@ -172,6 +173,8 @@ struct VideoSink::Encoder {
 
 VideoSink::VideoSink(const std::filesystem::path& target, const VideoSettings& settings)
     : encoder_(std::make_unique<Encoder>(target, settings)) {
+  // The libraries' chatter (encoder statistics) stays off stderr; failures are reported here.
+  av_log_set_level(AV_LOG_ERROR);
   encoder_->open();
 }
 

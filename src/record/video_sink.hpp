@@ -15,9 +15,9 @@
 namespace vgaintro::record {
 
 struct VideoSettings {
-  std::string container;      // libavformat muxer name: mp4, matroska, webm, apng
-  std::string codec;          // libavcodec encoder name: libx264, libx264rgb, ffv1, libvpx-vp9, apng
-  std::string pixel_format;   // what the encoder is fed: yuv420p, yuv444p, rgb24, bgr0, gbrp
+  std::string container;     // libavformat muxer name: mp4, matroska, webm, apng
+  std::string codec;         // libavcodec encoder name: libx264, libx264rgb, ffv1, libvpx-vp9, apng
+  std::string pixel_format;  // what the encoder is fed: yuv420p, yuv444p, rgb24, bgr0, gbrp
   std::map<std::string, std::string> codec_options;  // crf, preset, qp, lossless, ...
   int width = 1600;
   int height = 1200;

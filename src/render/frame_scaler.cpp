@@ -75,8 +75,8 @@ void FrameScaler::scale_rgb(const IndexedScreen& source, const std::array<Rgb, 2
     const int across = width_ / source.width;
     const int down = height_ / source.height;
     for (int sy = 0; sy < source.height; ++sy) {
-      const std::uint8_t* line =
-          source.pixels.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(source.width);
+      const std::uint8_t* line = source.pixels.data() + static_cast<std::size_t>(sy) *
+                                                            static_cast<std::size_t>(source.width);
       std::uint8_t* out = rgb.data() + static_cast<std::size_t>(sy) * down * target_row_bytes;
       std::uint8_t* at = out;
       for (int sx = 0; sx < source.width; ++sx) {
@@ -103,8 +103,8 @@ void FrameScaler::scale_rgb(const IndexedScreen& source, const std::array<Rgb, 2
   }
   filtered_rows_.resize(static_cast<std::size_t>(source.height) * target_row_bytes);
   for (int sy = 0; sy < source.height; ++sy) {
-    const std::uint8_t* line =
-        source_rgb_.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(source.width) * 3;
+    const std::uint8_t* line = source_rgb_.data() + static_cast<std::size_t>(sy) *
+                                                        static_cast<std::size_t>(source.width) * 3;
     std::uint16_t* out = filtered_rows_.data() + static_cast<std::size_t>(sy) * target_row_bytes;
     for (int x = 0; x < width_; ++x) {
       const auto xi = static_cast<std::size_t>(x);
@@ -144,8 +144,8 @@ void FrameScaler::scale_indices(const IndexedScreen& source, std::span<std::uint
       continue;
     }
     previous_row = sy;
-    const std::uint8_t* line =
-        source.pixels.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(source.width);
+    const std::uint8_t* line = source.pixels.data() + static_cast<std::size_t>(sy) *
+                                                          static_cast<std::size_t>(source.width);
     for (std::size_t x = 0; x < width; ++x) out[x] = line[plan.x.nearest[x]];
   }
 }

@@ -111,7 +111,8 @@ std::vector<std::uint8_t> encode_indexed_png(int width, int height,
     if (aspect) png_set_pHYs(png, info, aspect->x, aspect->y, PNG_RESOLUTION_UNKNOWN);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
-      png_write_row(png, indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
+      png_write_row(png,
+                    indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
     }
     png_write_end(png, nullptr);
   } catch (...) {
