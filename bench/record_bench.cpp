@@ -12,6 +12,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -54,13 +56,16 @@ class CollectingSink : public record::FrameSink {
  public:
   explicit CollectingSink(record::FrameRequest request) : request_(request) {}
   [[nodiscard]] record::FrameRequest request() const override { return request_; }
-  void write(const record::RecordedFrame& frame) override { frames.push_back(frame); }
+  void write(const record::RecordedFrame& frame) override {
+    if (keep) frames.push_back(frame);
+  }
   void finish(std::uint64_t total) override { total_frames = total; }
   [[nodiscard]] std::uint64_t bytes_written() const override { return 0; }
   [[nodiscard]] std::string description() const override { return "frames in memory"; }
 
   std::vector<record::RecordedFrame> frames;
   std::uint64_t total_frames = 0;
+  bool keep = true;
 
  private:
   record::FrameRequest request_;
@@ -82,34 +87,72 @@ void whole_recording(benchmark::State& state, record::Format format, int width, 
   state.counters["file_bytes"] = static_cast<double>(bytes);
 }
 
-void encoder_alone(benchmark::State& state, record::Format format, int width, int height) {
-  const fs::path out = output(std::string(record::format_name(format)) + "_alone");
+// The emulation and the frame preparation alone, the frames dropped at the sink.
+void preparation_alone(benchmark::State& state, record::Format format, int width, int height) {
+  const fs::path out = output(std::string(record::format_name(format)) + "_prepare");
   const auto request = record::open_sink(out, settings_for(format, width, height))->request();
-  CollectingSink prepared(request);
-  host::record_run(demo::make_demo_intro(), demo_options(), prepared);
+  fs::remove(out);
+  const auto demo = demo::make_demo_intro();
   std::uint64_t frames = 0;
   for (auto _ : state) {
-    auto sink = record::open_sink(out, settings_for(format, width, height));
-    for (const auto& frame : prepared.frames) sink->write(frame);
-    sink->finish(prepared.total_frames);
-    frames += prepared.total_frames;
+    CollectingSink dropped(request);
+    dropped.keep = false;
+    frames += host::record_run(demo, demo_options(), dropped).frames;
   }
-  fs::remove(out);
   state.counters["frames_per_second"] =
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
-void BM_RecordGif640x400(benchmark::State& state) {
-  whole_recording(state, record::Format::gif, 640, 400);
+void BM_PreparationAloneMkv320x400(benchmark::State& state) {
+  preparation_alone(state, record::Format::mkv, 320, 400);
 }
-void BM_EncoderAloneGif640x400(benchmark::State& state) {
-  encoder_alone(state, record::Format::gif, 640, 400);
+
+// The whole recording and the encoder alone in turn, pair by pair (the machine's speed drifts
+// less within a pair): the median ratio of their times is the recording's overhead.
+void overhead(benchmark::State& state, record::Format format, int width, int height) {
+  const auto demo = demo::make_demo_intro();
+  const fs::path out = output(std::string(record::format_name(format)) + "_pair");
+  const auto settings = settings_for(format, width, height);
+  CollectingSink prepared(record::open_sink(out, settings)->request());
+  host::record_run(demo, demo_options(), prepared);
+  std::vector<double> ratios;
+  double whole_seconds = 0, alone_seconds = 0;
+  std::uint64_t bytes = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+      auto sink = record::open_sink(out, settings);
+      host::record_run(demo, demo_options(), *sink);
+      bytes = sink->bytes_written();
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    {
+      auto sink = record::open_sink(out, settings);
+      for (const auto& frame : prepared.frames) sink->write(frame);
+      sink->finish(prepared.total_frames);
+    }
+    const auto t2 = std::chrono::steady_clock::now();
+    const double whole = std::chrono::duration<double>(t1 - t0).count();
+    const double alone = std::chrono::duration<double>(t2 - t1).count();
+    whole_seconds += whole;
+    alone_seconds += alone;
+    ratios.push_back(whole / alone);
+  }
+  fs::remove(out);
+  std::sort(ratios.begin(), ratios.end());
+  const auto runs = static_cast<double>(ratios.size());
+  const auto frames = static_cast<double>(prepared.total_frames);
+  state.counters["record_fps"] = frames * runs / whole_seconds;
+  state.counters["encoder_alone_fps"] = frames * runs / alone_seconds;
+  state.counters["overhead_median"] = ratios[ratios.size() / 2];
+  state.counters["file_bytes"] = static_cast<double>(bytes);
 }
-void BM_RecordLosslessMkv320x400(benchmark::State& state) {
-  whole_recording(state, record::Format::mkv, 320, 400);
+
+void BM_RecordVsEncoderAloneGif640x400(benchmark::State& state) {
+  overhead(state, record::Format::gif, 640, 400);
 }
-void BM_EncoderAloneLosslessMkv320x400(benchmark::State& state) {
-  encoder_alone(state, record::Format::mkv, 320, 400);
+void BM_RecordVsEncoderAloneLosslessMkv320x400(benchmark::State& state) {
+  overhead(state, record::Format::mkv, 320, 400);
 }
 
 // Mean PSNR (over RGB) of the MP4's decoded frames against the exact frames of the same size.
@@ -176,8 +219,7 @@ void BM_Mp4Psnr1600x1200(benchmark::State& state) {
   options.max_retraces = 210;
   const fs::path out = output("psnr.mp4");
   auto settings = settings_for(record::Format::mp4, 1600, 1200);
-  if (getenv("CHROMA")) settings.chroma = getenv("CHROMA");
-  if (getenv("QUALITY")) settings.quality = getenv("QUALITY");
+  settings.chroma = std::to_string(state.range(0));
   auto sink = record::open_sink(out, settings);
   host::record_run(demo::make_demo_intro(), options, *sink);
   CollectingSink exact(sink->request());
@@ -186,14 +228,13 @@ void BM_Mp4Psnr1600x1200(benchmark::State& state) {
   fs::remove(out);
 }
 
-BENCHMARK(BM_RecordGif640x400)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_EncoderAloneGif640x400)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_RecordLosslessMkv320x400)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_EncoderAloneLosslessMkv320x400)
+BENCHMARK(BM_RecordVsEncoderAloneGif640x400)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecordVsEncoderAloneLosslessMkv320x400)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PreparationAloneMkv320x400)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
 BENCHMARK(BM_RecordMp41600x1200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_Mp4Psnr1600x1200)->Iterations(1);
+BENCHMARK(BM_Mp4Psnr1600x1200)->Arg(420)->Arg(444)->Iterations(1);
 
 }  // namespace

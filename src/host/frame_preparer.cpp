@@ -21,7 +21,10 @@ void FramePreparer::prepare(const render::IndexedScreen& screen,
                             record::RecordedFrame& out) {
   out.number = frame;
   out.palette = render::palette_colours(dac);
-  const bool unchanged = have_last_ && screen.width == last_screen_.width &&
+  // Only sharp bilinear scaling costs enough to be worth remembering its last result.
+  const bool remember =
+      request_.form == record::PixelForm::rgb && !scaler_->exact_for(screen.width, screen.height);
+  const bool unchanged = remember && have_last_ && screen.width == last_screen_.width &&
                          screen.height == last_screen_.height &&
                          std::ranges::equal(dac, last_dac_) && screen.pixels == last_screen_.pixels;
   if (unchanged) {
@@ -49,6 +52,10 @@ void FramePreparer::prepare(const render::IndexedScreen& screen,
                         3);
       scaler_->scale_rgb(screen, out.palette, out.pixels);
       break;
+  }
+  if (!remember) {
+    have_last_ = false;
+    return;
   }
   last_screen_.width = screen.width;
   last_screen_.height = screen.height;

@@ -1,6 +1,8 @@
 #include "record/png_frames_sink.hpp"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -80,7 +82,7 @@ void PngFramesSink::write(const RecordedFrame& frame) {
     throw std::runtime_error("'" + target_.string() + "' cannot be written: " + e.what());
   }
   try {
-    io::write_file(temporary_ / png_frame_name(frame.number), bytes);
+    io::write_file(temporary_ / png_frame_name(frame.number), bytes, io::AtomicFile::Sync::later);
   } catch (const io::WriteError& e) {
     // Name the directory the user gave, not the temporary one.
     const std::string message = e.what();
@@ -94,11 +96,25 @@ void PngFramesSink::write(const RecordedFrame& frame) {
 }
 
 void PngFramesSink::finish(std::uint64_t) {
+  // The frames were written without a sync each: one sync of the file system makes them all
+  // durable before the directory takes the target's name.
+  const auto sync_directory = [](const std::filesystem::path& dir, bool whole_file_system) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int result = whole_file_system ? ::syncfs(fd) : ::fsync(fd);
+    const int error = result != 0 ? errno : 0;
+    ::close(fd);
+    return error;
+  };
+  if (const int error = sync_directory(temporary_, true); error != 0) {
+    throw std::runtime_error(io::write_failure(target_.string(), error));
+  }
   // rename() replaces an empty directory and refuses a full one.
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     throw std::runtime_error(io::write_failure(target_.string(), errno));
   }
   temporary_.clear();
+  sync_directory(target_.has_parent_path() ? target_.parent_path() : ".", false);
 }
 
 std::string PngFramesSink::description() const { return std::to_string(frames_) + " PNG frames"; }

@@ -74,6 +74,17 @@ void FrameScaler::scale_rgb(const IndexedScreen& source, const std::array<Rgb, 2
   if (plan.exact) {
     const int across = width_ / source.width;
     const int down = height_ / source.height;
+    if (across == 1 && down == 1) {
+      std::uint8_t* at = rgb.data();
+      for (const std::uint8_t index : source.pixels) {
+        const Rgb c = colours[index];
+        at[0] = c.r;
+        at[1] = c.g;
+        at[2] = c.b;
+        at += 3;
+      }
+      return;
+    }
     for (int sy = 0; sy < source.height; ++sy) {
       const std::uint8_t* line = source.pixels.data() + static_cast<std::size_t>(sy) *
                                                             static_cast<std::size_t>(source.width);
