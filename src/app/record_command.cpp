@@ -3,19 +3,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/command_line.hpp"
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
-#include "demo/demo_intro.hpp"
+#include "app/image_argument.hpp"
 #include "host/key_script.hpp"
 #include "host/recorder.hpp"
-#include "image/executable_form.hpp"
+#include "io/decimal_number.hpp"
 #include "pc/video_timing.hpp"
 #include "record/recording_format.hpp"
 
@@ -27,21 +30,46 @@ namespace {
 // any exit transition, and a bound on the file of an intro that ignores the key.
 constexpr double kDefaultBoundAfterEndingKeySeconds = 60.0;
 
+constexpr double kLongestLengthSeconds = 86400;
+constexpr double kLongestEndSeconds = 3600;
+constexpr std::uint64_t kLargestScale = 16;
+
 struct RecordArguments {
-  std::string image;
-  std::string output;
-  std::string keys;
+  std::optional<std::string> image;
+  std::optional<std::string> output;
+  std::vector<host::KeyEvent> keys;
   double length_seconds = 20.0;
   double end_seconds = 4.0;
-  std::string size;
-  std::optional<int> scale;
+  std::optional<std::string> size;
+  std::optional<std::uint64_t> scale;
   std::string aspect;
   std::string format;
   std::optional<std::string> quality;
-  std::optional<std::string> chroma;
-  std::optional<std::string> codec;
+  std::string chroma;
+  std::string codec;
   std::optional<std::uint64_t> max_retraces;
 };
+
+// Seconds as typed: decimal digits with an optional fraction of up to three digits, in
+// 0..largest. Returns what is wrong, or nothing and the value in `seconds`.
+std::string take_seconds(const std::string& text, double largest, double& seconds) {
+  const auto dot = text.find('.');
+  const std::string whole = text.substr(0, dot);
+  const std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+  const auto digits = [](const std::string& t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::string range =
+      "give seconds in 0.." + std::to_string(static_cast<long>(largest)) + ", e.g. 20 or 2.5";
+  if (whole.empty() || whole.size() > 9 || !digits(whole) || !digits(fraction) ||
+      fraction.size() > 3 || (dot != std::string::npos && fraction.empty())) {
+    return "'" + text + "' is not a number of seconds; " + range;
+  }
+  const double value = std::stod(text);
+  if (value > largest) return "'" + text + "' is too long; " + range;
+  seconds = value;
+  return {};
+}
 
 std::uint64_t frames_in(double seconds) {
   return static_cast<std::uint64_t>(
@@ -50,7 +78,7 @@ std::uint64_t frames_in(double seconds) {
 }
 
 int bad_usage(const std::string& message) {
-  std::fprintf(stderr, "vgaintro record: %s\n", message.c_str());
+  std::fprintf(stderr, "vgaintro: record: %s\n", message.c_str());
   return kExitBadInput;
 }
 
@@ -75,12 +103,12 @@ std::string file_size_text(std::uint64_t bytes) {
 }
 
 int record(const RecordArguments& args) {
-  host::RecordOptions options;
-  try {
-    options.keys = host::parse_key_script(args.keys);
-  } catch (const host::KeyScriptError& e) {
-    return bad_usage(e.what());
+  if (!args.output) {
+    return bad_usage(
+        "-o OUT is missing; say where the recording goes, e.g. 'vgaintro record -o demo.mp4'");
   }
+  host::RecordOptions options;
+  options.keys = args.keys;
   const std::optional<std::uint64_t> ending = first_ending_key(options.keys);
   const std::uint64_t end_frame = ending.value_or(frames_in(args.length_seconds));
   if (!ending) {
@@ -98,10 +126,10 @@ int record(const RecordArguments& args) {
   std::unique_ptr<record::FrameSink> sink;
   try {
     std::optional<record::Format> format = args.format.empty()
-                                               ? record::format_of_output(args.output)
+                                               ? record::format_of_output(*args.output)
                                                : record::format_named(args.format);
     if (!format) {
-      return bad_usage("cannot tell the format of '" + args.output +
+      return bad_usage("cannot tell the format of '" + *args.output +
                        "' from its name; give --format mp4, mkv, webm, gif, apng or png");
     }
     settings.format = *format;
@@ -115,16 +143,18 @@ int record(const RecordArguments& args) {
       return bad_usage("--aspect takes 4:3 or square, not '" + args.aspect + "'");
     }
     std::optional<record::FrameSize> size;
-    if (!args.size.empty()) size = record::parse_frame_size(args.size);
-    settings.size = record::frame_size(*format, settings.aspect, args.scale, size);
+    if (args.size) size = record::parse_frame_size(*args.size);
+    std::optional<int> scale;
+    if (args.scale) scale = static_cast<int>(*args.scale);
+    settings.size = record::frame_size(*format, settings.aspect, scale, size);
     settings.quality = args.quality;
-    settings.chroma = args.chroma;
-    settings.codec = args.codec;
+    if (!args.chroma.empty()) settings.chroma = args.chroma;
+    if (!args.codec.empty()) settings.codec = args.codec;
     // The image first: a bad image is bad input whatever the output.
-    image::IntroImage image =
-        args.image.empty() ? demo::make_demo_intro() : image::load_image_file(args.image);
-    sink = record::open_sink(args.output, settings);
-    const host::RecordResult result = host::record_run(std::move(image), options, *sink);
+    auto image = load_image_argument(args.image);
+    if (!image) return kExitBadInput;
+    sink = record::open_sink(*args.output, settings);
+    const host::RecordResult result = host::record_run(std::move(*image), options, *sink);
     if (result.stopped_by_signal != 0) {
       sink.reset();  // removes the partial output
       std::fputs("vgaintro: recording stopped; nothing was written\n", stderr);
@@ -137,7 +167,7 @@ int record(const RecordArguments& args) {
                            static_cast<double>(pc::kFrameRateNumerator);
     std::fprintf(stderr, "vgaintro: recorded %llu frames (%.2f s) as %s to '%s' (%s)\n",
                  static_cast<unsigned long long>(result.frames), seconds,
-                 sink->description().c_str(), args.output.c_str(),
+                 sink->description().c_str(), args.output->c_str(),
                  file_size_text(sink->bytes_written()).c_str());
     if (!result.ended) {
       std::fprintf(stderr,
@@ -149,57 +179,76 @@ int record(const RecordArguments& args) {
     return result.exit_status;
   } catch (const record::RecordingSetupError& e) {
     return bad_usage(e.what());
-  } catch (const image::ImageFileError& e) {
-    std::fprintf(stderr, "vgaintro: %s\n", e.what());
-    return kExitBadInput;
   }
 }
 
 }  // namespace
 
-std::function<int()> add_record_command(CLI::App& app) {
+void add_record_command(CommandLine& line) {
   auto args = std::make_shared<RecordArguments>();
-  CLI::App* cmd = app.add_subcommand(
+  Command cmd = line.add_command(
       "record",
       "Record an intro (the built-in demo when none is given) to a video, a GIF, an APNG or PNG "
-      "frames: the headless run, one frame per retrace.");
-  cmd->add_option("IMAGE", args->image,
-                  "intro image: an executable (191,358 bytes) or a raw image (191,134 bytes)");
-  cmd->add_option("-o,--output", args->output,
-                  "output file (.mp4 .mkv .webm .gif .apng/.png), or DIR/ for PNG frames")
-      ->required();
-  cmd->add_option("--keys", args->keys,
-                  "key script as for play --headless: KEY@N,... (" + host::key_names() + ")");
-  cmd->add_option("--length", args->length_seconds,
-                  "seconds of emulated time before Esc is pressed, unless --keys ends the intro")
-      ->check(CLI::Range(0.0, 86400.0))
-      ->capture_default_str();
-  cmd->add_option("--end-seconds", args->end_seconds, "seconds the closing text screen is held")
-      ->check(CLI::Range(0.0, 3600.0))
-      ->capture_default_str();
-  auto* size = cmd->add_option("--size", args->size,
-                               "frame size WIDTHxHEIGHT, each 1..8192 (sharp bilinear unless a "
-                               "whole multiple)");
-  cmd->add_option("--scale", args->scale, "frame size as N times 320x240 (4:3) or 320x200 (square)")
-      ->check(CLI::Range(1, 16))
-      ->excludes(size);
-  cmd->add_option("--aspect", args->aspect,
-                  "4:3 (default for video and PNG frames) or square (default for GIF and APNG)");
-  cmd->add_option("--format", args->format, "mp4, mkv, webm, gif, apng or png (frames)")
-      ->check(CLI::IsMember({"mp4", "mkv", "webm", "gif", "apng", "png"}));
-  cmd->add_option("--quality", args->quality,
+      "frames: the headless run, one frame per retrace.",
+      [args] { return record(*args); });
+  add_argument(cmd, "IMAGE", args->image,
+               "intro image: an executable (191,358 bytes) or a raw image (191,134 bytes); "
+               "without it, the built-in demo");
+  add_text_option(cmd, "-o,--output", "OUT", args->output,
+                  "the recording: FILE.mp4, .mkv, .webm, .gif, .apng (or .png), or DIR/ for one "
+                  "PNG per retrace; written whole or not at all");
+  add_checked_option(cmd, "--keys", "LIST",
+                     "key script as for play --headless: KEY@N,... (N in " +
+                         io::range_text(0, host::kRetraceNumberLimit) + "); KEY is " +
+                         host::key_names(),
+                     [args](const std::string& value) -> std::string {
+                       try {
+                         args->keys = host::parse_key_script(value);
+                       } catch (const host::KeyScriptError& e) {
+                         return e.what();
+                       }
+                       return {};
+                     });
+  add_checked_option(cmd, "--length", "SECONDS",
+                     "emulated seconds before Esc is pressed, unless --keys ends the intro "
+                     "(0..86400, default 20)",
+                     [args](const std::string& value) {
+                       return take_seconds(value, kLongestLengthSeconds, args->length_seconds);
+                     });
+  add_checked_option(cmd, "--end-seconds", "SECONDS",
+                     "seconds the closing text screen is held (0..3600, default 4)",
+                     [args](const std::string& value) {
+                       return take_seconds(value, kLongestEndSeconds, args->end_seconds);
+                     });
+  const Option size = add_text_option(
+      cmd, "--size", "WxH", args->size,
+      "frame size, each side 1..8192 (sharp bilinear unless a whole multiple of the source)");
+  add_number_option(cmd, "--scale", args->scale, 1, kLargestScale,
+                    "frame size as N times 320x240 (4:3) or 320x200 (square)")
+      .excludes(size);
+  add_choice_option(cmd, "--aspect", args->aspect, {"4:3", "square"},
+                    "4:3 as a monitor showed it (default for video and PNG frames) or square "
+                    "pixels (default for GIF and APNG)");
+  add_choice_option(cmd, "--format", args->format, {"mp4", "mkv", "webm", "gif", "apng", "png"},
+                    "the format, whatever the name of OUT (png: one PNG per retrace)");
+  add_text_option(cmd, "--quality", "Q", args->quality,
                   "mp4: CRF 0..51 (default 18); webm: CRF 0..63 (default 31) or lossless");
-  cmd->add_option("--chroma", args->chroma, "mp4, webm: 420 (default, plays everywhere) or 444")
-      ->check(CLI::IsMember({"420", "444"}));
-  cmd->add_option("--codec", args->codec, "mkv: h264 (lossless RGB, default) or ffv1")
-      ->check(CLI::IsMember({"h264", "ffv1"}));
-  cmd->add_option("--max-retraces", args->max_retraces,
-                  "give the run up at retrace N (exit status 3); default 60 s after the ending "
-                  "key");
-  cmd->footer(
-      "The recording is the headless run: frame N is what 'play --headless --snapshot-at N'\n"
-      "writes as screen.png. Ctrl-C stops it and removes the partial output.");
-  return [args] { return record(*args); };
+  add_choice_option(cmd, "--chroma", args->chroma, {"420", "444"},
+                    "mp4, webm: 420 (default, plays everywhere) or 444 (archives)");
+  add_choice_option(cmd, "--codec", args->codec, {"h264", "ffv1"},
+                    "mkv: h264 (lossless RGB, default) or ffv1");
+  add_number_option(cmd, "--max-retraces", args->max_retraces, 0, host::kRetraceNumberLimit,
+                    "give the run up at retrace N, with exit status 3 (default: 60 s of "
+                    "retraces after the ending key)");
+  cmd.add_note(
+      "Frame N of a recording is what 'play --headless --snapshot-at N' writes as screen.png. "
+      "Ctrl-C stops a recording and removes the partial output.");
+  cmd.add_example("vgaintro record -o demo.mp4", "the demo, 20 s and its exit, at 1600x1200");
+  cmd.add_example("vgaintro record intro.exe -o intro.gif --length 10",
+                  "a GIF for the web at 640x400");
+  cmd.add_example("vgaintro record -o archive.mkv --size 320x400",
+                  "lossless, byte-exact scan lines");
+  cmd.add_example("vgaintro record -o frames/", "one exact PNG per retrace");
 }
 
 }  // namespace vgaintro::app
