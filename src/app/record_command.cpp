@@ -155,11 +155,14 @@ int record(const RecordArguments& args) {
     if (!image) return kExitBadInput;
     sink = record::open_sink(*args.output, settings);
     const host::RecordResult result = host::record_run(std::move(*image), options, *sink);
-    if (result.stopped_by_signal != 0) {
-      sink.reset();  // removes the partial output
-      std::fputs("vgaintro: recording stopped; nothing was written\n", stderr);
+    const auto end_by_signal = [&result] {
       std::signal(result.stopped_by_signal, SIG_DFL);
       std::raise(result.stopped_by_signal);
+    };
+    if (result.stopped_by_signal != 0 && !result.finished) {
+      sink.reset();  // removes the partial output
+      std::fputs("vgaintro: recording stopped; nothing was written\n", stderr);
+      end_by_signal();
       return kExitRunFailure;
     }
     const double seconds = static_cast<double>(result.frames) *
@@ -169,6 +172,10 @@ int record(const RecordArguments& args) {
                  static_cast<unsigned long long>(result.frames), seconds,
                  sink->description().c_str(), args.output->c_str(),
                  file_size_text(sink->bytes_written()).c_str());
+    if (result.stopped_by_signal != 0) {
+      end_by_signal();
+      return kExitRunFailure;
+    }
     if (!result.ended) {
       std::fprintf(stderr,
                    "vgaintro: stopped at retrace %llu by --max-retraces; the presentation had not "

@@ -209,6 +209,10 @@ RecordResult record_run(image::IntroImage image, const RecordOptions& options,
   result.stopped_by_signal = StopSignals::caught();
   if (result.stopped_by_signal != 0) return result;
   sink.finish(result.frames);
+  result.finished = true;
+  // A signal while the encoder flushed: the file is complete and stays; the caller still ends
+  // as the signal asks.
+  result.stopped_by_signal = StopSignals::caught();
   return result;
 }
 

@@ -27,11 +27,12 @@ struct RecordResult {
   int exit_status = 0;  // the presentation's exit code; 3 when the retrace bound stopped it
   bool ended = false;
   std::uint64_t frames = 0;   // retraces in the recording, closing screen included
-  int stopped_by_signal = 0;  // SIGINT, SIGTERM or SIGHUP stopped the run; nothing was finished
+  int stopped_by_signal = 0;  // SIGINT, SIGTERM or SIGHUP arrived
+  bool finished = false;      // the sink was finished (a signal came only while it flushed)
 };
 
-// Records a run into `sink` and finishes it, unless a signal stopped the run (the caller then
-// drops the sink, which removes what it wrote, and ends as the signal asks). Throws
+// Records a run into `sink` and finishes it, unless a signal stopped the run first (the caller
+// then drops the sink, which removes what it wrote, and ends as the signal asks). Throws
 // std::runtime_error when the sink fails.
 RecordResult record_run(image::IntroImage image, const RecordOptions& options,
                         record::FrameSink& sink);

@@ -5,6 +5,7 @@
 #include <array>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "io/atomic_file.hpp"
 #include "record/web_frame_hold.hpp"
@@ -34,6 +35,8 @@ struct GifSink::State {
   CGIF* gif = nullptr;
   PaletteBytes global{};
   PaletteBytes local{};
+  std::vector<std::uint32_t> shown;  // the colour on screen at each pixel after the last frame
+  std::vector<std::uint8_t> marked;  // the frame handed to cgif
   std::uint64_t bytes = 0;
   std::string write_error;  // the first failed write, reported after cgif gives up
   WebFrameHold hold;
@@ -77,16 +80,51 @@ struct GifSink::State {
     if (gif == nullptr) fail(CGIF_ERROR);
   }
 
+  // Marks the pixels that show the same colour as the picture already on screen with an index
+  // the frame does not use, made transparent, so they cost almost nothing to store (cgif's own
+  // way needs a free palette entry, which a 256-colour picture never has). Returns the index, or
+  // -1 when the frame uses all 256.
+  int mark_unchanged(const RecordedFrame& frame) {
+    std::array<std::uint32_t, 256> packed{};
+    std::array<bool, 256> used{};
+    for (std::size_t i = 0; i < 256; ++i) {
+      const render::Rgb c = frame.palette[i];
+      packed[i] = std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+    }
+    for (const std::uint8_t index : frame.pixels) used[index] = true;
+    int free_index = -1;
+    for (int i = 0; i < 256 && free_index < 0; ++i) {
+      if (!used[static_cast<std::size_t>(i)]) free_index = i;
+    }
+    const bool first = shown.empty();
+    shown.resize(frame.pixels.size());
+    marked.resize(frame.pixels.size());
+    for (std::size_t p = 0; p < frame.pixels.size(); ++p) {
+      const std::uint8_t index = frame.pixels[p];
+      const std::uint32_t colour = packed[index];
+      marked[p] = !first && free_index >= 0 && shown[p] == colour
+                      ? static_cast<std::uint8_t>(free_index)
+                      : index;
+      shown[p] = colour;
+    }
+    return first ? -1 : free_index;
+  }
+
   void add(const RecordedFrame& frame, std::uint64_t delay) {
     const PaletteBytes colours = palette_bytes(frame.palette);
     if (gif == nullptr) open(colours);
+    const int transparent = mark_unchanged(frame);
     CGIF_FrameConfig config{};
-    config.pImageData = const_cast<std::uint8_t*>(frame.pixels.data());
+    config.pImageData = marked.data();
     config.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
+    if (transparent >= 0) {
+      config.attrFlags = CGIF_FRAME_ATTR_HAS_SET_TRANS;
+      config.transIndex = static_cast<std::uint8_t>(transparent);
+    }
     config.delay = static_cast<std::uint16_t>(delay);
     if (colours != global) {
       local = colours;
-      config.attrFlags = CGIF_FRAME_ATTR_USE_LOCAL_TABLE;
+      config.attrFlags |= CGIF_FRAME_ATTR_USE_LOCAL_TABLE;
       config.pLocalPalette = local.data();
       config.numLocalPaletteEntries = 256;
     }

@@ -2,7 +2,8 @@
 // by whole pixels only) and the palette of its retrace, so each decoded frame equals the
 // recorded one. The first frame's palette is the global table; a frame whose palette differs
 // carries it as a local table. Each frame stores only the rectangle that changed from the one
-// before (cgif compares colours, not indices, so a palette change counts). Every second
+// before, and inside it the pixels whose colour did not change are transparent (colours are
+// compared, not indices, so a palette change counts). Every second
 // retrace is kept, with the delays of the web timing.
 #pragma once
 

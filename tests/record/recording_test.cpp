@@ -343,6 +343,15 @@ TEST_F(Recording, BadSettingsAreUsageErrorsAndWriteNothing) {
   }
 }
 
+TEST_F(Recording, TheRetraceBoundStopsTheRunWithStatusThreeKeepingWhatWasShown) {
+  const fs::path out = dir_ / "bounded.mkv";
+  EXPECT_EQ(record(out, "--size 320x400 --max-retraces 40"), 3) << stderr_text();
+  EXPECT_NE(stderr_text().find("--max-retraces"), std::string::npos) << stderr_text();
+  const Decoded video = decode(out);
+  ASSERT_EQ(video.frames.size(), 40u);
+  EXPECT_EQ(video.frames[39].size(), 320u * 400 * 3);
+}
+
 // Files in `dir`, hidden temporaries included.
 std::vector<std::string> entries(const fs::path& dir) {
   std::vector<std::string> names;
