@@ -106,13 +106,27 @@ void FrameScaler::scale_rgb(const IndexedScreen& source, const std::array<Rgb, 2
   const Plan& plan = plan_for(source.width, source.height);
   const auto target_row_bytes = static_cast<std::size_t>(width_) * 3;
   const auto packed = packed_colours(colours);
-  if (plan.exact) {
+  // Mode 13h shows each memory row on two scan lines: while every pair is alike (no split on an
+  // odd line), a height that is a whole multiple of the rows is exact too.
+  const auto pairs_alike = [&source] {
+    const auto width = static_cast<std::size_t>(source.width);
+    for (int y = 0; y + 1 < source.height; y += 2) {
+      const std::uint8_t* line = source.pixels.data() + static_cast<std::size_t>(y) * width;
+      if (std::memcmp(line, line + width, width) != 0) return false;
+    }
+    return true;
+  };
+  const bool rows_exact = !plan.exact && source.height % 2 == 0 && width_ % source.width == 0 &&
+                          height_ % (source.height / 2) == 0 && pairs_alike();
+  if (plan.exact || rows_exact) {
+    const int step = rows_exact ? 2 : 1;  // source scan lines per row drawn
+    const int rows = source.height / step;
     const int across = width_ / source.width;
-    const int down = height_ / source.height;
-    for (int sy = 0; sy < source.height; ++sy) {
-      const std::uint8_t* line = source.pixels.data() + static_cast<std::size_t>(sy) *
+    const int down = height_ / rows;
+    for (int row = 0; row < rows; ++row) {
+      const std::uint8_t* line = source.pixels.data() + static_cast<std::size_t>(row * step) *
                                                             static_cast<std::size_t>(source.width);
-      std::uint8_t* out = rgb.data() + static_cast<std::size_t>(sy) * down * target_row_bytes;
+      std::uint8_t* out = rgb.data() + static_cast<std::size_t>(row) * down * target_row_bytes;
       if (across == 1) {
         indices_to_rgb(line, static_cast<std::size_t>(source.width), packed, out);
       } else {
