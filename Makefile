@@ -54,7 +54,7 @@ configure: deps
 # Quiet unless something is wrong: the warnings, or the whole log of a failed build.
 build: configure
 ifeq ($(V),1)
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --verbose
 else
 	@echo "Building in $(BUILD_DIR)/ (V=1 shows every step)"; \
 	if cmake --build $(BUILD_DIR) -j $(JOBS) >$(BUILD_DIR)/build.log 2>&1; then \
@@ -80,8 +80,8 @@ test: build
 
 test-asan: deps
 	$(call fresh_cache_for_ninja,$(ASAN_BUILD_DIR))
-	@cmake -S . -B $(ASAN_BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVGAINTRO_SANITIZE=ON \
-	  -DVGAINTRO_BENCH=OFF >/dev/null
+	@cmake -S . -B $(ASAN_BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVGAINTRO_SANITIZE=ON -DVGAINTRO_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS)
 

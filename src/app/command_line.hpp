@@ -111,6 +111,10 @@ class CommandLine {
   // line on standard error for a mistake (status 2). Returns the exit status. Throws
   // io::WriteError when the help or the version cannot be written.
   int run(int argc, const char* const* argv);
+  // run() without the command's action, for tests and fuzzing: returns the status run() would
+  // return for a command line it refuses (or for help and version), and 0 with `*chosen` set
+  // to the command that would run otherwise (`*chosen` stays nullptr when none would).
+  int parse(int argc, const char* const* argv, const CommandSpec** chosen);
 
   // The help text of a command (nullptr: the program's own), wrapped to 80 columns.
   [[nodiscard]] std::string help(const CommandSpec* command) const;

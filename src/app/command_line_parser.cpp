@@ -24,6 +24,13 @@ int usage_error(const std::string& message) {
 }  // namespace
 
 int CommandLine::run(int argc, const char* const* argv) {
+  const CommandSpec* command = nullptr;
+  const int status = parse(argc, argv, &command);
+  return command != nullptr ? command->action() : status;
+}
+
+int CommandLine::parse(int argc, const char* const* argv, const CommandSpec** chosen_command) {
+  *chosen_command = nullptr;
   CLI::App root{summary_, program_};
   root.set_help_flag();
   root.allow_extras();
@@ -134,7 +141,8 @@ int CommandLine::run(int argc, const char* const* argv) {
       }
     }
   }
-  return command->action();
+  *chosen_command = command;
+  return 0;
 }
 
 }  // namespace vgaintro::app
