@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libcli11-dev libsdl2-dev \
+PACKAGES := cmake g++ make pkg-config zlib1g-dev libdeflate-dev libpng-dev libcli11-dev libsdl2-dev \
             libgtest-dev libgmock-dev libbenchmark-dev console-data xvfb xauth xdotool \
             x11-apps imagemagick tmux
 

@@ -1,18 +1,11 @@
 #include "host/machine_digest.hpp"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace vgaintro::host {
 
 std::uint32_t crc32_of(std::span<const std::uint8_t> bytes) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  // zlib takes lengths as uInt; every span here is far below that limit, but feed it in parts.
-  constexpr std::size_t kChunk = 1u << 30;
-  for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
-    const std::size_t n = std::min(kChunk, bytes.size() - at);
-    crc = crc32(crc, bytes.data() + at, static_cast<uInt>(n));
-  }
-  return static_cast<std::uint32_t>(crc);
+  return libdeflate_crc32(0, bytes.data(), bytes.size());
 }
 
 std::string crc_hex(std::uint32_t crc) {

@@ -7,7 +7,7 @@
 
 namespace vgaintro::host {
 
-// zlib's CRC-32 (polynomial 0xEDB88320, initial and final xor 0xFFFFFFFF).
+// The CRC-32 of zlib and gzip (polynomial 0xEDB88320, initial and final xor 0xFFFFFFFF).
 std::uint32_t crc32_of(std::span<const std::uint8_t> bytes);
 
 // Eight lowercase hex digits.
