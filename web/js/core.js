@@ -1,15 +1,20 @@
 // The wasm core behind a small JavaScript interface, for the page and for Node alike: load an
 // image (or the built-in demo), run it retrace by retrace, hand it keyboard bytes, read back
 // the frame, the text screen and the headless trace. No browser API is used here.
-import createVgaintroCore from './vgaintro-core.mjs';
+import createVgaintroCore from './vgaintro-core.js';
 
 export const RunState = Object.freeze({ idle: 0, running: 1, ended: 2, stopped: 3 });
 
 export class Core {
-  static async create(wasmBinary) {
+  // `wasm` is the compiled core (a WebAssembly.Module): each Core is a fresh instance of it, so a
+  // new run never inherits the memory or the suspended stack of an old one.
+  static async create(wasm) {
     const core = new Core();
     core.module = await createVgaintroCore({
-      wasmBinary,
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance));
+        return {};
+      },
       vgaintroShouldPause: () => core.shouldPause(),
       print: () => {},
       printErr: () => {},
@@ -147,6 +152,10 @@ export class Core {
       });
     }
     return cells;
+  }
+
+  textCrc() {
+    return this.module.UTF8ToString(this.module._vgaintro_text_crc32());
   }
 
   console() {

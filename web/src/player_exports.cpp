@@ -7,6 +7,7 @@
 
 #include "demo/demo_intro.hpp"
 #include "frame_pixels.hpp"
+#include "host/machine_digest.hpp"
 #include "image/executable_form.hpp"
 #include "text_cells.hpp"
 #include "web_session.hpp"
@@ -138,6 +139,14 @@ EMSCRIPTEN_KEEPALIVE const vgaintro::web::TextCell* vgaintro_text_cells() {
   if (!session) return nullptr;
   cells = vgaintro::web::text_cells(session->pc());
   return cells.data();
+}
+
+// The CRC-32 of the 4,000 bytes of the text screen, as the trace's closing line gives it.
+EMSCRIPTEN_KEEPALIVE const char* vgaintro_text_crc32() {
+  if (!session) return "";
+  message = vgaintro::host::crc_hex(
+      vgaintro::host::crc32_of(session->pc().video_memory().first(vgaintro::render::kTextCellBytes)));
+  return message.c_str();
 }
 
 // The bytes the presentation printed through DOS.

@@ -11,7 +11,8 @@ if (!coreDir || !image) {
   process.exit(2);
 }
 const { Core, RunState } = await import(pathToFileURL(path.join(coreDir, 'core.js')));
-const core = await Core.create(readFileSync(path.join(coreDir, 'vgaintro-core.wasm')));
+const core = await Core.create(
+  await WebAssembly.compile(readFileSync(path.join(coreDir, 'vgaintro-core.wasm'))));
 try {
   if (image === 'demo') core.loadDemo();
   else core.loadImage(readFileSync(image), image);
