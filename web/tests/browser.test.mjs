@@ -223,3 +223,61 @@ test('the embed: one script and one element play an intro', async () => {
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+// The player itself under a faked clock and frame callback: the real core, real retraces.
+for (const rate of [60, 144]) {
+  test(`the page runs 70.086 retraces per emulated second at ${rate} Hz, and a hidden tab ` +
+    'returns without a burst', async () => {
+    const { page, errors } = await openPage(browser, `${server.url}/?manual`);
+    const result = await page.evaluate(async (hz) => {
+      const { Player } = await import('./player.js');
+      let now = 0;
+      let callbacks = [];
+      let hidden = false;
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+      const scheduler = { now: () => now, requestFrame: (cb) => callbacks.push(cb) };
+      const element = document.createElement('div');
+      document.body.append(element);
+      const player = await Player.create(element, { scheduler, controls: false });
+      await player.playDemo();
+      const frame = () => {
+        now += 1000 / hz;
+        const due = callbacks;
+        callbacks = [];
+        const before = player.retraces;
+        for (const cb of due) cb();
+        return player.retraces - before;
+      };
+      const run = (seconds) => {
+        let most = 0;
+        let total = 0;
+        for (let i = 0; i < Math.round(seconds * hz); i += 1) {
+          const n = frame();
+          most = Math.max(most, n);
+          total += n;
+        }
+        return { most, total };
+      };
+      const visible = run(10);
+      hidden = true;
+      document.dispatchEvent(new Event('visibilitychange'));
+      const whileHidden = run(1).total; // a hidden tab may still get the odd callback
+      now += 20000;
+      hidden = false;
+      document.dispatchEvent(new Event('visibilitychange'));
+      const firstBack = frame();
+      const back = run(10);
+      return { visible, whileHidden, firstBack, back, state: player.state };
+    }, rate);
+    const perSecond = 70.086;
+    assert.ok(Math.abs(result.visible.total - 10 * perSecond) < 1.5, JSON.stringify(result));
+    assert.ok(result.visible.most <= Math.ceil(perSecond / rate), JSON.stringify(result));
+    assert.equal(result.whileHidden, 0);
+    assert.ok(result.firstBack <= Math.ceil(perSecond / rate), JSON.stringify(result));
+    assert.ok(Math.abs(result.back.total + result.firstBack - 10 * perSecond) < 1.5,
+      JSON.stringify(result));
+    assert.equal(result.state, 1);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
