@@ -43,7 +43,7 @@ bench: build
 # The web player: the core compiled to WebAssembly, its module and the page, in $(WEB_DIR).
 WEB_DIR ?= build-web
 WEB_PORT ?= 8000
-WEB_PACKAGES := emscripten chromium dpkg-dev console-data
+WEB_PACKAGES := cmake make emscripten chromium dpkg-dev console-data gzip
 
 web-deps:
 	@missing=""; for p in $(WEB_PACKAGES); do \

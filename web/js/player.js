@@ -98,6 +98,7 @@ export class Player {
     this.frameRequested = false;
     this.firstFrameAt = null;
     this.swallowed = new Set();
+    this.box = null; // the screen's size in device pixels, measured again on resize
 
     this.root = doc.createElement('div');
     this.root.className = 'vgaintro';
@@ -107,7 +108,7 @@ export class Player {
     this.canvas = doc.createElement('canvas');
     this.canvas.width = 320;
     this.canvas.height = 400;
-    this.context = this.canvas.getContext('2d', { alpha: false });
+    this.context = this.canvas.getContext('2d', { alpha: false, desynchronized: true });
     this.frameCanvas = doc.createElement('canvas');
     this.frameContext = this.frameCanvas.getContext('2d', { alpha: false });
     this.text = doc.createElement('pre');
@@ -286,13 +287,18 @@ export class Player {
 
   // --- drawing ---
 
-  // Whole multiples of the frame in each direction, as close to the shown size in device
-  // pixels as they come; CSS stretches the rest with pixelated scaling.
+  // Whole multiples of the frame in each direction, the largest that fit the shown size in
+  // device pixels; CSS stretches the rest with pixelated scaling. Never larger than shown, so
+  // the browser never drops a scan line, and no larger than needed, which keeps the cost of
+  // each frame low.
   backingScale(width, height) {
-    const box = this.screen.getBoundingClientRect();
-    const ratio = this.doc.defaultView?.devicePixelRatio || 1;
-    const sx = Math.max(1, Math.round((box.width * ratio) / width) || 1);
-    const sy = Math.max(1, Math.round((box.height * ratio) / height) || 1);
+    if (!this.box) {
+      const rect = this.screen.getBoundingClientRect();
+      const ratio = this.doc.defaultView?.devicePixelRatio || 1;
+      this.box = { width: rect.width * ratio, height: rect.height * ratio };
+    }
+    const sx = Math.max(1, Math.floor(this.box.width / width) || 1);
+    const sy = Math.max(1, Math.floor(this.box.height / height) || 1);
     return [sx, sy];
   }
 
@@ -316,6 +322,7 @@ export class Player {
   }
 
   onResize() {
+    this.box = null;
     if (this.core) this.draw();
     if (!this.text.hidden) fitClosingScreen(this.text, this.screen);
   }

@@ -54,7 +54,7 @@ export async function launchBrowser() {
   return chromium.launch({
     executablePath: chromiumPath,
     headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'],
+    args: ['--no-sandbox', ...(process.env.CHROMIUM_ARGS ?? '--disable-gpu').split(' ').filter(Boolean)],
   });
 }
 
