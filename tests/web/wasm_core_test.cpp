@@ -22,10 +22,26 @@ fs::path web_build_dir() {
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
+// True when a source of the core or of the web player is newer than the built wasm: a stale
+// build would compare an old core with the new native one.
+bool stale(const fs::path& wasm) {
+  const auto built = fs::last_write_time(wasm);
+  for (const char* dir : {"src", "web/src"}) {
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(VGAINTRO_SOURCE_DIR) / dir)) {
+      if (entry.is_regular_file() && entry.last_write_time() > built) return true;
+    }
+  }
+  return false;
+}
+
 TEST(WasmCore, GoldenRunsGiveTheNativeTraceByteForByte) {
   const fs::path web = web_build_dir();
   if (!fs::exists(web / "vgaintro-core.wasm") || !have_program("node")) {
     GTEST_SKIP() << "no web build in " << web << " (make web) or no node";
+  }
+  if (stale(web / "vgaintro-core.wasm")) {
+    GTEST_SKIP() << "the web build in " << web << " is older than the sources (make web)";
   }
   const fs::path dir = fs::temp_directory_path() / ("vgaintro-wasm-" + std::to_string(getpid()));
   fs::create_directories(dir);

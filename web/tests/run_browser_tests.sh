@@ -13,5 +13,14 @@ for need in "$web_dir/vgaintro-core.wasm" "${CHROMIUM:-/usr/bin/chromium}" \
   fi
 done
 command -v node >/dev/null || { echo "skipped: no node"; exit 77; }
+# A build older than its sources would test old code.
+stale=$(find "$here/../../src" "$here/../src" -newer "$web_dir/vgaintro-core.wasm" -type f -print -quit)
+for file in "$here"/../js/*.js "$here"/../*.html; do
+  [ "$file" -nt "$web_dir/$(basename "$file")" ] && stale=$file
+done
+if [ -n "$stale" ]; then
+  echo "skipped: the web build in $web_dir is older than $stale (make web)"
+  exit 77
+fi
 cd "$here/.."
 exec node --test tests/*.test.mjs
