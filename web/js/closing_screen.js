@@ -26,23 +26,32 @@ export function renderClosingScreen(pre, cells) {
   }
 }
 
-let advancePerEm = null;
+let metrics = null;
 
-// The font's character advance as a share of its size, measured once.
-function measureAdvance(doc, family) {
-  if (advancePerEm === null) {
+// The font's character advance and the height of its text boxes (what a span's background
+// covers) as shares of its size, measured once.
+function measureFont(doc, family) {
+  if (metrics === null) {
     const context = doc.createElement('canvas').getContext('2d');
     context.font = `100px ${family}`;
-    advancePerEm = context.measureText('M'.repeat(10)).width / 1000 || 0.6;
+    const m = context.measureText('M'.repeat(10));
+    const box = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
+    metrics = { advance: m.width / 1000 || 0.6, box: box > 0 ? box / 100 : 1.17 };
   }
-  return advancePerEm;
+  return metrics;
 }
 
+// The VGA's cells are tall (9 x 16 dots on a 4:3 screen): the font takes the row's height, so
+// that the colours of neighbouring rows meet, and the lines are then narrowed to 80 columns.
 export function fitClosingScreen(pre, screen) {
   const box = screen.getBoundingClientRect();
   if (box.width === 0) return;
-  const family = getComputedStyle(pre).fontFamily;
-  const size = box.width / 80 / measureAdvance(pre.ownerDocument, family);
+  const font = measureFont(pre.ownerDocument, getComputedStyle(pre).fontFamily);
+  const row = box.height / 25;
+  const size = row / font.box;
+  const natural = 80 * font.advance * size;
   pre.style.fontSize = `${size}px`;
-  pre.style.lineHeight = `${box.height / 25}px`;
+  pre.style.lineHeight = `${row}px`;
+  pre.style.width = `${natural}px`;
+  pre.style.transform = `scaleX(${box.width / natural})`;
 }

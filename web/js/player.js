@@ -41,8 +41,8 @@ const STYLE = `
   overflow: hidden; cursor: default; }
 .vgaintro-screen canvas { display: block; width: 100%; height: 100%;
   image-rendering: pixelated; image-rendering: crisp-edges; }
-.vgaintro-text { position: absolute; inset: 0; margin: 0; white-space: pre; overflow: hidden;
-  background: #000; user-select: text; cursor: text;
+.vgaintro-text { position: absolute; left: 0; top: 0; height: 100%; margin: 0; white-space: pre;
+  overflow: hidden; background: #000; user-select: text; cursor: text; transform-origin: 0 0;
   font-family: "DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace; }
 .vgaintro-text[hidden], .vgaintro-message[hidden] { display: none; }
 .vgaintro-text .blink { animation: vgaintro-blink 0.457s steps(1) infinite; }
