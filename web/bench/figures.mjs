@@ -2,12 +2,41 @@
 // demo (both in this one run), the page's CPU use while it plays (Chromium's own task time), the
 // download size of the core and module (gzip), and the time to the first frame.
 // Usage (after make web and npm ci in web/): node web/bench/figures.mjs
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { gzipSync } from 'node:zlib';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { webDir, nativeBinary, startServer, launchBrowser } from '../tests/support.mjs';
+
+// CPU seconds (user + system) of every process below this one: the whole browser.
+function descendantsCpuSeconds() {
+  const stats = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const text = readFileSync(`/proc/${entry}/stat`, 'latin1');
+      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      stats.push({ pid: Number(entry), ppid: Number(fields[1]),
+        ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  const mine = new Set([process.pid]);
+  let grew = true;
+  while (grew) {
+    grew = false;
+    for (const s of stats) {
+      if (!mine.has(s.pid) && mine.has(s.ppid)) {
+        mine.add(s.pid);
+        grew = true;
+      }
+    }
+  }
+  return stats.filter((s) => s.pid !== process.pid && mine.has(s.pid))
+    .reduce((sum, s) => sum + s.ticks, 0) / 100;
+}
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const keys = process.env.KEYS ?? 'esc@20000'; // 20,000 retraces: nearly 5 minutes of intro
@@ -67,11 +96,15 @@ const metric = async () => {
     retraces: await page.evaluate(() => window.vgaintroPlayer.retraces) };
 };
 const a = await metric();
+const cpuBefore = descendantsCpuSeconds();
 await page.waitForTimeout(10000);
+const cpuAfter = descendantsCpuSeconds();
 const b = await metric();
 const cpu = (100 * (b.task - a.task)) / (b.time - a.time);
 console.log(`playing: ${cpu.toFixed(1)}% of one core (renderer main thread task time over ` +
   `${(b.time - a.time).toFixed(1)} s), ${((b.retraces - a.retraces) / (b.time - a.time)).toFixed(2)}` +
   ' retraces per second');
+console.log(`playing: ${((100 * (cpuAfter - cpuBefore)) / (b.time - a.time)).toFixed(1)}% of one ` +
+  'core for all of the browser\'s processes (renderer, GPU, browser; from /proc)');
 await browser.close();
 server.close();

@@ -3,7 +3,7 @@
 // the frame, the text screen and the headless trace. No browser API is used here.
 import createVgaintroCore from './vgaintro-core.js';
 
-export const RunState = Object.freeze({ idle: 0, running: 1, ended: 2, stopped: 3 });
+export const RunState = Object.freeze({ idle: 0, running: 1, ended: 2, stopped: 3, failed: 4 });
 
 export class Core {
   // `wasm` is the compiled core (a WebAssembly.Module): each Core is a fresh instance of it, so a

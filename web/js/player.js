@@ -117,7 +117,9 @@ export class Player {
     this.message = doc.createElement('div');
     this.message.className = 'vgaintro-message';
     this.message.setAttribute('role', 'alert');
+    this.message.title = 'click to close';
     this.message.hidden = true;
+    this.message.addEventListener('click', () => { this.message.hidden = true; });
     this.screen.append(this.canvas, this.text, this.message);
     this.root.append(this.screen);
     if (options.controls !== false) {
@@ -225,7 +227,7 @@ export class Player {
     if (!this.core || !this.core.running()) return;
     const n = this.clock.due(this.scheduler.now());
     if (n > 0) {
-      this.core.advance(n);
+      if (!this.run(n)) return;
       this.draw();
       if (!this.core.running()) {
         this.finish();
@@ -233,6 +235,18 @@ export class Player {
       }
     }
     this.requestFrame();
+  }
+
+  // Runs n retraces; a fault of the core itself (it has none known) ends the run with a message.
+  run(n) {
+    try {
+      this.core.advance(n);
+      return true;
+    } catch (e) {
+      this.showMessage(`vgaintro: the player stopped: ${e.message ?? e}; reload the page`);
+      this.core = null;
+      return false;
+    }
   }
 
   onVisibility() {
@@ -247,7 +261,9 @@ export class Player {
   // Test hook: runs `n` retraces at once, whatever the clock says, and shows the last.
   step(n) {
     if (!this.core || !this.core.running()) return 0;
-    const ran = this.core.advance(n);
+    const before = this.core.retraces();
+    if (!this.run(n)) return 0;
+    const ran = this.core.retraces() - before;
     this.draw();
     if (!this.core.running()) this.finish();
     return ran;
@@ -329,6 +345,10 @@ export class Player {
 
   // The presentation has ended: its closing text screen as text.
   finish() {
+    if (this.core.state() === RunState.failed) {
+      this.showMessage(`vgaintro: the intro stopped: ${this.core.message()}`);
+      return;
+    }
     if (this.core.state() !== RunState.ended) return;
     renderClosingScreen(this.text, this.core.textCells());
     this.text.hidden = false;

@@ -97,7 +97,8 @@ EMSCRIPTEN_KEEPALIVE void vgaintro_run() {
   if (session) session->run();
 }
 
-// 0 nothing loaded or not started, 1 running, 2 ended, 3 stopped by the retrace bound.
+// 0 nothing loaded or not started, 1 running, 2 ended, 3 stopped by the retrace bound, 4 failed
+// (the reason in vgaintro_message()).
 EMSCRIPTEN_KEEPALIVE int vgaintro_state() {
   if (!session) return 0;
   switch (session->state()) {
@@ -109,6 +110,9 @@ EMSCRIPTEN_KEEPALIVE int vgaintro_state() {
       return 2;
     case RunState::stopped:
       return 3;
+    case RunState::failed:
+      message = session->failure();
+      return 4;
   }
   return 0;
 }
@@ -144,8 +148,8 @@ EMSCRIPTEN_KEEPALIVE const vgaintro::web::TextCell* vgaintro_text_cells() {
 // The CRC-32 of the 4,000 bytes of the text screen, as the trace's closing line gives it.
 EMSCRIPTEN_KEEPALIVE const char* vgaintro_text_crc32() {
   if (!session) return "";
-  message = vgaintro::host::crc_hex(
-      vgaintro::host::crc32_of(session->pc().video_memory().first(vgaintro::render::kTextCellBytes)));
+  message = vgaintro::host::crc_hex(vgaintro::host::crc32_of(
+      session->pc().video_memory().first(vgaintro::render::kTextCellBytes)));
   return message.c_str();
 }
 

@@ -1,5 +1,7 @@
 #include "web_session.hpp"
 
+#include <exception>
+
 #include "host/trace_writer.hpp"
 #include "program/program.hpp"
 #include "sequence/run_intro.hpp"
@@ -32,6 +34,11 @@ void WebSession::run() {
     exit_code_ = end.exit_code;
   } catch (const pc::RunAbandoned&) {
     state_ = RunState::stopped;
+  } catch (const std::exception& e) {
+    // Nothing in the presentation throws anything else; should it ever, the page says so
+    // rather than the run vanishing in the middle of a retrace.
+    state_ = RunState::failed;
+    failure_ = e.what();
   }
   if (tracing_) {
     trace_ += state_ == RunState::ended

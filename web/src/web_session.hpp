@@ -18,7 +18,7 @@
 
 namespace vgaintro::web {
 
-enum class RunState { not_started, running, ended, stopped };
+enum class RunState { not_started, running, ended, stopped, failed };
 
 class WebSession : public pc::Host {
  public:
@@ -43,6 +43,8 @@ class WebSession : public pc::Host {
 
   [[nodiscard]] RunState state() const { return state_; }
   [[nodiscard]] int exit_code() const { return exit_code_; }
+  // Why a failed run stopped.
+  [[nodiscard]] const std::string& failure() const { return failure_; }
   [[nodiscard]] const pc::Pc& pc() const { return pc_; }
   [[nodiscard]] const std::string& trace() const { return trace_; }
   [[nodiscard]] const std::vector<std::uint8_t>& console() const { return console_; }
@@ -59,6 +61,7 @@ class WebSession : public pc::Host {
   pc::Pc pc_;
   RunState state_ = RunState::not_started;
   int exit_code_ = 0;
+  std::string failure_;
   std::vector<host::KeyEvent> scripted_keys_;
   std::size_t next_scripted_ = 0;
   std::deque<std::uint8_t> live_keys_;
