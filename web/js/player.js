@@ -65,6 +65,12 @@ function addStyle(doc) {
   doc.head.appendChild(style);
 }
 
+// Intro images are 191,358 bytes (or 191,134 raw); anything past this bound is not one.
+const MAX_FILE_BYTES = 1 << 20;
+const tooLarge = (name) =>
+  `vgaintro: '${name}' is larger than 1 MiB, far more than an intro image (191,358 bytes); ` +
+  'choose an intro image file';
+
 const defaultScheduler = {
   now: () => performance.now(),
   requestFrame: (callback) => requestAnimationFrame(callback),
@@ -180,7 +186,37 @@ export class Player {
         `vgaintro: '${url}' cannot be loaded: HTTP ${response.status}; check the address`);
       return false;
     }
-    return this.playBytes(new Uint8Array(await response.arrayBuffer()), name);
+    // Read in parts and give up past the bound: an address may serve anything, of any size.
+    const parts = [];
+    let size = 0;
+    const reader = response.body.getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > MAX_FILE_BYTES) {
+        reader.cancel().catch(() => {});
+        this.showMessage(tooLarge(url));
+        return false;
+      }
+      parts.push(value);
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return this.playBytes(bytes, name);
+  }
+
+  // A dropped or chosen file; one far larger than any intro image is not read at all.
+  async playFile(file) {
+    if (file.size > MAX_FILE_BYTES) {
+      this.showMessage(tooLarge(file.name));
+      return false;
+    }
+    return this.playBytes(new Uint8Array(await file.arrayBuffer()), file.name);
   }
 
   async restart() {

@@ -191,6 +191,17 @@ test('a bad file and a missing address show a message in the page, not a console
     assert.deepEqual(errors, []);
     await page.close();
 
+    // A file far larger than any intro image is refused before it is read.
+    const big = await openPage(browser, `${server.url}/?manual`);
+    await big.page.setInputFiles('#file', {
+      name: 'huge.bin', mimeType: 'application/octet-stream', buffer: Buffer.alloc(2 << 20),
+    });
+    const bigMessage = big.page.locator('.vgaintro-message');
+    await bigMessage.waitFor({ state: 'visible' });
+    assert.match(await bigMessage.textContent(), /^vgaintro: 'huge\.bin' is larger than 1 MiB/);
+    assert.deepEqual(big.errors, []);
+    await big.page.close();
+
     const missing = await openMissing(`${server.url}/?manual&src=fixtures/nowhere.exe`);
     assert.match(missing.text, /^vgaintro: 'fixtures\/nowhere\.exe' cannot be loaded: HTTP 404/);
     assert.deepEqual(missing.errors.filter((e) => !e.includes('404')), []);

@@ -7,7 +7,7 @@ import path from 'node:path';
 
 const [coreDir, image, keys = '', maxRetraces = ''] = process.argv.slice(2);
 if (!coreDir || !image) {
-  process.stderr.write('usage: node trace_run.mjs CORE_DIR (IMAGE|demo) [KEYS] [MAX_RETRACES]\n');
+  process.stderr.write('vgaintro: usage: node trace_run.mjs CORE_DIR (IMAGE|demo) [KEYS] [MAX_RETRACES]\n');
   process.exit(2);
 }
 const { Core, RunState } = await import(pathToFileURL(path.join(coreDir, 'core.js')));
