@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@ struct PlayArguments {
   bool fullscreen = false;
   std::string font;
   std::string end_screen = "auto";
+  host::Engine engine = host::Engine::native;
 };
 
 // The image to play, or nothing after a one-line message on stderr.
@@ -65,6 +67,7 @@ int play_headless(const PlayArguments& args) {
   options.snapshot_at = args.snapshot_at;
   if (!args.snapshot_dir.empty()) options.snapshot_dir = args.snapshot_dir;
   options.show_progress = isatty(STDERR_FILENO) == 1;
+  options.engine = args.engine;
 
   auto image = load(args);
   if (!image) return kExitBadInput;
@@ -112,6 +115,7 @@ int play_in_window(const PlayArguments& args) {
   }
   options.image_name = args.image.empty() ? "the built-in demo" : args.image;
   options.image_argument = args.image;
+  options.engine = args.engine;
   auto image = load(args);
   if (!image) return kExitBadInput;
   return host::window::play_in_window(std::move(*image), options);
@@ -128,6 +132,13 @@ std::function<int()> add_play_command(CLI::App& app) {
       "and deterministic with --headless.");
   play->add_option("IMAGE", args->image,
                    "intro image: an executable (191,358 bytes) or a raw image (191,134 bytes)");
+  play->add_option("--engine", args->engine,
+                   "native (the presentation built into vgaintro, default) or x86 (the image's "
+                   "own code on an emulated CPU)")
+      ->transform(CLI::CheckedTransformer(
+          std::map<std::string, host::Engine>{{"native", host::Engine::native},
+                                              {"x86", host::Engine::x86}},
+          CLI::ignore_case));
   auto* headless = play->add_flag("--headless", args->headless,
                                   "run on emulated time alone, as fast as possible, no window");
   play->add_option("--keys", args->keys,

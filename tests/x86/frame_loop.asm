@@ -1,0 +1,112 @@
+; A small presentation in the shape of the real one: entry jump, vector slot, keyboard filter,
+; then mode 13h, a frame loop that changes a colour register and a pixel per retrace until a
+; key reaches the BIOS buffer, text mode, a "$" text and the DOS exit. The tests run it on the
+; x86 engine and the same steps through the native display services; the traces must agree.
+bits 16
+cpu 286
+org 0
+
+INPUT_STATUS_1  equ 3DAh
+VERTICAL_RETRACE equ 08h
+DAC_WRITE_INDEX equ 3C8h
+DAC_DATA        equ 3C9h
+KEYBOARD_DATA   equ 60h
+SYSTEM_CONTROL_B equ 61h
+PIC_COMMAND     equ 20h
+END_OF_INTERRUPT equ 20h
+
+        jmp     near start
+vector_slot:
+        dw      0, 0
+
+; Interrupt 9: presses of Esc, keypad minus and keypad plus go on to the previous handler;
+; every other byte is acknowledged and dropped.
+key_filter_isr:
+        push    ax
+        in      al, KEYBOARD_DATA
+        cmp     al, 01h
+        je      .pass
+        cmp     al, 4Ah
+        je      .pass
+        cmp     al, 4Eh
+        je      .pass
+        in      al, SYSTEM_CONTROL_B
+        mov     ah, al
+        or      al, 80h
+        out     SYSTEM_CONTROL_B, al
+        mov     al, ah
+        out     SYSTEM_CONTROL_B, al
+        mov     al, END_OF_INTERRUPT
+        out     PIC_COMMAND, al
+        pop     ax
+        iret
+.pass:
+        pop     ax
+        jmp     far [cs:vector_slot]
+
+wait_retrace:
+        mov     dx, INPUT_STATUS_1
+.while_set:
+        in      al, dx
+        test    al, VERTICAL_RETRACE
+        jnz     .while_set
+.until_set:
+        in      al, dx
+        test    al, VERTICAL_RETRACE
+        jz      .until_set
+        ret
+
+start:
+        push    cs
+        pop     ds
+        mov     ax, 0013h
+        int     10h
+        cli
+        xor     ax, ax
+        mov     es, ax
+        mov     ax, [es:9*4]
+        mov     [vector_slot], ax
+        mov     ax, [es:9*4+2]
+        mov     [vector_slot+2], ax
+        mov     word [es:9*4], key_filter_isr
+        mov     [es:9*4+2], cs
+        sti
+        mov     ax, 0A000h
+        mov     es, ax
+        xor     bx, bx                  ; frame number
+.frame:
+        call    wait_retrace
+        mov     dx, DAC_WRITE_INDEX
+        mov     al, 1
+        out     dx, al
+        inc     dx
+        mov     al, bl
+        and     al, 3Fh
+        out     dx, al
+        out     dx, al
+        out     dx, al
+        mov     [es:bx], bl
+        inc     bx
+        mov     ah, 01h
+        int     16h
+        jz      .frame
+        mov     ah, 00h
+        int     16h
+        cli
+        xor     ax, ax
+        mov     es, ax
+        mov     ax, [vector_slot]
+        mov     [es:9*4], ax
+        mov     ax, [vector_slot+2]
+        mov     [es:9*4+2], ax
+        sti
+        mov     ax, 0003h
+        int     10h
+        mov     ah, 09h
+        mov     dx, goodbye
+        int     21h
+        mov     ax, 4C00h
+        int     21h
+
+goodbye:
+        db      "bye", 0Dh, 0Ah, "$"
