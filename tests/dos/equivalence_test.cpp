@@ -323,10 +323,6 @@ std::string first_difference(const std::string& a, const std::string& b) {
 }
 
 TEST_P(Equivalence, TheImagesOwnCodeGivesTheNativeTrace) {
-  if (testing::command_output(std::string(VGAINTRO_BINARY) + " play --help").find("--engine") ==
-      std::string::npos) {
-    GTEST_SKIP() << "this vgaintro has no x86 engine yet";
-  }
   const Case& c = cases().at(GetParam());
   const fs::path image = dir_ / "intro.exe";
   write_executable_file(image, c.image());
