@@ -150,6 +150,9 @@ struct Case {
   const char* name;
   std::function<IntroImage()> image;
   const char* keys;
+  // Cases that break a limit check the choices the presentation shares with the native engine
+  // there (README, "The intro on DOS").
+  bool within_limits = true;
 };
 
 const std::vector<Case>& cases() {
@@ -270,6 +273,99 @@ const std::vector<Case>& cases() {
        [] { return Built().effects(2, 1, 2).image(); }, "esc@5"},
       {"keys in the exit stay in the buffer",
        [] { return Built().effects(1, 1, 3).with(tile_orders).image(); }, "esc@10,esc@30,b@40"},
+      // ---- beyond the limits
+      {"a glyph past the end of the sheet reads on into the data block",
+       [] {
+         return Built()
+             .text({'A', 'B', CMD_RESTART})
+             .with([](auto& b) { b.set(fields::glyph_offset, 'A', std::uint16_t{63990}); })
+             .image();
+       },
+       "esc@40", false},
+      {"a text without restart, and one without glyphs",
+       [] {
+         return Built()
+             .text(Text{'A', 'B', 'C'})
+             .with([](auto& b) {
+               auto text = fields::scroll_text.span(b.image());
+               std::fill(text.begin() + 3, text.end(), CMD_FASTER);
+               text[3990] = CMD_SLOWER;
+             })
+             .image();
+       },
+       "esc@30", false},
+      {"cycles beyond twenty, pops of none, empty ranges, copies past colour 255",
+       [] {
+         Text t = {CMD_CYCLE_DROP, CMD_CYCLE_RESTORE, 'A'};
+         for (int i = 0; i < 22; ++i) {
+           for (std::uint8_t b : {CMD_CYCLE_ADD, std::uint8_t(10 * i), std::uint8_t(10 * i + 3),
+                                  std::uint8_t(i % 3)})
+             t.push_back(b);
+         }
+         for (std::uint8_t b :
+              {CMD_CYCLE_ADD, std::uint8_t{50}, std::uint8_t{50}, std::uint8_t{0}, CMD_PALETTE_COPY,
+               std::uint8_t{20}, std::uint8_t{10}, std::uint8_t{5}, CMD_PALETTE_COPY,
+               std::uint8_t{0}, std::uint8_t{40}, std::uint8_t{240}, std::uint8_t{'B'}})
+           t.push_back(b);
+         for (int i = 0; i < 25; ++i) t.push_back(i % 2 ? CMD_CYCLE_DROP : CMD_CYCLE_RESTORE);
+         t.push_back('C');
+         t.push_back(CMD_RESTART);
+         return Built().text(t).image();
+       },
+       "esc@50", false},
+      {"stored slots outside the palette",
+       [] {
+         return Built()
+             .with([](auto& b) {
+               b.set(fields::cycle_top, std::int16_t{25});
+               for (std::size_t s = 0; s < 20; ++s) {
+                 b.set(fields::cycle_first, s, static_cast<std::uint16_t>(240 + s))
+                     .set(fields::cycle_start_offset, s, static_cast<std::uint16_t>(700 + 9 * s))
+                     .set(fields::cycle_length, s, static_cast<std::uint16_t>(30 * s))
+                     .set(fields::cycle_end_offset, s, static_cast<std::uint16_t>(710 + 9 * s))
+                     .set(fields::cycle_delay, s, static_cast<std::uint16_t>(s % 4));
+               }
+             })
+             .text({'A', CMD_CYCLE_RESTORE, 'B', CMD_CYCLE_DROP, CMD_RESTART})
+             .image();
+       },
+       "esc@40", false},
+      {"a strip larger than the buffer, a long path, a negative speed",
+       [] {
+         return Built()
+             .text({'A', CMD_SLOWER, CMD_SLOWER, 'B', CMD_FASTER, CMD_FASTER, CMD_RESTART})
+             .with([](auto& b) {
+               b.set(fields::glyph_height, std::uint16_t{60})
+                   .set(fields::path_width, std::uint16_t{9000})
+                   .set(fields::glyph_width, std::uint16_t{300});
+               for (std::size_t j = 0; j < 8001; ++j)
+                 b.set(fields::column_offset, j, static_cast<std::uint16_t>(j * 7));
+             })
+             .image();
+       },
+       "esc@30", false},
+      {"an end screen past 4000 bytes, a rise step of 3, a drop step of 0",
+       [] {
+         return Built()
+             .effects(1, 4, 4)
+             .with([](auto& b) {
+               b.set(fields::end_screen_length, std::uint16_t{5000})
+                   .set(fields::rise_step, std::int16_t{3})
+                   .set(fields::drop_step, std::int16_t{0});
+             })
+             .image();
+       },
+       "esc@150", false},
+      {"a negative rise step, a drop step past the nine bits",
+       [] {
+         return Built()
+             .effects(1, 4, 4)
+             .with([](auto& b) {
+               b.set(fields::rise_step, std::int16_t{-5}).set(fields::drop_step, std::int16_t{300});
+             })
+             .image();
+       },
+       "esc@420", false},
   };
   return table;
 }
@@ -327,8 +423,10 @@ TEST_P(Equivalence, TheImagesOwnCodeGivesTheNativeTrace) {
   const fs::path image = dir_ / "intro.exe";
   write_executable_file(image, c.image());
 
-  EXPECT_TRUE(tools::limit_problems(c.image()).empty())
-      << c.name << ": " << tools::limit_problems(c.image()).front();
+  if (c.within_limits) {
+    const auto problems = tools::limit_problems(c.image());
+    EXPECT_TRUE(problems.empty()) << c.name << ": " << problems.front();
+  }
 
   const Run native = play(image, c.keys, "native");
   const Run x86 = play(image, c.keys, "x86");
