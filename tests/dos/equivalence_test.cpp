@@ -31,12 +31,15 @@ namespace fs = std::filesystem;
 using namespace image;  // named values
 using Text = std::vector<std::uint8_t>;
 
-// A fixture image that carries the presentation in its code area.
+// A fixture image that carries the presentation in its code area. Its glyphs are 5 columns
+// wide, so that at speed 1 a glyph is fetched every 4 frames and a short run reads the whole
+// text, commands included, several times.
 struct Built {
   testing::ImageBuilder builder;
   Built() {
     const auto code = dos::presentation_code();
     std::ranges::copy(code, fields::code_area.span(builder.image()).begin());
+    builder.set(fields::glyph_width, std::uint16_t{5});
   }
   Built& effects(std::uint8_t startup, std::uint8_t intro, std::uint8_t exit) {
     builder.set(fields::startup_effect, startup)
@@ -157,7 +160,7 @@ struct Case {
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
-      {"demo", demo::make_demo_intro, "esc@150"},
+      {"demo", demo::make_demo_intro, "esc@300"},
       {"show, none", [] { return Built().effects(1, 1, 1).text(kEveryCommand).image(); }, "esc@40"},
       {"fade in, fade out", [] { return Built().effects(1, 2, 2).text(kEveryCommand).image(); },
        "kp-@80"},
@@ -220,7 +223,11 @@ const std::vector<Case>& cases() {
        [] {
          return Built()
              .text({'H', 'E', 'L', 'L', 'O', ' ', CMD_RESTART})
-             .with([](auto& b) { b.set(fields::scroll_speed, std::int16_t{3}); })
+             .with([](auto& b) {
+               // 32 columns at speed 3: glyphs 33 apart, one stray column between them.
+               b.set(fields::scroll_speed, std::int16_t{3})
+                   .set(fields::glyph_width, std::uint16_t{32});
+             })
              .image();
        },
        "esc@60"},
@@ -287,6 +294,7 @@ const std::vector<Case>& cases() {
          return Built()
              .text(Text{'A', 'B', 'C'})
              .with([](auto& b) {
+               b.set(fields::scroll_speed, std::int16_t{0});  // a fetch every frame
                auto text = fields::scroll_text.span(b.image());
                std::fill(text.begin() + 3, text.end(), CMD_FASTER);
                text[3990] = CMD_SLOWER;
