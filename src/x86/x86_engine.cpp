@@ -27,7 +27,39 @@ std::string hex(std::uint32_t value, int digits) {
   return text;
 }
 
+const char* exception_name(std::uint8_t vector) {
+  switch (vector) {
+    case 0:
+      return "divide error";
+    case 1:
+      return "single step";
+    case 5:
+      return "bound range";
+    case 6:
+      return "invalid opcode";
+    case 7:
+      return "no coprocessor";
+    case 13:
+      return "general protection";
+    default:
+      return "processor exception";
+  }
+}
+
 }  // namespace
+
+// INT n leaves IP after its two bytes CD n; INT3 (CC) and INTO (CE) are one byte. A processor
+// exception leaves IP on the instruction that faulted.
+bool X86Engine::is_interrupt_instruction(std::uint8_t vector, pc::FarPtr after) const {
+  const auto byte_before = [&](int back) {
+    std::uint8_t b = 0;
+    const pc::FarPtr at{after.segment, static_cast<std::uint16_t>(after.offset - back)};
+    uc_mem_read(cpu_, at.linear(), &b, 1);
+    return b;
+  };
+  if (byte_before(2) == 0xCD && byte_before(1) == vector) return true;
+  return (vector == 3 && byte_before(1) == 0xCC) || (vector == 4 && byte_before(1) == 0xCE);
+}
 
 // The callbacks the CPU calls; each one runs guarded, so that an exception (the DOS exit, an
 // abandoned run, a host's error) stops the CPU and is thrown again from run().
@@ -250,6 +282,12 @@ void X86Engine::take_software_interrupt(std::uint8_t vector) {
   const auto cs = static_cast<std::uint16_t>(reg(UC_X86_REG_CS));
   const auto ip = static_cast<std::uint16_t>(reg(UC_X86_REG_EIP));
   const pc::FarPtr instruction{cs, static_cast<std::uint16_t>(ip - 2)};
+  if (!is_interrupt_instruction(vector, pc::FarPtr{cs, ip})) {
+    // A processor exception (divide error, invalid opcode, ...): IP is the faulting
+    // instruction, and a handler that returns would run it again for ever.
+    fail("raised processor exception " + std::to_string(vector) + " (" + exception_name(vector) +
+         ")");
+  }
   if (cs == kRomSegment && run_rom_routine(instruction.linear(), true)) return;
   const pc::FarPtr handler = pc_.vector(vector);
   if (run_rom_routine(handler.linear(), false)) return;

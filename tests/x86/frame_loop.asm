@@ -2,18 +2,8 @@
 ; then mode 13h, a frame loop that changes a colour register and a pixel per retrace until a
 ; key reaches the BIOS buffer, text mode, a "$" text and the DOS exit. The tests run it on the
 ; x86 engine and the same steps through the native display services; the traces must agree.
-bits 16
-cpu 286
+%include "guest.inc"
 org 0
-
-INPUT_STATUS_1  equ 3DAh
-VERTICAL_RETRACE equ 08h
-DAC_WRITE_INDEX equ 3C8h
-DAC_DATA        equ 3C9h
-KEYBOARD_DATA   equ 60h
-SYSTEM_CONTROL_B equ 61h
-PIC_COMMAND     equ 20h
-END_OF_INTERRUPT equ 20h
 
         jmp     near start
 vector_slot:
@@ -45,15 +35,7 @@ key_filter_isr:
         jmp     far [cs:vector_slot]
 
 wait_retrace:
-        mov     dx, INPUT_STATUS_1
-.while_set:
-        in      al, dx
-        test    al, VERTICAL_RETRACE
-        jnz     .while_set
-.until_set:
-        in      al, dx
-        test    al, VERTICAL_RETRACE
-        jz      .until_set
+        WAIT_RETRACE
         ret
 
 start:
