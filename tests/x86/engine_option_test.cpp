@@ -46,8 +46,13 @@ class EngineOption : public ::testing::Test {
 };
 
 TEST_F(EngineOption, RunsTheDemosCodeHeadless) {
-  ASSERT_EQ(vgaintro("play --headless --engine x86 --trace " + (dir_ / "t").string()), 0) << err();
-  EXPECT_NE(out().find("needs vgaintro"), std::string::npos) << out();
+  // The demo's code area is the presentation: it runs until Esc and prints the cursor text.
+  ASSERT_EQ(vgaintro("play --headless --engine x86 --keys esc@30 --trace " + (dir_ / "t").string()),
+            0)
+      << err();
+  std::string cursor_text;
+  for (int i = 0; i < 23; ++i) cursor_text += "\n\r";
+  EXPECT_EQ(out(), cursor_text);
   EXPECT_NE(file_contents(dir_ / "t").find("\"end\":true,\"exit_code\":0"), std::string::npos);
 }
 
