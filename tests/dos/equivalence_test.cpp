@@ -274,6 +274,20 @@ const std::vector<Case>& cases() {
          return Built().text(kEveryCommand).with([](auto& b) { glyph_size(b, 1, 31); }).image();
        },
        "esc@40"},
+      {"a band row across the end of the window",
+       [] {
+         return Built()
+             .text(kEveryCommand)
+             .with([](auto& b) {
+               // Row 1 lies at 65,530 + j: its points run on past FFFFh to the window's top.
+               b.straight_path(20, 300, 199)
+                   .set(fields::glyph_height, std::uint16_t{3})
+                   .set(fields::row_step, 1, std::int16_t{1550})
+                   .set(fields::row_step, 2, std::int16_t{320});
+             })
+             .image();
+       },
+       "esc@30"},
       {"filtered and passed keys", [] { return Built().text(kEveryCommand).image(); },
        "a@3,lshift@5,0xE0@7,0x4B@7,0xCB@8,0x81@9,space@10,0xCA@12,kp+@20,esc@21,a@24"},
       {"key during the startup fade ends after one frame",
