@@ -20,6 +20,26 @@ constexpr std::uint8_t kInt = 0xCD;
 // The segment just past the memory DOS gave the program: all of it up to the video memory.
 constexpr std::uint16_t kMemoryTopSegment = 0xA000;
 
+// Video memory is reached through callbacks rather than mapped: the CPU emulator's stores to
+// mapped memory take a slow path (about 8 M/s), callbacks about three times faster, and the
+// presentation writes video memory far more than it reads it.
+std::uint64_t read_video(uc_engine*, std::uint64_t offset, unsigned size, void* window) {
+  const auto& bytes = *static_cast<std::span<std::uint8_t>*>(window);
+  std::uint64_t value = 0;
+  for (unsigned i = 0; i < size && offset + i < bytes.size(); ++i) {
+    value |= static_cast<std::uint64_t>(bytes[offset + i]) << (8 * i);
+  }
+  return value;
+}
+
+void write_video(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t value,
+                 void* window) {
+  auto& bytes = *static_cast<std::span<std::uint8_t>*>(window);
+  for (unsigned i = 0; i < size && offset + i < bytes.size(); ++i) {
+    bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  }
+}
+
 }  // namespace
 
 GuestMemory::GuestMemory(pc::Pc& pc, std::span<const std::uint8_t> image)
@@ -86,16 +106,18 @@ EntryRegisters dos_entry_registers() {
 
 bool GuestMemory::map_into(uc_struct* cpu) {
   const auto low = pc_.low_memory();
-  auto video = pc_.frame_buffer();
+  graphics_window_ = pc_.frame_buffer();
+  text_window_ = pc_.text_window();
   const auto ok = [](uc_err e) { return e == UC_ERR_OK; };
   return ok(uc_mem_map_ptr(cpu, 0, low.size(), UC_PROT_ALL, low.data())) &&
          ok(uc_mem_map_ptr(cpu, kConventionalLinear, conventional_.size(), UC_PROT_ALL,
                            conventional_.data())) &&
-         ok(uc_mem_map_ptr(cpu, kGraphicsLinear, pc::kGraphicsWindowSize, UC_PROT_ALL,
-                           video.data())) &&
+         ok(uc_mmio_map(cpu, kGraphicsLinear, pc::kGraphicsWindowSize, read_video,
+                        &graphics_window_, write_video, &graphics_window_)) &&
          ok(uc_mem_map(cpu, kGraphicsLinear + pc::kGraphicsWindowSize,
                        kTextLinear - kGraphicsLinear - pc::kGraphicsWindowSize, UC_PROT_ALL)) &&
-         ok(uc_mem_map_ptr(cpu, kTextLinear, pc::kTextWindowSize, UC_PROT_ALL, video.data())) &&
+         ok(uc_mmio_map(cpu, kTextLinear, pc::kTextWindowSize, read_video, &text_window_,
+                        write_video, &text_window_)) &&
          ok(uc_mem_map(cpu, kTextLinear + pc::kTextWindowSize,
                        kRomLinear - kTextLinear - pc::kTextWindowSize, UC_PROT_ALL)) &&
          ok(uc_mem_map_ptr(cpu, kRomLinear, rom_.size(), UC_PROT_ALL, rom_.data())) &&

@@ -2,7 +2,8 @@
 // CPU, the BIOS services and the hosts see the same bytes:
 //   00000-0FFFF  the PC's low memory: vector table, BIOS data area, the program segment prefix
 //   10000-9FFFF  conventional memory: the image at segment 1000h, then free memory
-//   A0000-AFFFF  the PC's graphics window      B8000-BFFFF  the PC's text window (same bytes)
+//   A0000-AFFFF  the PC's graphics window      B8000-BFFFF  the PC's text window (same bytes),
+//                both reached through callbacks (see guest_memory.cpp)
 //   F0000-FFFFF  the ROM: stubs of INT n, IRET that the engine traps to the emulated BIOS
 //   100000-10FFEF the wrap of FFFF:0010 and up onto 00000 (A20 off), as on the PC
 // Everything else below 1 MB is plain memory that only the guest sees; above it nothing is
@@ -66,6 +67,8 @@ class GuestMemory {
   pc::Pc& pc_;
   std::vector<std::uint8_t> conventional_;  // 10000h-9FFFFh
   std::vector<std::uint8_t> rom_;
+  std::span<std::uint8_t> graphics_window_;
+  std::span<std::uint8_t> text_window_;
 };
 
 }  // namespace vgaintro::x86

@@ -358,6 +358,11 @@ void X86Engine::run() {
       fail("reached address " + hex(static_cast<std::uint32_t>(unmapped_address_), 8) +
            "h, outside the emulated PC's memory");
     }
+    if (err == UC_ERR_FETCH_PROT) {
+      fail(
+          "ran where no instruction can be fetched: past the end of its 64 KB code segment (a "
+          "general protection fault from the 80286 on) or into video memory");
+    }
     if (err != UC_ERR_OK) fail(std::string("stopped the CPU emulator: ") + uc_strerror(err));
     if (budget_exceeded_) {
       fail("ran " + std::to_string(options_.block_budget) +

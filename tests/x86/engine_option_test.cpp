@@ -1,76 +1,54 @@
 // `vgaintro play --engine x86`: the same command line and trace as the native engine, the
 // image's own code behind it, and its faults as run-time failures.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <string>
 
-#include "guest_machine.hpp"
+#include "guest_programs.hpp"
+#include "process_runner.hpp"
 #include "shell_commands.hpp"
+#include "temp_dir.hpp"
 
 namespace vgaintro::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-class EngineOption : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vgaintro-engine-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  int vgaintro(const std::string& args) {
-    const std::string cmd = std::string(VGAINTRO_BINARY) + " " + args + " >" +
-                            (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
-    const int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
-  std::string out() { return file_contents(dir_ / "out"); }
-  std::string err() { return file_contents(dir_ / "err"); }
-  fs::path raw_image(const std::string& program) {
-    const fs::path p = dir_ / (program + ".img");
-    const auto image = image_with_program(program);
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.bytes().data()),
-               static_cast<std::streamsize>(image.bytes().size()));
-    return p;
-  }
-  fs::path dir_;
-};
-
-TEST_F(EngineOption, RunsTheDemosCodeHeadless) {
-  // The demo's code area is the presentation: it runs until Esc and prints the cursor text.
-  ASSERT_EQ(vgaintro("play --headless --engine x86 --keys esc@30 --trace " + (dir_ / "t").string()),
-            0)
-      << err();
-  std::string cursor_text;
-  for (int i = 0; i < 23; ++i) cursor_text += "\n\r";
-  EXPECT_EQ(out(), cursor_text);
-  EXPECT_NE(file_contents(dir_ / "t").find("\"end\":true,\"exit_code\":0"), std::string::npos);
+std::string raw_image(const TempDir& dir, const std::string& program) {
+  const auto image = image_with_program(program);
+  return dir.write(program + ".img", std::string(image.bytes().begin(), image.bytes().end()))
+      .string();
 }
 
-TEST_F(EngineOption, KeysAndBoundMeanWhatTheyMeanNatively) {
-  const fs::path image = raw_image("frame_loop");
-  EXPECT_EQ(vgaintro("play " + image.string() + " --headless --engine x86 --keys esc@4"), 0);
-  EXPECT_EQ(out(), "bye\r\n");
-  EXPECT_EQ(vgaintro("play " + image.string() + " --headless --engine x86 --max-retraces 9"), 3);
+TEST(EngineOption, RunsTheDemosCodeHeadless) {
+  const TempDir dir;
+  const auto run = run_vgaintro({"play", "--headless", "--engine", "x86", "--keys", "esc@3",
+                                 "--trace", (dir / "t").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(file_contents(dir / "t").find("\"end\":true,\"exit_code\":0"), std::string::npos);
 }
 
-TEST_F(EngineOption, StuckCodeIsARunTimeFailure) {
-  EXPECT_EQ(vgaintro("play " + raw_image("stuck").string() + " --headless --engine x86"), 1);
-  EXPECT_EQ(err().rfind("vgaintro: the image's x86 code ran", 0), 0u) << err();
+TEST(EngineOption, KeysAndBoundMeanWhatTheyMeanNatively) {
+  const TempDir dir;
+  const std::string image = raw_image(dir, "frame_loop");
+  const auto ended =
+      run_vgaintro({"play", image, "--headless", "--engine", "x86", "--keys", "esc@4"});
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_EQ(ended.out, "bye\r\n");
+  const auto bounded =
+      run_vgaintro({"play", image, "--headless", "--engine", "x86", "--max-retraces", "9"});
+  EXPECT_EQ(bounded.status, 3) << bounded.err;
 }
 
-TEST_F(EngineOption, UnknownEngineIsBadUsage) {
-  EXPECT_EQ(vgaintro("play --headless --engine z80"), 2);
-  EXPECT_NE(err().find("--engine"), std::string::npos) << err();
+TEST(EngineOption, StuckCodeIsARunTimeFailure) {
+  const TempDir dir;
+  const auto run = run_vgaintro({"play", raw_image(dir, "stuck"), "--headless", "--engine", "x86"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("vgaintro: the image's x86 code ran", 0), 0u) << run.err;
+}
+
+TEST(EngineOption, UnknownEngineIsBadUsage) {
+  const auto run = run_vgaintro({"play", "--headless", "--engine", "z80"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("--engine"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -20,14 +20,7 @@ key_filter_isr:
         je      .pass
         cmp     al, 4Eh
         je      .pass
-        in      al, SYSTEM_CONTROL_B
-        mov     ah, al
-        or      al, 80h
-        out     SYSTEM_CONTROL_B, al
-        mov     al, ah
-        out     SYSTEM_CONTROL_B, al
-        mov     al, END_OF_INTERRUPT
-        out     PIC_COMMAND, al
+        ACKNOWLEDGE_KEY_AND_END
         pop     ax
         iret
 .pass:

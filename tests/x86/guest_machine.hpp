@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "guest_programs.hpp"
 #include "host/trace_writer.hpp"
 #include "image/intro_image.hpp"
 #include "pc/host.hpp"
@@ -21,21 +20,6 @@
 #include "x86/x86_engine.hpp"
 
 namespace vgaintro::testing {
-
-inline std::vector<std::uint8_t> guest_program(const std::string& name) {
-  std::ifstream in(std::string(VGAINTRO_X86_PROGRAMS) + "/" + name + ".bin", std::ios::binary);
-  EXPECT_TRUE(in) << "no assembled program " << name;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// An image (zero but for its code area) whose code is the program.
-inline image::IntroImage image_with_program(const std::string& name) {
-  image::IntroImage image;
-  const auto code = guest_program(name);
-  EXPECT_LE(code.size(), image.bytes().size());
-  std::copy(code.begin(), code.end(), image.bytes().begin());
-  return image;
-}
 
 class TraceHost : public pc::Host {
  public:

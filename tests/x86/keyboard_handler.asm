@@ -15,14 +15,7 @@ keyboard_isr:
         mov     bx, [cs:byte_count]
         mov     [cs:bytes + bx], al
         inc     word [cs:byte_count]
-        in      al, SYSTEM_CONTROL_B
-        mov     ah, al
-        or      al, 80h
-        out     SYSTEM_CONTROL_B, al
-        mov     al, ah
-        out     SYSTEM_CONTROL_B, al
-        mov     al, END_OF_INTERRUPT
-        out     PIC_COMMAND, al
+        ACKNOWLEDGE_KEY_AND_END
         pop     bx
         pop     ax
         iret
