@@ -1,9 +1,10 @@
 // The command line's parse stage: the input is split at NUL bytes into arguments and parsed by
-// the commands exactly as the program defines them; the commands themselves never run.
+// the commands exactly as the program defines them; the chosen command never runs.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/command_line.hpp"
 #include "app/commands.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,12 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   args.push_back(current);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
 
   // The values are taken by the commands' own checks (key lists, numbers, choices); no
   // command runs and nothing is written.
   const CommandLine line = vgaintro_command_line();
-  (void)line.parse(static_cast<int>(argv.size()), argv.data());
+  const ParseOutcome outcome = line.parse(static_cast<int>(argv.size()), argv.data());
+  // A refused command line chooses no command; an accepted one says nothing on stderr.
+  if (outcome.command != nullptr && (outcome.status != 0 || !outcome.message.empty())) {
+    __builtin_trap();
+  }
   return 0;
 }

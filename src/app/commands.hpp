@@ -15,5 +15,6 @@ CommandLine vgaintro_command_line();
 void add_play_command(CommandLine& line);
 void add_demo_command(CommandLine& line);
 void add_inspect_command(CommandLine& line);
+void add_record_command(CommandLine& line);
 
 }  // namespace vgaintro::app

@@ -16,6 +16,7 @@ CommandLine vgaintro_command_line() {
   add_play_command(line);
   add_demo_command(line);
   add_inspect_command(line);
+  add_record_command(line);
   return line;
 }
 
