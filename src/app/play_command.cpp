@@ -33,6 +33,7 @@ struct PlayArguments {
   bool fullscreen = false;
   std::string font;
   std::string end_screen = "auto";
+  std::string screenshot_dir = ".";
 };
 
 // The image to play, or nothing after a one-line message on stderr.
@@ -99,6 +100,7 @@ int play_in_window(const PlayArguments& args) {
   options.scale = args.scale;
   options.fullscreen = args.fullscreen;
   if (!args.font.empty()) options.font = args.font;
+  options.screenshot_dir = args.screenshot_dir;
   if (args.end_screen == "auto") {
     options.end_screen = host::window::EndScreen::automatic;
   } else if (args.end_screen == "ansi") {
@@ -153,6 +155,9 @@ std::function<int()> add_play_command(CLI::App& app) {
   play->add_flag("--fullscreen", args->fullscreen, "window: start in full screen")
       ->excludes(headless);
   play->add_option("--font", args->font, "window: PSF font file for the text screen")
+      ->excludes(headless);
+  play->add_option("--screenshot-dir", args->screenshot_dir,
+                   "window: where F12 writes its screenshots (default: the current directory)")
       ->excludes(headless);
   play->add_option("--end-screen", args->end_screen,
                    "window: closing screen in the terminal: auto, ansi, raw or none")

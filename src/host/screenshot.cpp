@@ -1,7 +1,13 @@
 #include "host/screenshot.hpp"
 
-#include <numeric>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <numeric>
+#include <system_error>
+
+#include "io/atomic_file.hpp"
 #include "render/png_writer.hpp"
 
 namespace vgaintro::host {
@@ -20,7 +26,47 @@ render::PixelAspect four_by_three_aspect(int width, int height) {
   return render::PixelAspect{x / g, y / g};
 }
 
+// The PNG writer writes by file name: into the temporary, renamed over `path` when complete.
+template <typename Write>
+void write_whole(const std::filesystem::path& path, Write write) {
+  io::AtomicFile file(path);
+  const std::filesystem::path& temporary = file.temporary_path();
+  try {
+    write(temporary.empty() ? path : temporary);
+  } catch (const render::PngError& e) {
+    // Messages name the file the user asked for, not the temporary.
+    std::string message = e.what();
+    if (!temporary.empty()) {
+      for (auto at = message.find(temporary.string()); at != std::string::npos;
+           at = message.find(temporary.string(), at)) {
+        message.replace(at, temporary.string().size(), path.string());
+        at += path.string().size();
+      }
+    }
+    throw render::PngError(message);
+  }
+  file.commit();
+}
+
 }  // namespace
+
+std::string screenshot_directory_fault(const std::filesystem::path& directory) {
+  const std::string name = "'" + directory.string() + "'";
+  if (directory.empty()) return "the screenshot directory is empty; give a directory such as .";
+  std::error_code ec;
+  const auto status = std::filesystem::status(directory, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    return name + " does not exist; create it or give another --screenshot-dir";
+  }
+  if (!std::filesystem::is_directory(status)) {
+    return name + " is not a directory; give a directory to --screenshot-dir";
+  }
+  if (access(directory.c_str(), W_OK | X_OK) != 0) {
+    return name + " cannot be written: " + std::strerror(errno) +
+           "; give a writable --screenshot-dir";
+  }
+  return "";
+}
 
 render::IndexedScreen scale_nearest(const render::IndexedScreen& screen, int width, int height) {
   render::IndexedScreen out{width, height, {}};
@@ -42,11 +88,15 @@ ScreenshotFiles write_screenshot(const std::filesystem::path& directory, const s
                                  const ScreenshotSource& source) {
   ScreenshotFiles files{directory / (stem + ".png"), directory / (stem + "-4x3.png")};
   const auto colours = render::palette_colours(source.dac);
-  render::write_indexed_png(files.indexed, source.raw.width, source.raw.height, source.raw.pixels,
-                            colours, four_by_three_aspect(source.raw.width, source.raw.height));
+  write_whole(files.indexed, [&](const std::filesystem::path& path) {
+    render::write_indexed_png(path, source.raw.width, source.raw.height, source.raw.pixels, colours,
+                              four_by_three_aspect(source.raw.width, source.raw.height));
+  });
   const auto scaled = scale_nearest(source.shown, kScaledWidth, kScaledHeight);
-  render::write_rgb_png(files.scaled, scaled.width, scaled.height,
-                        render::to_rgb(scaled, source.dac));
+  const auto rgb = render::to_rgb(scaled, source.dac);
+  write_whole(files.scaled, [&](const std::filesystem::path& path) {
+    render::write_rgb_png(path, scaled.width, scaled.height, rgb);
+  });
   return files;
 }
 

@@ -1,13 +1,13 @@
-// Nearest-neighbour scaling of the colour indices a mode shows straight into 32-bit window
-// pixels, for windows drawn by the processor. Each target pixel takes the source pixel under
-// its centre, as host::scale_nearest does.
+// Scaling of the colour indices a mode shows into 32-bit window pixels, for windows drawn by
+// the processor and for the textures of a renderer: each axis through its AxisFilter (sharp
+// bilinear growing, averaged shrinking), rows first, then scan lines.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "host/window/picture_layout.hpp"
+#include "host/window/axis_filter.hpp"
 #include "render/mode13_scanout.hpp"
 
 namespace vgaintro::host::window {
@@ -25,6 +25,18 @@ struct RowPicture {
 // The scan lines of a row picture, one index per dot.
 render::IndexedScreen scan_lines_of(const RowPicture& picture);
 
+// Blends of pixels whose channels are 8 bits each in any order (the four bytes are blended
+// independently), with weights in 1/kFilterUnit.
+inline std::uint32_t blend_pixels(const std::uint32_t* pixels, const std::uint16_t* weights,
+                                  int count) {
+  std::uint32_t even = 0x00800080u, odd = 0x00800080u;  // rounding
+  for (int k = 0; k < count; ++k) {
+    even += (pixels[k] & 0x00FF00FFu) * weights[k];
+    odd += ((pixels[k] >> 8) & 0x00FF00FFu) * weights[k];
+  }
+  return ((even >> 8) & 0x00FF00FFu) | (odd & 0xFF00FF00u);
+}
+
 class PictureScaler {
  public:
   // Writes `picture` into the `width` x `height` pixels at `target` (row pitch in pixels), with
@@ -36,7 +48,7 @@ class PictureScaler {
     int first = 0, count = 0;  // target rows
   };
   // As scale, but for a target that still holds the previous call's picture: writes only the
-  // rows whose scan line shows other colours now, and returns them. `everything` redraws all
+  // rows whose scan lines show other colours now, and returns them. `everything` redraws all
   // (after the target was cleared or resized).
   const std::vector<RowSpan>& scale_changes(const RowPicture& picture,
                                             const std::array<std::uint32_t, 256>& colours,
@@ -44,18 +56,22 @@ class PictureScaler {
                                             bool everything);
 
  private:
-  void prepare_columns(int source_width, int width);
-  void draw_rows(const RowPicture& picture, const std::array<std::uint32_t, 256>& colours,
-                 std::uint32_t* target, int pitch, int width, int height, bool only_dirty);
+  void find_changed_rows(const RowPicture& picture, const std::array<std::uint32_t, 256>& colours,
+                         bool everything);
+  void scale_row_across(const std::uint8_t* row, const std::array<std::uint32_t, 256>& colours,
+                        std::uint32_t* out);
+  void draw_line(const RowPicture& picture, int y, std::uint32_t* out);
 
-  std::vector<int> columns_;  // how many target columns each source column covers
-  int source_width_ = 0, target_width_ = 0, target_height_ = 0;
-  bool runs_of_one_or_two_ = false;
+  AxisFilter across_, down_;
+  // Each row of the picture scaled across to the target width, the rows the scan lines blend.
+  std::vector<std::uint32_t> scaled_rows_;
+  std::vector<std::uint32_t> row_colours_buffer_;  // one row's pixel values at source width
+  std::vector<std::uint32_t> column_;              // the lines one target line averages
   // What the target holds: the rows, the row of each line, the colours.
   std::vector<std::uint8_t> previous_rows_;
   std::vector<std::uint16_t> previous_line_row_;
   std::array<std::uint32_t, 256> previous_colours_{};
-  std::vector<char> row_dirty_, line_dirty_;
+  std::vector<char> row_changed_, line_changed_;
   // The colours each row of previous_rows_ uses, 256 bits per row.
   std::vector<std::array<std::uint64_t, 4>> row_colours_;
   std::vector<RowSpan> spans_;

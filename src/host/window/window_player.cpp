@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/screenshot.hpp"
 #include "host/terminal_screen.hpp"
 #include "host/window/display_frame.hpp"
 #include "host/window/display_session.hpp"
@@ -71,6 +72,23 @@ std::optional<render::TextFont> load_font(const WindowOptions& options, bool& fa
   }
 }
 
+// The scale to start at: the one asked for (default 2), or the largest whose window fits the
+// screen's usable area, saying so when the user's own choice does not fit.
+int fitting_scale(const WindowOptions& options) {
+  const int wanted = options.scale.value_or(2);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return wanted;
+  const int scale = largest_fitting_scale(wanted, options.aspect, usable.w, usable.h);
+  if (scale != wanted && options.scale) {
+    const WindowSize asked = initial_window_size(wanted, options.aspect);
+    std::fprintf(stderr,
+                 "vgaintro: --scale %d makes a %dx%d window, larger than the screen's %dx%d; "
+                 "starting at --scale %d\n",
+                 wanted, asked.width, asked.height, usable.w, usable.h, scale);
+  }
+  return scale;
+}
+
 void write_pacing_log(const char* path, const std::vector<PacingSample>& log) {
   std::ofstream out(path);
   out << "# retrace deadline_ns woke_ns (since the run began)\n";
@@ -112,6 +130,11 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
   bool font_fatal = false;
   const std::optional<render::TextFont> font = load_font(options, font_fatal);
   if (font_fatal) return 2;
+  if (const std::string fault = screenshot_directory_fault(options.screenshot_dir);
+      !fault.empty()) {
+    std::fprintf(stderr, "vgaintro: %s\n", fault.c_str());
+    return 2;
+  }
   const bool ansi_end = resolve_ansi(options.end_screen);
   const bool raw_output = resolve_raw(options.end_screen);
 
@@ -122,12 +145,12 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
     SDL_Quit();
     return 1;
   }
-  const WindowSize size = initial_window_size(options.scale.value_or(2), options.aspect);
+  const WindowSize size = initial_window_size(fitting_scale(options), options.aspect);
   const std::string title =
       options.image_name.empty() ? "vgaintro" : "vgaintro - " + options.image_name;
-  std::unique_ptr<SDL_Window, SdlDeleter> window(SDL_CreateWindow(
-      title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-      SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
+  std::unique_ptr<SDL_Window, SdlDeleter> window(
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                       size.height, SDL_WINDOW_RESIZABLE));
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer;
   bool drawable = false;
   if (window) renderer = create_renderer(window.get(), drawable);
@@ -152,7 +175,10 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
     emulation_done.store(true);
   });
 
-  WindowScreen screen(window.get(), renderer.get(), options.aspect, font);
+  WindowScreen screen(window.get(), renderer.get(), options.aspect, font, options.screenshot_dir);
+  // Full screen once the window exists, so that it goes the same way as F11 (by hand where no
+  // window manager does it).
+  if (options.fullscreen) screen.toggle_fullscreen();
   bool quit = false;
   bool closing = false;
   bool redraw = false;
