@@ -187,6 +187,10 @@ TEST(WindowPictureScaler, RedrawsOnlyTheLinesWhoseColoursChangedAndMatchesAFullD
   ASSERT_EQ(spans.size(), 2u);
   EXPECT_EQ(spans[0].first, 20);
   EXPECT_EQ(spans[0].count, 4);
+  // Only the columns the changed dot reaches: source column 3 of 32 is in target columns 4..6
+  // of 53 (blended into 4 and 6).
+  EXPECT_EQ(spans[0].left, 4);
+  EXPECT_EQ(spans[0].width, 3);
   EXPECT_EQ(spans[1].first, 48);
   EXPECT_EQ(spans[1].count, 4);
   EXPECT_EQ(target, scaled(f.picture(), colours, w, h));

@@ -25,6 +25,10 @@ struct RowPicture {
 // The scan lines of a row picture, one index per dot.
 render::IndexedScreen scan_lines_of(const RowPicture& picture);
 
+// A run of pixels blended from two runs, byte by byte, a_weight + b_weight = kFilterUnit.
+void blend_runs(const std::uint32_t* a, const std::uint32_t* b, unsigned a_weight,
+                unsigned b_weight, std::uint32_t* out, std::size_t count);
+
 // Blends of pixels whose channels are 8 bits each in any order (the four bytes are blended
 // independently), with weights in 1/kFilterUnit.
 inline std::uint32_t blend_pixels(const std::uint32_t* pixels, const std::uint16_t* weights,
@@ -46,23 +50,35 @@ class PictureScaler {
 
   struct RowSpan {
     int first = 0, count = 0;  // target rows
+    int left = 0, width = 0;   // target columns, the same for every row of the span
   };
   // As scale, but for a target that still holds the previous call's picture: writes only the
-  // rows whose scan lines show other colours now, and returns them. `everything` redraws all
-  // (after the target was cleared or resized).
+  // pixels whose source dots show other colours now, and returns the rectangles written (each
+  // a run of rows with the columns that changed in them). `everything` redraws all (after the
+  // target was cleared or resized).
   const std::vector<RowSpan>& scale_changes(const RowPicture& picture,
                                             const std::array<std::uint32_t, 256>& colours,
                                             std::uint32_t* target, int pitch, int width, int height,
                                             bool everything);
 
  private:
+  struct Columns {
+    int first = 0, last = -1;  // inclusive; empty when last < first
+  };
+  void prepare_across(int source_width, int width);
   void find_changed_rows(const RowPicture& picture, const std::array<std::uint32_t, 256>& colours,
                          bool everything);
   void scale_row_across(const std::uint8_t* row, const std::array<std::uint32_t, 256>& colours,
-                        std::uint32_t* out);
-  void draw_line(const RowPicture& picture, int y, std::uint32_t* out);
+                        Columns target, std::uint32_t* out);
+  void draw_line(const RowPicture& picture, int y, Columns target, std::uint32_t* out);
 
   AxisFilter across_, down_;
+  // Across, growing: each target column's first source column and the weight of the next
+  // (0: unblended). And the target columns that use each source column.
+  std::vector<std::uint16_t> across_first_, across_weight_;
+  std::vector<Columns> targets_of_source_;
+  int across_factor_ = 0;             // target / source when that is whole, else 0
+  std::vector<Columns> row_targets_;  // per row: the target columns that changed
   // Each row of the picture scaled across to the target width, the rows the scan lines blend.
   std::vector<std::uint32_t> scaled_rows_;
   std::vector<std::uint32_t> row_colours_buffer_;  // one row's pixel values at source width

@@ -261,7 +261,7 @@ void WindowScreen::present_into_surface() {
                                               whole_window_ || mode_ != drawn_mode_);
     drawn_mode_ = mode_;
     for (const auto& span : spans) {
-      rects_.push_back(SDL_Rect{r.x, r.y + span.first, r.width, span.count});
+      rects_.push_back(SDL_Rect{r.x + span.left, r.y + span.first, span.width, span.count});
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
