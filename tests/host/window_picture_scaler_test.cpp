@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
 #include <utility>
 
 #include "host/screenshot.hpp"
@@ -205,6 +206,26 @@ TEST(WindowPictureScaler, RedrawsOnlyTheLinesWhoseColoursChangedAndMatchesAFullD
   f.bytes[7 * 32] = 201;
   scaler.scale_changes(f.picture(), colours, taller.data(), w, w, 97, false);
   EXPECT_EQ(taller, scaled(f.picture(), colours, w, 97));
+}
+
+// Frame after frame of scattered changes (dots, colours, the split), drawn incrementally into
+// one target, always equal a full draw, at sizes that grow, grow by whole factors and shrink.
+TEST(WindowPictureScaler, IncrementalDrawsEqualFullDrawsThroughScatteredChanges) {
+  std::mt19937 random(14);
+  for (auto [w, h] : {std::pair{533, 97}, {640, 80}, {200, 30}, {1000, 40}}) {
+    Fixture f = doubled_lines(320, 20);
+    auto colours = identity_colours();
+    std::vector<std::uint32_t> target(static_cast<std::size_t>(w * h), 0);
+    PictureScaler scaler;
+    scaler.scale_changes(f.picture(), colours, target.data(), w, w, h, true);
+    for (int frame = 0; frame < 40; ++frame) {
+      for (int i = 0; i < 6; ++i) f.bytes[random() % f.bytes.size()] = random() % 256;
+      if (frame % 3 == 0) colours[random() % 256] = random();
+      if (frame % 7 == 0) f.line_row[random() % f.line_row.size()] = random() % 20;
+      scaler.scale_changes(f.picture(), colours, target.data(), w, w, h, false);
+      ASSERT_EQ(target, scaled(f.picture(), colours, w, h)) << w << "x" << h << " frame " << frame;
+    }
+  }
 }
 
 TEST(WindowDisplayFrame, CapturesWhatTheScanOutShowsWithStartAddressAndSplit) {

@@ -1,6 +1,7 @@
 #include "host/window/picture_scaler.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace vgaintro::host::window {
@@ -32,10 +33,73 @@ void blend_runs(const std::uint32_t* a, const std::uint32_t* b, unsigned a_weigh
 
 namespace {
 
-std::array<std::uint64_t, 4> colours_used(const std::uint8_t* row, std::size_t width) {
-  std::array<std::uint64_t, 4> used{};
-  for (std::size_t x = 0; x < width; ++x) used[row[x] / 64] |= std::uint64_t{1} << (row[x] % 64);
-  return used;
+// The colour indices whose colour changed, as runs of consecutive indices (colour cycling
+// turns a block of them), or as a table when there are many runs.
+struct Recoloured {
+  static constexpr int kMaxRanges = 8;
+  struct Range {
+    std::uint8_t first = 0, span = 0;  // indices first..first + span
+  };
+  Range ranges[kMaxRanges];
+  int range_count = 0;
+  bool many = false;
+  bool any = false;
+  std::array<std::uint8_t, 256> table{};
+};
+
+Recoloured recoloured_indices(const std::array<std::uint32_t, 256>& now,
+                              const std::array<std::uint32_t, 256>& before) {
+  Recoloured r;
+  for (int i = 0; i < 256; ++i) {
+    if (now[static_cast<std::size_t>(i)] == before[static_cast<std::size_t>(i)]) continue;
+    r.any = true;
+    r.table[static_cast<std::size_t>(i)] = 1;
+    if (r.range_count > 0 &&
+        r.ranges[r.range_count - 1].first + r.ranges[r.range_count - 1].span + 1 == i) {
+      ++r.ranges[r.range_count - 1].span;
+    } else if (r.range_count < Recoloured::kMaxRanges) {
+      r.ranges[r.range_count++] = {static_cast<std::uint8_t>(i), 0};
+    } else {
+      r.many = true;
+    }
+  }
+  return r;
+}
+
+// One byte per dot, 1 where the dot shows another colour than before: its index changed, or
+// its index's colour did. Each pass is plain byte arithmetic over the row, in vector code.
+void mark_changed_dots(const std::uint8_t* row, const std::uint8_t* before, std::size_t width,
+                       const Recoloured& recoloured, std::uint8_t* mask) {
+  for (std::size_t x = 0; x < width; ++x) mask[x] = row[x] != before[x];
+  if (!recoloured.any) return;
+  if (recoloured.many) {
+    for (std::size_t x = 0; x < width; ++x) mask[x] |= recoloured.table[row[x]];
+    return;
+  }
+  for (int k = 0; k < recoloured.range_count; ++k) {
+    const std::uint8_t first = recoloured.ranges[k].first, span = recoloured.ranges[k].span;
+    for (std::size_t x = 0; x < width; ++x) {
+      mask[x] |= static_cast<std::uint8_t>(static_cast<std::uint8_t>(row[x] - first) <= span);
+    }
+  }
+}
+
+// The first dot at or after `from` whose mask byte is (kSet) or is not (!kSet) 1; `width` when
+// none. Eight bytes at a time.
+template <bool kSet>
+std::size_t next_dot(const std::uint8_t* mask, std::size_t from, std::size_t width) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  std::size_t x = from;
+  for (; x + 8 <= width; x += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, mask + x, 8);
+    if (!kSet) word = ~word & kOnes;
+    if (word != 0) return x + static_cast<std::size_t>(std::countr_zero(word)) / 8;
+  }
+  for (; x < width; ++x) {
+    if ((mask[x] != 0) == kSet) return x;
+  }
+  return width;
 }
 
 }  // namespace
@@ -66,46 +130,55 @@ void PictureScaler::prepare_across(int source_width, int width) {
   }
 }
 
+// Changed dots closer than this are redrawn as one run: a run costs more to set up than a few
+// dozen pixels to draw.
+constexpr std::size_t kRunGap = 16;
+
 // For each row: whether it shows other colours than the target holds, and in which target
-// columns (those that use a source dot whose index or colour changed).
+// columns (those that use a dot whose index or colour changed), as runs.
 void PictureScaler::find_changed_rows(const RowPicture& picture,
                                       const std::array<std::uint32_t, 256>& colours,
                                       bool everything) {
   const auto w = static_cast<std::size_t>(picture.width);
   const auto rows = static_cast<std::size_t>(picture.row_count);
   row_changed_.assign(rows, everything ? 1 : 0);
-  row_targets_.assign(rows, everything ? Columns{0, across_.target - 1} : Columns{});
+  row_rewritten_.assign(rows, everything ? 1 : 0);
+  runs_.clear();
+  row_runs_.assign(rows, {0, 0});
   if (everything) {
-    row_colours_.resize(rows);
-    for (std::size_t r = 0; r < rows; ++r) row_colours_[r] = colours_used(picture.rows + r * w, w);
+    runs_.push_back(Columns{0, across_.target - 1});
+    row_runs_.assign(rows, {0, 1});
     return;
   }
-  std::array<std::uint64_t, 4> recoloured{};
-  std::array<std::uint8_t, 256> is_recoloured{};
-  for (std::size_t i = 0; i < 256; ++i) {
-    if (colours[i] != previous_colours_[i]) {
-      recoloured[i / 64] |= std::uint64_t{1} << (i % 64);
-      is_recoloured[i] = 1;
-    }
-  }
+  const Recoloured recoloured = recoloured_indices(colours, previous_colours_);
+  changed_dots_.resize(w);
+  std::uint8_t* mask = changed_dots_.data();
   for (std::size_t r = 0; r < rows; ++r) {
     const std::uint8_t* row = picture.rows + r * w;
     const std::uint8_t* before = previous_rows_.data() + r * w;
-    const bool rewritten = std::memcmp(row, before, w) != 0;
-    if (rewritten) row_colours_[r] = colours_used(row, w);
-    const auto& used = row_colours_[r];
-    const bool recolours = ((used[0] & recoloured[0]) | (used[1] & recoloured[1]) |
-                            (used[2] & recoloured[2]) | (used[3] & recoloured[3])) != 0;
-    if (!rewritten && !recolours) continue;
-    const auto changed = [&](std::size_t x) {
-      return row[x] != before[x] || is_recoloured[row[x]] || is_recoloured[before[x]];
-    };
-    std::size_t first = 0, last = w - 1;
-    while (first < w && !changed(first)) ++first;
-    if (first == w) continue;  // recoloured indices it no longer shows, none it shows
-    while (last > first && !changed(last)) --last;
+    mark_changed_dots(row, before, w, recoloured, mask);
+    std::size_t x = next_dot<true>(mask, 0, w);
+    if (x == w) continue;
+    const std::size_t begin = runs_.size();
+    while (x < w) {
+      const std::size_t first = x;
+      std::size_t end = next_dot<false>(mask, x, w);
+      // Over gaps of up to kRunGap unchanged dots.
+      for (std::size_t more = next_dot<true>(mask, end, w); more < w && more - end <= kRunGap;
+           more = next_dot<true>(mask, end, w)) {
+        end = next_dot<false>(mask, more, w);
+      }
+      const Columns t{targets_of_source_[first].first, targets_of_source_[end - 1].last};
+      if (runs_.size() > begin && runs_.back().last + 1 >= t.first) {
+        runs_.back().last = std::max(runs_.back().last, t.last);
+      } else {
+        runs_.push_back(t);
+      }
+      x = next_dot<true>(mask, end, w);
+    }
+    row_runs_[r] = {begin, runs_.size()};
     row_changed_[r] = 1;
-    row_targets_[r] = Columns{targets_of_source_[first].first, targets_of_source_[last].last};
+    row_rewritten_[r] = std::memcmp(row, before, w) != 0;
   }
 }
 
@@ -116,7 +189,16 @@ void PictureScaler::scale_row_across(const std::uint8_t* row,
                                      std::uint32_t* out) {
   if (across_factor_ != 0) {
     const int k = across_factor_;
-    for (int sx = target.first / k; sx <= target.last / k; ++sx) {
+    const int first = target.first / k, last = target.last / k;
+    if (k == 2) {  // 640 across: the default window
+      for (int sx = first; sx <= last; ++sx) {
+        const std::uint32_t c = colours[row[sx]];
+        out[2 * sx] = c;
+        out[2 * sx + 1] = c;
+      }
+      return;
+    }
+    for (int sx = first; sx <= last; ++sx) {
       const std::uint32_t c = colours[row[sx]];
       std::uint32_t* o = out + static_cast<std::ptrdiff_t>(sx) * k;
       for (int j = 0; j < k; ++j) o[j] = c;
@@ -147,36 +229,78 @@ void PictureScaler::scale_row_across(const std::uint8_t* row,
   }
 }
 
-void PictureScaler::draw_line(const RowPicture& picture, int y, Columns target,
+void PictureScaler::draw_line(const RowPicture& picture, int y, std::span<const Columns> runs,
                               std::uint32_t* out) {
   const AxisFilter::Taps& t = down_.taps[static_cast<std::size_t>(y)];
   const auto width = static_cast<std::size_t>(across_.target);
-  const auto left = static_cast<std::size_t>(target.first);
-  const auto count = static_cast<std::size_t>(target.last - target.first + 1);
   const auto scaled = [&](int line) {
-    return scaled_rows_.data() + static_cast<std::size_t>(picture.line_row[line]) * width + left;
+    return scaled_rows_.data() + static_cast<std::size_t>(picture.line_row[line]) * width;
   };
-  out += left;
   // Lines of the same row (mode 13h shows each row twice) blend to that row itself.
   bool one_row = true;
   for (int k = 1; k < t.count; ++k) {
     one_row = one_row && picture.line_row[t.first + k] == picture.line_row[t.first];
   }
-  if (one_row) {
-    std::memcpy(out, scaled(t.first), count * sizeof(std::uint32_t));
-    return;
-  }
   const std::uint16_t* weights = down_.weights.data() + t.offset;
-  if (t.count == 2) {
-    blend_runs(scaled(t.first), scaled(t.first + 1), weights[0], weights[1], out, count);
-    return;
+  for (const Columns& run : runs) {
+    const auto left = static_cast<std::size_t>(run.first);
+    const auto count = static_cast<std::size_t>(run.last - run.first + 1);
+    if (one_row) {
+      std::memcpy(out + left, scaled(t.first) + left, count * sizeof(std::uint32_t));
+    } else if (t.count == 2) {
+      blend_runs(scaled(t.first) + left, scaled(t.first + 1) + left, weights[0], weights[1],
+                 out + left, count);
+    } else {
+      // Shrinking: a few lines each (at most source / target + 2).
+      column_.resize(static_cast<std::size_t>(t.count));
+      for (std::size_t x = left; x < left + count; ++x) {
+        for (int k = 0; k < t.count; ++k) {
+          column_[static_cast<std::size_t>(k)] = scaled(t.first + k)[x];
+        }
+        out[x] = blend_pixels(column_.data(), weights, t.count);
+      }
+    }
   }
-  // Shrinking: a few lines each (at most source / target + 2).
-  column_.resize(static_cast<std::size_t>(t.count));
-  for (std::size_t x = 0; x < count; ++x) {
-    for (int k = 0; k < t.count; ++k) column_[static_cast<std::size_t>(k)] = scaled(t.first + k)[x];
-    out[x] = blend_pixels(column_.data(), weights, t.count);
+}
+
+std::span<const PictureScaler::Columns> PictureScaler::line_runs(const RowPicture& picture, int y,
+                                                                 bool everything) {
+  const AxisFilter::Taps& t = down_.taps[static_cast<std::size_t>(y)];
+  const auto row_of = [&](int k) { return picture.line_row[t.first + k]; };
+  for (int k = 0; k < t.count; ++k) {
+    const auto line = static_cast<std::size_t>(t.first + k);
+    if (everything || picture.line_row[line] != previous_line_row_[line]) {
+      united_runs_.assign(1, Columns{0, across_.target - 1});
+      return united_runs_;
+    }
   }
+  const auto runs_of = [&](int k) {
+    const auto [begin, end] = row_runs_[row_of(k)];
+    return std::span<const Columns>(runs_.data() + begin, end - begin);
+  };
+  bool one_row = true;
+  for (int k = 1; k < t.count; ++k) one_row = one_row && row_of(k) == row_of(0);
+  if (one_row) return runs_of(0);
+  // Lines of different rows: the union of their runs.
+  united_runs_.assign(runs_of(0).begin(), runs_of(0).end());
+  for (int k = 1; k < t.count; ++k) {
+    if (row_of(k) == row_of(k - 1)) continue;
+    const auto more = runs_of(k);
+    uniting_.clear();
+    std::size_t i = 0, j = 0;
+    while (i < united_runs_.size() || j < more.size()) {
+      const bool from_united =
+          j == more.size() || (i < united_runs_.size() && united_runs_[i].first <= more[j].first);
+      const Columns next = from_united ? united_runs_[i++] : more[j++];
+      if (!uniting_.empty() && uniting_.back().last + 1 >= next.first) {
+        uniting_.back().last = std::max(uniting_.back().last, next.last);
+      } else {
+        uniting_.push_back(next);
+      }
+    }
+    united_runs_.swap(uniting_);
+  }
+  return united_runs_;
 }
 
 const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
@@ -204,36 +328,38 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
 
   find_changed_rows(picture, colours, everything);
   for (std::size_t r = 0; r < row_changed_.size(); ++r) {
-    if (row_changed_[r]) {
-      scale_row_across(picture.rows + r * w, colours, row_targets_[r],
-                       scaled_rows_.data() + r * static_cast<std::size_t>(width));
+    if (!row_changed_[r]) continue;
+    std::uint32_t* scaled = scaled_rows_.data() + r * static_cast<std::size_t>(width);
+    for (std::size_t i = row_runs_[r].first; i < row_runs_[r].second; ++i) {
+      scale_row_across(picture.rows + r * w, colours, runs_[i], scaled);
     }
   }
-  const Columns all{0, width - 1};
   for (int y = 0; y < height; ++y) {
-    const AxisFilter::Taps& t = down_.taps[static_cast<std::size_t>(y)];
-    Columns changed{width, -1};
-    for (int k = 0; k < t.count; ++k) {
-      const int line = t.first + k;
-      const std::uint16_t row = picture.line_row[line];
-      const Columns c = everything || row != previous_line_row_[static_cast<std::size_t>(line)]
-                            ? all
-                            : row_targets_[row];
-      changed.first = std::min(changed.first, c.first);
-      changed.last = std::max(changed.last, c.last);
-    }
-    if (changed.last < changed.first) continue;
-    draw_line(picture, y, changed, target + static_cast<std::ptrdiff_t>(y) * pitch);
-    const int changed_width = changed.last - changed.first + 1;
+    const auto runs = line_runs(picture, y, everything);
+    if (runs.empty()) continue;
+    std::uint32_t* out = target + static_cast<std::ptrdiff_t>(y) * pitch;
+    draw_line(picture, y, runs, out);
+    // One rectangle over consecutive changed lines and all their runs: what lies between the
+    // runs is unchanged, so sending it again costs the display server a copy, while each
+    // rectangle costs a request.
+    const int left = runs.front().first, right = runs.back().last + 1;
     RowSpan* back = spans_.empty() ? nullptr : &spans_.back();
-    if (back != nullptr && back->first + back->count == y && back->left == changed.first &&
-        back->width == changed_width) {
+    if (back != nullptr && back->first + back->count == y) {
+      const int back_right = back->left + back->width;
+      back->left = std::min(back->left, left);
+      back->width = std::max(back_right, right) - back->left;
       ++back->count;
     } else {
-      spans_.push_back(RowSpan{y, 1, changed.first, changed_width});
+      spans_.push_back(RowSpan{y, 1, left, right - left});
     }
   }
-  previous_rows_.assign(picture.rows, picture.rows + row_bytes);
+  if (everything) {
+    previous_rows_.assign(picture.rows, picture.rows + row_bytes);
+  } else {
+    for (std::size_t r = 0; r < row_rewritten_.size(); ++r) {
+      if (row_rewritten_[r]) std::memcpy(previous_rows_.data() + r * w, picture.rows + r * w, w);
+    }
+  }
   previous_line_row_.assign(picture.line_row, picture.line_row + picture.height);
   previous_colours_ = colours;
   return spans_;

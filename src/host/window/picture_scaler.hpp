@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "host/window/axis_filter.hpp"
@@ -50,11 +52,11 @@ class PictureScaler {
 
   struct RowSpan {
     int first = 0, count = 0;  // target rows
-    int left = 0, width = 0;   // target columns, the same for every row of the span
+    int left = 0, width = 0;   // target columns: all those written in the span's rows
   };
   // As scale, but for a target that still holds the previous call's picture: writes only the
-  // pixels whose source dots show other colours now, and returns the rectangles written (each
-  // a run of rows with the columns that changed in them). `everything` redraws all (after the
+  // pixels whose source dots show other colours now, and returns rectangles that hold every
+  // pixel written (each over a run of consecutive rows). `everything` redraws all (after the
   // target was cleared or resized).
   const std::vector<RowSpan>& scale_changes(const RowPicture& picture,
                                             const std::array<std::uint32_t, 256>& colours,
@@ -70,15 +72,22 @@ class PictureScaler {
                          bool everything);
   void scale_row_across(const std::uint8_t* row, const std::array<std::uint32_t, 256>& colours,
                         Columns target, std::uint32_t* out);
-  void draw_line(const RowPicture& picture, int y, Columns target, std::uint32_t* out);
+  void draw_line(const RowPicture& picture, int y, std::span<const Columns> runs,
+                 std::uint32_t* out);
+  // The target columns line y must redraw, sorted and apart; empty when none.
+  std::span<const Columns> line_runs(const RowPicture& picture, int y, bool everything);
 
   AxisFilter across_, down_;
   // Across, growing: each target column's first source column and the weight of the next
   // (0: unblended). And the target columns that use each source column.
   std::vector<std::uint16_t> across_first_, across_weight_;
   std::vector<Columns> targets_of_source_;
-  int across_factor_ = 0;             // target / source when that is whole, else 0
-  std::vector<Columns> row_targets_;  // per row: the target columns that changed
+  int across_factor_ = 0;  // target / source when that is whole, else 0
+  // Per row: the runs of target columns that changed (sorted, apart), as a range of runs_.
+  std::vector<Columns> runs_;
+  std::vector<std::pair<std::size_t, std::size_t>> row_runs_;
+  std::vector<Columns> united_runs_, uniting_;  // the runs of a line that blends rows
+  std::vector<std::uint8_t> changed_dots_;      // one row's: 1 where a dot changed
   // Each row of the picture scaled across to the target width, the rows the scan lines blend.
   std::vector<std::uint32_t> scaled_rows_;
   std::vector<std::uint32_t> row_colours_buffer_;  // one row's pixel values at source width
@@ -87,9 +96,7 @@ class PictureScaler {
   std::vector<std::uint8_t> previous_rows_;
   std::vector<std::uint16_t> previous_line_row_;
   std::array<std::uint32_t, 256> previous_colours_{};
-  std::vector<char> row_changed_, line_changed_;
-  // The colours each row of previous_rows_ uses, 256 bits per row.
-  std::vector<std::array<std::uint64_t, 4>> row_colours_;
+  std::vector<char> row_changed_, row_rewritten_;
   std::vector<RowSpan> spans_;
 };
 

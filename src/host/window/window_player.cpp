@@ -213,18 +213,27 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
     return static_cast<int>(std::clamp<std::int64_t>(ms.count(), 1, 1000));
   };
 
-  // Milliseconds until a new frame may be in the hand-off: the emulation thread publishes it
-  // right after its retrace is due, so look a millisecond later.
-  const auto next_frame_ms = [&] {
+  // When a new frame may be in the hand-off: the emulation thread publishes it right after its
+  // retrace is due, so look a millisecond later; and a millisecond from now when that is past
+  // (the frame is late).
+  const auto next_frame_time = [&] {
+    const auto now = std::chrono::steady_clock::now();
     const auto due = host.next_retrace_due() + std::chrono::milliseconds(1);
-    const auto ms =
-        std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
-    return static_cast<int>(std::clamp<std::int64_t>(ms.count(), 1, 15));
+    return due > now ? due : now + std::chrono::milliseconds(1);
   };
 
   while (!quit) {
     SDL_Event event;
-    bool got = SDL_WaitEventTimeout(&event, closing ? next_blink_ms() : next_frame_ms()) != 0;
+    bool got = false;
+    if (closing) {
+      got = SDL_WaitEventTimeout(&event, next_blink_ms()) != 0;
+    } else {
+      // While the intro plays the window has work once a frame: it sleeps until the next one
+      // and then takes the events that came meanwhile. Waiting for events instead would pump
+      // the X connection several times a frame, which costs more than drawing the frame.
+      std::this_thread::sleep_until(next_frame_time());
+      got = SDL_PollEvent(&event) != 0;
+    }
     while (got) {
       switch (event.type) {
         case SDL_QUIT:
