@@ -220,7 +220,15 @@ TEST(WindowPictureScaler, IncrementalDrawsEqualFullDrawsThroughScatteredChanges)
     scaler.scale_changes(f.picture(), colours, target.data(), w, w, h, true);
     for (int frame = 0; frame < 40; ++frame) {
       for (int i = 0; i < 6; ++i) f.bytes[random() % f.bytes.size()] = random() % 256;
+      // One colour, a block of them (colour cycling), or many apart.
       if (frame % 3 == 0) colours[random() % 256] = random();
+      if (frame % 4 == 1) {
+        const auto first = random() % 250;
+        for (std::size_t i = first; i < first + 5; ++i) colours[i] = random();
+      }
+      if (frame % 5 == 2) {
+        for (int i = 0; i < 12; ++i) colours[random() % 256] = random();
+      }
       if (frame % 7 == 0) f.line_row[random() % f.line_row.size()] = random() % 20;
       scaler.scale_changes(f.picture(), colours, target.data(), w, w, h, false);
       ASSERT_EQ(target, scaled(f.picture(), colours, w, h)) << w << "x" << h << " frame " << frame;

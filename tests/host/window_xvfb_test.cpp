@@ -40,7 +40,8 @@
 #include "shell_commands.hpp"
 
 // Last: Xlib defines macros (None, Bool, Status) that would clash with the headers above.
-#include <X11/Xlib.h>  // NOLINT
+#include <X11/Xatom.h>  // NOLINT
+#include <X11/Xlib.h>   // NOLINT
 
 namespace vgaintro::host::window {
 namespace {
@@ -358,6 +359,36 @@ void request_close(const std::string& display, const std::string& window) {
   dlclose(x11);
 }
 
+// SDL's own renderer in software stands for a graphics card's: the picture goes through
+// textures (enlarged by whole factors on the card, or fitted by the scaler when smaller).
+class SoftwareRenderer {
+ public:
+  SoftwareRenderer() { setenv("SDL_RENDER_DRIVER", "software", 1); }
+  ~SoftwareRenderer() { unsetenv("SDL_RENDER_DRIVER"); }
+  SoftwareRenderer(const SoftwareRenderer&) = delete;
+  SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
+};
+
+TEST_F(WindowOnXvfb, ThroughARendererTheIntroAndTheTextScreenShowAsTheScalerDrawsThem) {
+  const SoftwareRenderer renderer;
+  const auto image = still_picture_image();
+  WindowOptions options;
+  options.aspect = Aspect::square;
+  options.scale = 2;  // 640 x 400: enlarged twice across on the card; text mode fitted
+  options.end_screen = EndScreen::none;
+  Player player(image, options, Player::Output::pipe, display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  const std::string expected = expected_window(
+      headless_frame(image, 20), 640, 400, picture_rect(640, 400, kMode13Picture, Aspect::square));
+  EXPECT_TRUE(wait_for(window, [&](const std::string& rgb) { return rgb == expected; }) == expected)
+      << "the renderer does not show the headless picture";
+  press(window, "Escape");
+  wait_for_closing_screen(window, 640, picture_rect(640, 400, kTextPicture, Aspect::square));
+  press(window, "space");
+  EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
+}
+
 TEST_F(WindowOnXvfb,
        ShowsTheIntroPixelForPixelAtSquareAspectAndLeavesTheClosingScreenInTheTerminal) {
   const auto image = still_picture_image();
@@ -527,6 +558,66 @@ TEST_F(WindowOnXvfb, FullScreenWithoutAWindowManagerFillsTheScreenLetterboxed) {
       frame, 640, 480, picture_rect(640, 480, kMode13Picture, Aspect::four_by_three));
   EXPECT_TRUE(wait_for(window, [&](const std::string& rgb) { return rgb == windowed; }) == windowed)
       << "leaving full screen does not bring the 640 x 480 window back";
+  request_close(display(), window);
+  EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
+}
+
+// Makes the bare server's root window announce full-screen windows, as a window manager that
+// claims them would, with nobody there to honour the claim; withdrawn at the end.
+class FullScreenClaim {
+ public:
+  explicit FullScreenClaim(const std::string& display) : x11_(dlopen("libX11.so.6", RTLD_NOW)) {
+    if (x11_ == nullptr) return;
+    display_ = symbol<Display* (*)(const char*)>("XOpenDisplay")(display.c_str());
+    if (display_ == nullptr) return;
+    const auto atom = symbol<Atom (*)(Display*, const char*, Bool)>("XInternAtom");
+    supported_ = atom(display_, "_NET_SUPPORTED", False);
+    const Atom fullscreen = atom(display_, "_NET_WM_STATE_FULLSCREEN", False);
+    symbol<int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int)>(
+        "XChangeProperty")(display_, root(), supported_, XA_ATOM, 32, PropModeReplace,
+                           reinterpret_cast<const unsigned char*>(&fullscreen), 1);
+    symbol<int (*)(Display*)>("XFlush")(display_);
+  }
+  ~FullScreenClaim() {
+    if (display_ != nullptr) {
+      symbol<int (*)(Display*, Window, Atom)>("XDeleteProperty")(display_, root(), supported_);
+      symbol<int (*)(Display*)>("XCloseDisplay")(display_);
+    }
+    if (x11_ != nullptr) dlclose(x11_);
+  }
+  FullScreenClaim(const FullScreenClaim&) = delete;
+  FullScreenClaim& operator=(const FullScreenClaim&) = delete;
+  [[nodiscard]] bool made() const { return display_ != nullptr; }
+
+ private:
+  template <typename F>
+  F symbol(const char* name) const {
+    return reinterpret_cast<F>(dlsym(x11_, name));
+  }
+  Window root() const { return symbol<Window (*)(Display*)>("XDefaultRootWindow")(display_); }
+
+  void* x11_;
+  Display* display_ = nullptr;
+  Atom supported_ = 0;
+};
+
+// Asked through such a claim, SDL takes the window for full screen while the server leaves it
+// at 640 x 480: the player draws to the window's real size, the whole picture in it.
+TEST_F(WindowOnXvfb, AFullScreenRequestNobodyHonoursLeavesTheWholePictureInTheWindow) {
+  const FullScreenClaim claim(display());
+  ASSERT_TRUE(claim.made());
+  const auto image = still_picture_image();
+  WindowOptions options;
+  options.fullscreen = true;
+  options.end_screen = EndScreen::none;
+  Player player(image, options, Player::Output::pipe, display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  const std::string expected =
+      expected_window(headless_frame(image, 20), 640, 480,
+                      picture_rect(640, 480, kMode13Picture, Aspect::four_by_three));
+  EXPECT_TRUE(wait_for(window, [&](const std::string& rgb) { return rgb == expected; }) == expected)
+      << "the window does not show the whole picture at its own size";
   request_close(display(), window);
   EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
 }

@@ -68,20 +68,36 @@ Recoloured recoloured_indices(const std::array<std::uint32_t, 256>& now,
 
 // One byte per dot, 1 where the dot shows another colour than before: its index changed, or
 // its index's colour did. Each pass is plain byte arithmetic over the row, in vector code.
-void mark_changed_dots(const std::uint8_t* row, const std::uint8_t* before, std::size_t width,
+// Returns whether any dot changed. With no recoloured index, or one block of them (colour
+// cycling), a single pass.
+bool mark_changed_dots(const std::uint8_t* row, const std::uint8_t* before, std::size_t width,
                        const Recoloured& recoloured, std::uint8_t* mask) {
+  std::uint8_t any = 0;
+  if (!recoloured.any) {
+    for (std::size_t x = 0; x < width; ++x) any |= mask[x] = row[x] != before[x];
+    return any != 0;
+  }
+  if (!recoloured.many && recoloured.range_count == 1) {
+    const std::uint8_t first = recoloured.ranges[0].first, span = recoloured.ranges[0].span;
+    for (std::size_t x = 0; x < width; ++x) {
+      any |= mask[x] = static_cast<std::uint8_t>(
+          (row[x] != before[x]) | (static_cast<std::uint8_t>(row[x] - first) <= span));
+    }
+    return any != 0;
+  }
   for (std::size_t x = 0; x < width; ++x) mask[x] = row[x] != before[x];
-  if (!recoloured.any) return;
   if (recoloured.many) {
     for (std::size_t x = 0; x < width; ++x) mask[x] |= recoloured.table[row[x]];
-    return;
-  }
-  for (int k = 0; k < recoloured.range_count; ++k) {
-    const std::uint8_t first = recoloured.ranges[k].first, span = recoloured.ranges[k].span;
-    for (std::size_t x = 0; x < width; ++x) {
-      mask[x] |= static_cast<std::uint8_t>(static_cast<std::uint8_t>(row[x] - first) <= span);
+  } else {
+    for (int k = 0; k < recoloured.range_count; ++k) {
+      const std::uint8_t first = recoloured.ranges[k].first, span = recoloured.ranges[k].span;
+      for (std::size_t x = 0; x < width; ++x) {
+        mask[x] |= static_cast<std::uint8_t>(static_cast<std::uint8_t>(row[x] - first) <= span);
+      }
     }
   }
+  for (std::size_t x = 0; x < width; ++x) any |= mask[x];
+  return any != 0;
 }
 
 // The first dot at or after `from` whose mask byte is (kSet) or is not (!kSet) 1; `width` when
@@ -156,9 +172,8 @@ void PictureScaler::find_changed_rows(const RowPicture& picture,
   for (std::size_t r = 0; r < rows; ++r) {
     const std::uint8_t* row = picture.rows + r * w;
     const std::uint8_t* before = previous_rows_.data() + r * w;
-    mark_changed_dots(row, before, w, recoloured, mask);
+    if (!mark_changed_dots(row, before, w, recoloured, mask)) continue;
     std::size_t x = next_dot<true>(mask, 0, w);
-    if (x == w) continue;
     const std::size_t begin = runs_.size();
     while (x < w) {
       const std::size_t first = x;

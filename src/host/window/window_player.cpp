@@ -222,6 +222,12 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
     return due > now ? due : now + std::chrono::milliseconds(1);
   };
 
+  // The events already pumped in, one at a time (SDL_PollEvent would pump the connection
+  // again for each).
+  const auto next_event = [](SDL_Event& event) {
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  };
+
   while (!quit) {
     SDL_Event event;
     bool got = false;
@@ -232,7 +238,8 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
       // and then takes the events that came meanwhile. Waiting for events instead would pump
       // the X connection several times a frame, which costs more than drawing the frame.
       std::this_thread::sleep_until(next_frame_time());
-      got = SDL_PollEvent(&event) != 0;
+      SDL_PumpEvents();
+      got = next_event(event);
     }
     while (got) {
       switch (event.type) {
@@ -271,7 +278,7 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
         default:
           break;
       }
-      got = SDL_PollEvent(&event) != 0;
+      got = next_event(event);
     }
     if (quit) break;
     // A run that stopped without a closing screen (an error already reported) ends the window.
