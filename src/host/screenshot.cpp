@@ -26,28 +26,6 @@ render::PixelAspect four_by_three_aspect(int width, int height) {
   return render::PixelAspect{x / g, y / g};
 }
 
-// The PNG writer writes by file name: into the temporary, renamed over `path` when complete.
-template <typename Write>
-void write_whole(const std::filesystem::path& path, Write write) {
-  io::AtomicFile file(path);
-  const std::filesystem::path& temporary = file.temporary_path();
-  try {
-    write(temporary.empty() ? path : temporary);
-  } catch (const render::PngError& e) {
-    // Messages name the file the user asked for, not the temporary.
-    std::string message = e.what();
-    if (!temporary.empty()) {
-      for (auto at = message.find(temporary.string()); at != std::string::npos;
-           at = message.find(temporary.string(), at)) {
-        message.replace(at, temporary.string().size(), path.string());
-        at += path.string().size();
-      }
-    }
-    throw render::PngError(message);
-  }
-  file.commit();
-}
-
 }  // namespace
 
 std::string screenshot_directory_fault(const std::filesystem::path& directory) {
@@ -88,15 +66,12 @@ ScreenshotFiles write_screenshot(const std::filesystem::path& directory, const s
                                  const ScreenshotSource& source) {
   ScreenshotFiles files{directory / (stem + ".png"), directory / (stem + "-4x3.png")};
   const auto colours = render::palette_colours(source.dac);
-  write_whole(files.indexed, [&](const std::filesystem::path& path) {
-    render::write_indexed_png(path, source.raw.width, source.raw.height, source.raw.pixels, colours,
-                              four_by_three_aspect(source.raw.width, source.raw.height));
-  });
+  io::write_file(files.indexed, render::encode_indexed_png(
+                                    source.raw.width, source.raw.height, source.raw.pixels, colours,
+                                    four_by_three_aspect(source.raw.width, source.raw.height)));
   const auto scaled = scale_nearest(source.shown, kScaledWidth, kScaledHeight);
-  const auto rgb = render::to_rgb(scaled, source.dac);
-  write_whole(files.scaled, [&](const std::filesystem::path& path) {
-    render::write_rgb_png(path, scaled.width, scaled.height, rgb);
-  });
+  io::write_file(files.scaled, render::encode_rgb_png(scaled.width, scaled.height,
+                                                      render::to_rgb(scaled, source.dac)));
   return files;
 }
 

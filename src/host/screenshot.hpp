@@ -27,7 +27,7 @@ struct ScreenshotSource {
 };
 
 // Writes `<stem>.png` and `<stem>-4x3.png` in `directory`, each whole or not at all (through
-// io::AtomicFile). The 4:3 picture is the shown screen
+// io::write_file). The 4:3 picture is the shown screen
 // scaled by whole factors where they exist (320 x 400 five times across, three times down:
 // 1600 x 1200) and by nearest neighbour to 1600 x 1200 otherwise. Throws render::PngError or
 // io::WriteError.

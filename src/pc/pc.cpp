@@ -180,6 +180,14 @@ void Pc::out8(std::uint16_t port, std::uint8_t value) {
   }
 }
 
+void Pc::out8_run(std::uint16_t port, std::span<const std::uint8_t> bytes) {
+  if (port == kDacData && !port_monitor_) {
+    dac_.write_data_run(bytes);
+    return;
+  }
+  for (const std::uint8_t b : bytes) out8(port, b);
+}
+
 void Pc::out16(std::uint16_t port, std::uint16_t value) {
   out8(port, static_cast<std::uint8_t>(value & 0xFF));
   out8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
@@ -209,6 +217,13 @@ void Pc::service_interrupts() {
     pic_.acknowledge(irq);
     run_interrupt(static_cast<std::uint8_t>(InterruptController::kVectorBase + irq));
   }
+}
+
+std::optional<std::uint8_t> Pc::acknowledge_interrupt() {
+  const int irq = pic_.deliverable();
+  if (irq < 0) return std::nullopt;
+  pic_.acknowledge(irq);
+  return static_cast<std::uint8_t>(InterruptController::kVectorBase + irq);
 }
 
 std::uint8_t Pc::video_mode() const { return read_linear(bda::kVideoMode); }

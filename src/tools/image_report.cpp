@@ -1,11 +1,13 @@
 #include "tools/image_report.hpp"
 
+#include <array>
 #include <bitset>
 #include <cstdio>
 #include <string_view>
 
 #include "image/fields.hpp"
 #include "image/named_values.hpp"
+#include "tools/code_identity.hpp"
 
 namespace vgaintro::tools {
 
@@ -41,6 +43,7 @@ struct TextWalk {
   int max_speed = 0;
   int end_speed = 0;
   std::vector<std::string> problems;
+  std::vector<MessageItem> items;
 };
 
 // One pass through the text from index 0 as the fetch reads it, operands included.
@@ -54,21 +57,30 @@ TextWalk walk_text(const IntroImage& image) {
   const auto operand = [&]() -> int { return ++i < kTextSize ? text[i] : -1; };
   for (; i < kTextSize; ++i) {
     const std::uint8_t b = text[i];
+    const int at = static_cast<int>(i);
+    const auto item = [&](MessageItem::Kind kind, int code,
+                          std::array<int, 3> operands = {-1, -1, -1}) {
+      w.items.push_back(MessageItem{kind, at, code, operands});
+    };
     switch (b) {
       case CMD_RESTART:
         w.decoded += "{RESTART}";
+        item(MessageItem::Kind::restart, b);
         w.reaches_restart = true;
         break;
       case CMD_FASTER:
         w.decoded += "{FASTER}";
+        item(MessageItem::Kind::faster, b);
         ++speed;
         break;
       case CMD_SLOWER:
         w.decoded += "{SLOWER}";
+        item(MessageItem::Kind::slower, b);
         --speed;
         break;
       case CMD_CYCLE_ADD: {
         const int first = operand(), end = operand(), delay = operand();
+        item(MessageItem::Kind::cycle, b, {first, end, delay});
         w.decoded += "{CYCLE " + std::to_string(first) + ".." + std::to_string(end) + " delay " +
                      std::to_string(delay) + "}";
         if (end <= first)
@@ -80,12 +92,14 @@ TextWalk walk_text(const IntroImage& image) {
       case CMD_CYCLE_RESTORE:
       case CMD_CYCLE_DROP:
         w.decoded += b == CMD_CYCLE_RESTORE ? "{RESTORE}" : "{DROP}";
+        item(b == CMD_CYCLE_RESTORE ? MessageItem::Kind::restore : MessageItem::Kind::drop, b);
         if (--slots < 0)
           w.problems.push_back("a restore or drop at text index " + std::to_string(i) +
                                " finds no active cycle");
         break;
       case CMD_PALETTE_COPY: {
         const int first = operand(), end = operand(), to = operand();
+        item(MessageItem::Kind::copy, b, {first, end, to});
         w.decoded += "{COPY " + std::to_string(first) + ".." + std::to_string(end) + " to " +
                      std::to_string(to) + "}";
         if (end <= first) {
@@ -99,6 +113,7 @@ TextWalk walk_text(const IntroImage& image) {
       }
       default:
         ++w.glyphs;
+        item(MessageItem::Kind::glyph, b);
         w.glyph_codes.set(b);
         w.decoded += (b >= 0x20 && b < 0x7F && b != '{' && b != '}')
                          ? std::string(1, static_cast<char>(b))
@@ -125,6 +140,10 @@ TextWalk walk_text(const IntroImage& image) {
 }  // namespace
 
 std::string decode_message(const IntroImage& image) { return walk_text(image).decoded; }
+
+std::vector<MessageItem> message_items(const IntroImage& image) { return walk_text(image).items; }
+
+bool message_reaches_restart(const IntroImage& image) { return walk_text(image).reaches_restart; }
 
 std::vector<std::string> limit_problems(const IntroImage& image) {
   std::vector<std::string> problems;
@@ -196,6 +215,7 @@ std::string image_report(const IntroImage& image) {
   for (std::uint8_t c : f::id_text.span(image))
     id += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.';
   line("id_text", "\"" + id + "\"");
+  line("code", code_identity(image));
   line("startup_effect", effect_name("startup", f::startup_effect.get(image)));
   line("intro_effect", effect_name("intro", f::intro_effect.get(image)));
   line("exit_effect", effect_name("exit", f::exit_effect.get(image)));

@@ -2,12 +2,28 @@
 // spelled out, and every place where the data leaves the limits a well-formed intro keeps.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "image/intro_image.hpp"
 
 namespace vgaintro::tools {
+
+// One step of a pass through the message: a glyph or a command with its operands.
+struct MessageItem {
+  enum class Kind { glyph, faster, slower, cycle, restore, drop, copy, restart };
+  Kind kind;
+  int index;  // where in scroll_text it stands
+  int code;   // the byte: the glyph code, or the command code
+  // cycle: first, end, delay; copy: first, end, to; -1 for an operand past the text's end
+  std::array<int, 3> operands;
+};
+
+// The items of one pass from index 0: up to {RESTART}, or to the end of the text.
+std::vector<MessageItem> message_items(const image::IntroImage& image);
+bool message_reaches_restart(const image::IntroImage& image);
 
 // The message as text: glyph codes as characters, commands in braces, e.g. "HELLO{FASTER}".
 std::string decode_message(const image::IntroImage& image);

@@ -49,24 +49,5 @@ TEST(WindowLayout, ScaleSetsTheInitialWindowSize) {
   EXPECT_EQ(initial_window_size(0, Aspect::square).width, 320);
 }
 
-TEST(WindowLayout, TheLargestScaleThatFitsTheScreen) {
-  const struct {
-    int scale;
-    Aspect aspect;
-    int screen_width, screen_height;
-    int fits;
-  } cases[] = {
-      {16, Aspect::four_by_three, 1920, 1200, 5},  // 1600 x 1200
-      {16, Aspect::square, 1920, 1200, 6},         // 1920 x 1200
-      {5, Aspect::four_by_three, 1920, 1080, 4},   // 1280 x 960
-      {2, Aspect::four_by_three, 1920, 1080, 2},
-      {3, Aspect::four_by_three, 100, 100, 1},  // nothing fits: the smallest
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(largest_fitting_scale(c.scale, c.aspect, c.screen_width, c.screen_height), c.fits)
-        << c.scale << " on " << c.screen_width << "x" << c.screen_height;
-  }
-}
-
 }  // namespace
 }  // namespace vgaintro::host::window

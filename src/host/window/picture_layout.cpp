@@ -27,20 +27,20 @@ PictureRect picture_rect(int window_width, int window_height, PictureSize pictur
   return centred(window_width, window_height, window_width, std::min(height, window_height));
 }
 
+int largest_fitting_scale(int wanted, Aspect aspect, WindowSize usable) {
+  int scale = std::clamp(wanted, 1, 16);
+  while (scale > 1) {
+    const WindowSize size = initial_window_size(scale, aspect);
+    if (size.width <= usable.width && size.height <= usable.height) break;
+    --scale;
+  }
+  return scale;
+}
+
 WindowSize initial_window_size(int scale, Aspect aspect) {
   scale = std::clamp(scale, 1, 16);
   return aspect == Aspect::four_by_three ? WindowSize{320 * scale, 240 * scale}
                                          : WindowSize{320 * scale, 200 * scale};
-}
-
-int largest_fitting_scale(int scale, Aspect aspect, int screen_width, int screen_height) {
-  scale = std::clamp(scale, 1, 16);
-  while (scale > 1) {
-    const WindowSize size = initial_window_size(scale, aspect);
-    if (size.width <= screen_width && size.height <= screen_height) break;
-    --scale;
-  }
-  return scale;
 }
 
 }  // namespace vgaintro::host::window
