@@ -168,11 +168,15 @@ TEST(X86Engine, StuckCodeStopsAtItsBudgetAfterTheWaitsItMade) {
 }
 
 TEST(X86Engine, RunsTheBuiltInDemosOwnCode) {
+  // The demo's code area is the presentation: it plays until Esc and prints the cursor text.
   GuestMachine m(demo::make_demo_intro());
+  m.host.keys = {{30, {0x01}}, {31, {0x81}}};
   ASSERT_EQ(m.run(), Outcome::ended) << m.fault;
   EXPECT_EQ(m.exit_code, 0);
   const std::string printed(m.host.console.begin(), m.host.console.end());
-  EXPECT_NE(printed.find("vgaintro"), std::string::npos) << printed;
+  std::string cursor_text;
+  for (int i = 0; i < 23; ++i) cursor_text += "\n\r";
+  EXPECT_EQ(printed, cursor_text);
 }
 
 }  // namespace
