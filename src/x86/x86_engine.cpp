@@ -47,12 +47,12 @@ const char* exception_name(std::uint8_t vector) {
 }  // namespace
 
 // INT n leaves IP after its two bytes CD n; INT3 (CC) and INTO (CE) are one byte. A processor
-// exception leaves IP on the instruction that faulted.
-bool X86Engine::is_interrupt_instruction(std::uint8_t vector, pc::FarPtr after) const {
-  const auto byte_before = [&](int back) {
+// exception leaves IP on the instruction that faulted. `after` is linear: the CPU emulator lets
+// IP run on past FFFFh where a real 80286 would fault, and the bytes are read where it fetched.
+bool X86Engine::is_interrupt_instruction(std::uint8_t vector, std::uint64_t after) const {
+  const auto byte_before = [&](std::uint64_t back) {
     std::uint8_t b = 0;
-    const pc::FarPtr at{after.segment, static_cast<std::uint16_t>(after.offset - back)};
-    uc_mem_read(cpu_, at.linear(), &b, 1);
+    uc_mem_read(cpu_, after - back, &b, 1);
     return b;
   };
   if (byte_before(2) == 0xCD && byte_before(1) == vector) return true;
@@ -289,7 +289,8 @@ void X86Engine::take_software_interrupt(std::uint8_t vector) {
   const auto cs = static_cast<std::uint16_t>(reg(UC_X86_REG_CS));
   const auto ip = static_cast<std::uint16_t>(reg(UC_X86_REG_EIP));
   const pc::FarPtr instruction{cs, static_cast<std::uint16_t>(ip - 2)};
-  if (!is_interrupt_instruction(vector, pc::FarPtr{cs, ip})) {
+  if (!is_interrupt_instruction(
+          vector, (static_cast<std::uint64_t>(cs) << 4) + (reg(UC_X86_REG_EIP) & 0xFFFF'FFFF))) {
     // A processor exception (divide error, invalid opcode, ...): IP is the faulting
     // instruction, and a handler that returns would run it again for ever.
     fail("raised processor exception " + std::to_string(vector) + " (" + exception_name(vector) +
