@@ -59,45 +59,16 @@ struct Built {
   [[nodiscard]] IntroImage image() const { return builder.build(); }
 };
 
-// A text that uses every command, balanced over one pass.
-const Text kEveryCommand = {'A',
-                            CMD_FASTER,
-                            'B',
-                            CMD_CYCLE_ADD,
-                            10,
-                            20,
-                            0,
-                            'C',
-                            CMD_CYCLE_ADD,
-                            30,
-                            33,
-                            2,
-                            CMD_PALETTE_COPY,
-                            5,
-                            9,
-                            250,
-                            'D',
-                            CMD_CYCLE_ADD,
-                            100,
-                            101,
-                            255,
-                            CMD_CYCLE_ADD,
-                            120,
-                            122,
-                            1,
-                            'E',
-                            CMD_CYCLE_RESTORE,
-                            CMD_SLOWER,
-                            'F',
-                            CMD_CYCLE_DROP,
-                            CMD_PALETTE_COPY,
-                            40,
-                            48,
-                            42,
-                            CMD_CYCLE_RESTORE,
-                            'G',
-                            CMD_CYCLE_DROP,
-                            CMD_RESTART};
+// A text that uses every command, balanced over one pass: ranges of one and two colours, delays
+// 0 to 255, overlapping cycles, a copy onto its own source, one whose destination ends at
+// colour 255, and restore and drop of the latest slot.
+// clang-format off
+const Text kEveryCommand = {
+    'A', CMD_FASTER, 'B', CMD_CYCLE_ADD, 10, 20, 0, 'C', CMD_CYCLE_ADD, 15, 33, 2,
+    CMD_PALETTE_COPY, 5, 11, 250, 'D', CMD_CYCLE_ADD, 100, 101, 255, CMD_CYCLE_ADD, 120, 122, 1,
+    'E', CMD_CYCLE_RESTORE, CMD_SLOWER, 'F', CMD_CYCLE_DROP, CMD_PALETTE_COPY, 40, 48, 40,
+    CMD_PALETTE_COPY, 40, 48, 42, CMD_CYCLE_RESTORE, 'G', CMD_CYCLE_DROP, CMD_RESTART};
+// clang-format on
 
 void tile_orders(testing::ImageBuilder& b) {
   // Every tile once in a scattered order, then repeats and codes of no tile (rows 10..15).
