@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -430,6 +431,32 @@ TEST_P(Equivalence, TheImagesOwnCodeGivesTheNativeTrace) {
       << c.name << ": " << first_difference(native.trace, x86.trace);
   EXPECT_EQ(x86.out, native.out) << c.name;
 }
+
+// Beyond the table: the demo with a data block changed at random places (settings and state
+// alike, mostly far outside the limits) still gives the same trace with both engines, since the
+// presentation makes the native engine's choices where the data leaves the limits.
+class RandomBlocks : public Equivalence {};
+
+TEST_P(RandomBlocks, TheImagesOwnCodeGivesTheNativeTrace) {
+  IntroImage image = demo::make_demo_intro();
+  std::mt19937 rng(static_cast<std::uint32_t>(GetParam()));
+  const auto block = fields::data_block.span(image);
+  // A few changed bytes leave much of the demo working; many change nearly every setting.
+  const std::uint32_t per_thousand = GetParam() % 2 ? 20 : 300;
+  // Not the block's first 11 bytes, which are the font sheet's last.
+  for (std::size_t i = image::field("font_sheet_tail").size; i < block.size(); ++i) {
+    if (rng() % 1000 < per_thousand) block[i] = static_cast<std::uint8_t>(rng());
+  }
+  const fs::path file = dir_ / "intro.exe";
+  write_executable_file(file, image);
+  const Run native = play(file, "esc@150", "native");
+  const Run x86 = play(file, "esc@150", "x86");
+  EXPECT_EQ(x86.status, native.status) << x86.err << native.err;
+  EXPECT_TRUE(x86.trace == native.trace) << first_difference(native.trace, x86.trace);
+  EXPECT_EQ(x86.out, native.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomBlocks, ::testing::Range<std::size_t>(1, 9));
 
 INSTANTIATE_TEST_SUITE_P(Table, Equivalence, ::testing::Range<std::size_t>(0, cases().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
