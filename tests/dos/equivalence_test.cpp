@@ -1,9 +1,10 @@
 // The presentation's own x86 code against the native engine: each image of one table runs
 // headless through `vgaintro play` with both engines and the same key list; the traces (every
 // retrace's display state, data block and DAC, and the end line), the standard output and the
-// exit status must be identical. The images keep the limits of a well-formed intro and between
+// exit status must be identical. Most images keep the limits of a well-formed intro and between
 // them use every entry and exit effect, every command, odd glyph sizes and paths, speeds 0 to 4
-// and keys that the filter drops and passes.
+// and keys that the filter drops and passes; the last rows break limits on purpose, and the demo
+// with randomised data blocks follows the table.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
