@@ -160,11 +160,12 @@ test('a key pressed in the browser reaches the keyboard filter and ends the intr
 
 test('an image dropped on the page plays', async () => {
   const { page, errors } = await openPage(browser, `${server.url}/?manual`);
-  const transfer = await page.evaluateHandle((bytes) => {
+  const transfer = await page.evaluateHandle((base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const data = new DataTransfer();
-    data.items.add(new File([new Uint8Array(bytes)], 'variant.exe'));
+    data.items.add(new File([bytes], 'variant.exe'));
     return data;
-  }, [...variant.bytes]);
+  }, variant.bytes.toString('base64'));
   await page.dispatchEvent('body', 'drop', { dataTransfer: transfer });
   await page.waitForFunction(() => window.vgaintroPlayer.source?.name === 'variant.exe');
   await step(page, 200);
