@@ -12,7 +12,9 @@ V ?= 0
 PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libcli11-dev libsdl2-dev \
             nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev console-data xvfb \
             xauth xdotool x11-apps imagemagick tmux libdeflate-dev ninja-build clang-14 \
-            libclang-rt-14-dev
+            libclang-rt-14-dev libavcodec-dev libavformat-dev libswscale-dev \
+            libavutil-dev libcgif-dev
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Ninja schedules the build better than Make and starts faster; a build directory made earlier
@@ -55,7 +57,7 @@ configure: deps
 # Quiet unless something is wrong: the warnings, or the whole log of a failed build.
 build: configure
 ifeq ($(V),1)
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --verbose
 else
 	@echo "Building in $(BUILD_DIR)/ (V=1 shows every step)"; \
 	if cmake --build $(BUILD_DIR) -j $(JOBS) >$(BUILD_DIR)/build.log 2>&1; then \
@@ -81,8 +83,8 @@ test: build
 
 test-asan: deps
 	$(call fresh_cache_for_ninja,$(ASAN_BUILD_DIR))
-	@cmake -S . -B $(ASAN_BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVGAINTRO_SANITIZE=ON \
-	  -DVGAINTRO_BENCH=OFF >/dev/null
+	@cmake -S . -B $(ASAN_BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVGAINTRO_SANITIZE=ON -DVGAINTRO_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS)
 

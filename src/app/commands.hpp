@@ -9,5 +9,6 @@ namespace vgaintro::app {
 void add_play_command(CommandLine& line);
 void add_demo_command(CommandLine& line);
 void add_inspect_command(CommandLine& line);
+void add_record_command(CommandLine& line);
 
 }  // namespace vgaintro::app

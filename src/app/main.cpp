@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   app::add_play_command(line);
   app::add_demo_command(line);
   app::add_inspect_command(line);
+  app::add_record_command(line);
   try {
     return line.run(argc, argv);
   } catch (const std::exception& e) {

@@ -143,7 +143,8 @@ void add_play_command(CommandLine& line) {
                     "headless: give the run up at retrace N, with exit status 3")
       .needs(headless);
   add_text_option(play, "--trace", "FILE", args->trace,
-                  "headless: write the JSON Lines trace to FILE")
+                  "headless: write the JSON Lines trace to FILE as the run goes ('-': to "
+                  "standard output, instead of the presentation's own bytes)")
       .needs(headless);
   add_checked_option(play, "--snapshot-at", "N|end",
                      "headless: at retrace N (" + retraces +

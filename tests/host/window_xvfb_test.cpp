@@ -142,7 +142,7 @@ class Xvfb {
 // A window player in a child process, its standard output on a pipe or a pseudo-terminal.
 class Player {
  public:
-  enum class Output { pipe, terminal };
+  enum class Output { pipe, terminal, full_disk };
 
   Player(const image::IntroImage& image, const WindowOptions& options, Output output,
          const std::string& display, const fs::path& directory) {
@@ -172,7 +172,12 @@ class Player {
       EXPECT_EQ(pipe(out), 0);
       pid_ = fork();
       if (pid_ == 0) {
-        dup2(out[1], STDOUT_FILENO);
+        if (output == Output::full_disk) {
+          const int full = open("/dev/full", O_WRONLY);
+          dup2(full, STDOUT_FILENO);
+        } else {
+          dup2(out[1], STDOUT_FILENO);
+        }
         close(out[0]);
         child();
       }
@@ -339,6 +344,23 @@ TEST_F(WindowOnXvfb,
   EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
   EXPECT_EQ(player.stdout_bytes(), end_screen_ansi(image));
   EXPECT_EQ(player.stderr_bytes(), "");
+}
+
+TEST_F(WindowOnXvfb, AClosingScreenThatCannotBeWrittenEndsWithStatusOne) {
+  WindowOptions options;
+  options.aspect = Aspect::square;
+  options.scale = 2;
+  options.end_screen = EndScreen::ansi;
+  Player player(still_picture_image(), options, Player::Output::full_disk, display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  press(window, "Escape");
+  wait_for_closing_screen(window, 640, picture_rect(640, 400, kTextPicture, Aspect::square));
+  press(window, "space");
+  EXPECT_EQ(player.wait_for_exit(), 1);
+  EXPECT_EQ(player.stderr_bytes(),
+            "vgaintro: the closing screen is lost: standard output cannot be written: No space "
+            "left on device (free some space, or write elsewhere)\n");
 }
 
 TEST_F(WindowOnXvfb, ShowsTheIntroAndTheClosingTextScreenAtFourByThree) {
@@ -528,7 +550,10 @@ TEST(WindowWithoutDisplay, SaysSoOnOneLineAndSuggestsTheHeadlessPlayer) {
     const std::string err = player.stderr_bytes();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(err.rfind("vgaintro: no display available", 0), 0u) << err;
-    EXPECT_NE(err.find("vgaintro play intro.exe --headless"), std::string::npos) << err;
+    // A command that ends by itself.
+    EXPECT_NE(err.find("vgaintro play intro.exe --headless --keys esc@300 --max-retraces 5000"),
+              std::string::npos)
+        << err;
     EXPECT_EQ(player.stdout_bytes(), "");
   }
   fs::remove_all(dir);
