@@ -173,18 +173,30 @@ export class Player {
   }
 
   async playUrl(url) {
-    const name = decodeURIComponent(new URL(url, this.doc.baseURI).pathname.split('/').pop() || url);
-    let response;
+    let bytes;
     try {
-      response = await fetch(url);
+      bytes = await this.fetchImage(url);
     } catch (e) {
       this.showMessage(`vgaintro: '${url}' cannot be loaded (${e.message}); check the address`);
       return false;
     }
+    if (!bytes) return false;
+    let name = url;
+    try {
+      name = decodeURIComponent(new URL(url, this.doc.baseURI).pathname.split('/').pop()) || url;
+    } catch {
+      // the address as given names the file
+    }
+    return this.playBytes(bytes, name);
+  }
+
+  // The bytes at `url`, or null after a message; throws on a network fault.
+  async fetchImage(url) {
+    const response = await fetch(url);
     if (!response.ok) {
       this.showMessage(
         `vgaintro: '${url}' cannot be loaded: HTTP ${response.status}; check the address`);
-      return false;
+      return null;
     }
     // Read in parts and give up past the bound: an address may serve anything, of any size.
     const parts = [];
@@ -197,7 +209,7 @@ export class Player {
       if (size > MAX_FILE_BYTES) {
         reader.cancel().catch(() => {});
         this.showMessage(tooLarge(url));
-        return false;
+        return null;
       }
       parts.push(value);
     }
@@ -207,7 +219,7 @@ export class Player {
       bytes.set(part, at);
       at += part.length;
     }
-    return this.playBytes(bytes, name);
+    return bytes;
   }
 
   // A dropped or chosen file; one far larger than any intro image is not read at all.

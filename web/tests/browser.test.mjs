@@ -206,6 +206,9 @@ test('a bad file and a missing address show a message in the page, not a console
     const missing = await openMissing(`${server.url}/?manual&src=fixtures/nowhere.exe`);
     assert.match(missing.text, /^vgaintro: 'fixtures\/nowhere\.exe' cannot be loaded: HTTP 404/);
     assert.deepEqual(missing.errors.filter((e) => !e.includes('404')), []);
+    const unreachable = await openMissing(`${server.url}/?manual&src=http://127.0.0.1:1/x.exe`);
+    assert.match(unreachable.text, /^vgaintro: 'http:\/\/127\.0\.0\.1:1\/x\.exe' cannot be loaded/);
+    assert.deepEqual(unreachable.errors, []);
   });
 
 async function openMissing(url) {
