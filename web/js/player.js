@@ -104,6 +104,7 @@ export class Player {
     this.frameRequested = false;
     this.firstFrameAt = null;
     this.swallowed = new Set();
+    this.held = new Set(); // keys whose make code went to the PC and whose break code has not
     this.box = null; // the screen's size in device pixels, measured again on resize
 
     this.root = doc.createElement('div');
@@ -112,6 +113,8 @@ export class Player {
     this.screen = doc.createElement('div');
     this.screen.className = 'vgaintro-screen';
     this.canvas = doc.createElement('canvas');
+    this.canvas.setAttribute('role', 'img');
+    this.canvas.setAttribute('aria-label', 'the intro playing');
     this.canvas.width = 320;
     this.canvas.height = 400;
     this.context = this.canvas.getContext('2d', { alpha: false, desynchronized: true });
@@ -154,6 +157,8 @@ export class Player {
     keys.addEventListener('keydown', (e) => this.onKey(e, true));
     keys.addEventListener('keyup', (e) => this.onKey(e, false));
     doc.addEventListener('visibilitychange', () => this.onVisibility());
+    doc.defaultView?.addEventListener('blur', () => this.releaseHeldKeys());
+    if (keys !== doc) this.root.addEventListener('focusout', () => this.releaseHeldKeys());
     if (typeof ResizeObserver !== 'undefined') {
       new ResizeObserver(() => this.onResize()).observe(this.screen);
     }
@@ -248,6 +253,7 @@ export class Player {
     this.message.hidden = true;
     this.text.hidden = true;
     this.core = core;
+    this.held.clear(); // the new PC has seen no key go down
     core.start();
     this.draw();
     this.clock.start(this.scheduler.now());
@@ -341,7 +347,19 @@ export class Player {
     const bytes = set1Bytes(event.code, pressed);
     if (bytes.length === 0) return;
     event.preventDefault();
+    // A key comes up in the PC only once, and only after it went down there.
+    if (!pressed && !this.held.delete(event.code)) return;
+    if (pressed) this.held.add(event.code);
     for (const b of bytes) this.core.key(b);
+  }
+
+  // Keys held while the page loses the focus never see their key-up: release them, as a
+  // keyboard does when its keys come up, so that no shift key stays down in the PC.
+  releaseHeldKeys() {
+    for (const code of this.held) {
+      if (this.core?.running()) for (const b of set1Bytes(code, false)) this.core.key(b);
+    }
+    this.held.clear();
   }
 
   toggleFullscreen() {

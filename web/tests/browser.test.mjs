@@ -158,6 +158,33 @@ test('a key pressed in the browser reaches the keyboard filter and ends the intr
   await page.close();
 });
 
+test('a key held when the page loses the focus is released in the PC; Play again starts anew',
+  async () => {
+    const { page, errors } = await openPage(browser, `${server.url}/?manual`);
+    await step(page, 100);
+    // The bytes that go to the emulated keyboard controller.
+    await page.evaluate(() => {
+      const core = window.vgaintroPlayer.core;
+      window.sentBytes = [];
+      const key = core.key.bind(core);
+      core.key = (b) => {
+        window.sentBytes.push(b);
+        key(b);
+      };
+    });
+    await page.keyboard.down('ShiftLeft');
+    await page.keyboard.down('ArrowUp');
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await page.keyboard.up('ArrowUp');
+    await page.keyboard.up('ShiftLeft');
+    assert.deepEqual(await page.evaluate(() => window.sentBytes),
+      [0x2a, 0xe0, 0x48, 0xaa, 0xe0, 0xc8]);
+    await page.getByRole('button', { name: 'Play again' }).click();
+    await page.waitForFunction(() => window.vgaintroPlayer.retraces === 1);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
 test('an image dropped on the page plays', async () => {
   const { page, errors } = await openPage(browser, `${server.url}/?manual`);
   const transfer = await page.evaluateHandle((base64) => {
