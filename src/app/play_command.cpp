@@ -37,7 +37,12 @@ struct PlayArguments {
   bool fullscreen = false;
   std::optional<std::string> font;
   std::string end_screen = "auto";
+  std::string engine = "native";
 };
+
+host::Engine engine_of(const PlayArguments& args) {
+  return args.engine == "x86" ? host::Engine::x86 : host::Engine::native;
+}
 
 int play_headless(const PlayArguments& args) {
   const bool snapshot = args.snapshot_at.has_value() || args.snapshot_at_end;
@@ -68,6 +73,7 @@ int play_headless(const PlayArguments& args) {
     }
   }
   options.show_progress = isatty(STDERR_FILENO) == 1;
+  options.engine = engine_of(args);
 
   const host::HeadlessResult result = host::run_headless(std::move(*image), options);
   if (!result.ended) {
@@ -106,6 +112,7 @@ int play_in_window(const PlayArguments& args) {
   }
   options.image_name = args.image ? *args.image : "the built-in demo";
   options.image_argument = args.image.value_or("");
+  options.engine = engine_of(args);
   auto image = load_image_argument(args.image);
   if (!image) return kExitBadInput;
   return host::window::play_in_window(std::move(*image), options);
@@ -124,6 +131,9 @@ void add_play_command(CommandLine& line) {
   add_argument(play, "IMAGE", args->image,
                "intro image: an executable (191,358 bytes) or a raw image (191,134 bytes); "
                "without it, the built-in demo");
+  add_choice_option(play, "--engine", args->engine, {"native", "x86"},
+                    "native: the presentation built into vgaintro (default); x86: the image's "
+                    "own code on an emulated CPU, with the same trace");
   const Option headless = add_flag(play, "--headless", args->headless,
                                    "run on emulated time alone, as fast as possible, no window");
   const std::string retraces = io::range_text(0, host::kRetraceNumberLimit);

@@ -16,6 +16,26 @@ void FramePreparer::prepare(const pc::Pc& pc, std::uint64_t frame, record::Recor
   prepare(displayed_screen(pc, frame), pc.dac().registers(), frame, out);
 }
 
+void FramePreparer::prepare_held(const pc::Pc& pc, std::uint64_t frame,
+                                 record::RecordedFrame& out) {
+  const render::BlinkPhase phase = render::blink_phase_at(frame);
+  if (held_phase_ && held_phase_->cursor_on == phase.cursor_on &&
+      held_phase_->characters_on == phase.characters_on) {
+    out.width = held_.width;
+    out.height = held_.height;
+    out.palette = held_.palette;
+    out.pixels.assign(held_.pixels.begin(), held_.pixels.end());
+    out.number = frame;
+    return;
+  }
+  prepare(pc, frame, out);
+  held_phase_ = phase;
+  held_.width = out.width;
+  held_.height = out.height;
+  held_.palette = out.palette;
+  held_.pixels.assign(out.pixels.begin(), out.pixels.end());
+}
+
 void FramePreparer::prepare(const render::IndexedScreen& screen,
                             std::span<const std::uint8_t, 768> dac, std::uint64_t frame,
                             record::RecordedFrame& out) {

@@ -13,6 +13,7 @@
 #include "record/frame_sink.hpp"
 #include "render/frame_scaler.hpp"
 #include "render/mode13_scanout.hpp"
+#include "render/text_mode.hpp"
 
 namespace vgaintro::host {
 
@@ -22,6 +23,11 @@ class FramePreparer {
 
   // Fills `out` with what the display of `pc` shows at retrace `frame`.
   void prepare(const pc::Pc& pc, std::uint64_t frame, record::RecordedFrame& out);
+
+  // As prepare(), for a machine that no longer changes (the closing screen held after the end):
+  // only the blink phases of text mode can, so a frame in the same phases as the held frame
+  // before it is a copy of that one.
+  void prepare_held(const pc::Pc& pc, std::uint64_t frame, record::RecordedFrame& out);
 
   // The same from a display picture already taken (for benchmarks and tests).
   void prepare(const render::IndexedScreen& screen, std::span<const std::uint8_t, 768> dac,
@@ -35,6 +41,8 @@ class FramePreparer {
   std::vector<std::uint8_t> last_pixels_;
   int last_width_ = 0, last_height_ = 0;
   bool have_last_ = false;
+  std::optional<render::BlinkPhase> held_phase_;
+  record::RecordedFrame held_;
 };
 
 }  // namespace vgaintro::host

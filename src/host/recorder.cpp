@@ -146,13 +146,17 @@ class RecorderHost : public pc::Host {
 
   // Hands over the frame the display shows at `frame`; false when the run must stop (a signal,
   // or the encoder failed).
-  bool record_frame(const pc::Pc& pc, std::uint64_t frame) {
+  bool record_frame(const pc::Pc& pc, std::uint64_t frame, bool held = false) {
     if (StopSignals::caught() != 0) return false;
     progress_.update(frame);
     if (frame % request_.keep_every != 0) return true;
     record::RecordedFrame* buffer = queue_.acquire();
     if (buffer == nullptr) return false;
-    preparer_.prepare(pc, frame, *buffer);
+    if (held) {
+      preparer_.prepare_held(pc, frame, *buffer);
+    } else {
+      preparer_.prepare(pc, frame, *buffer);
+    }
     queue_.push(buffer);
     return true;
   }
@@ -198,7 +202,7 @@ RecordResult record_run(image::IntroImage image, const RecordOptions& options,
     if (result.ended) {
       // The closing screen stays up as the display shows it, its blinking going on.
       for (std::uint64_t k = 0; k < options.closing_frames; ++k, ++frames) {
-        if (!host.record_frame(pc, frames)) break;
+        if (!host.record_frame(pc, frames, true)) break;
       }
     }
     result.frames = frames;

@@ -69,7 +69,10 @@ VideoSettings video_settings(const SinkSettings& s) {
       v.container = "mp4";
       v.codec = "libx264";
       v.pixel_format = chroma_444(s) ? "yuv444p" : "yuv420p";
-      v.codec_options = {{"crf", crf(s, 18, 51)}, {"preset", "fast"}, {"threads", threads}};
+      // x264 holds a picture per frame thread and per lookahead frame: at 1600x1200 its
+      // defaults take about 800 MB for no gain in speed here; these about 400 MB.
+      v.codec_options = {
+          {"crf", crf(s, 18, 51)}, {"preset", "fast"}, {"threads", "8"}, {"rc-lookahead", "10"}};
       refuse(s.codec.has_value(), "--codec", s.format, "MP4 is H.264");
       break;
     case Format::mkv: {

@@ -33,6 +33,40 @@ void plan_axis(int source, int target, std::vector<int>& first, std::vector<int>
   }
 }
 
+// The colours as 32-bit words whose first three bytes in memory are red, green, blue: one store
+// of four bytes writes a pixel (the fourth byte is overwritten by the next pixel).
+std::array<std::uint32_t, 256> packed_colours(const std::array<Rgb, 256>& colours) {
+  std::array<std::uint32_t, 256> packed{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    const std::array<std::uint8_t, 4> bytes{colours[i].r, colours[i].g, colours[i].b, 0};
+    std::memcpy(&packed[i], bytes.data(), 4);
+  }
+  return packed;
+}
+
+// Writes `count` pixels of colour `index` from `at`; returns the end. All but the last pixel of
+// the row may spill one byte into the next pixel's place.
+inline std::uint8_t* put_run(std::uint8_t* at, const std::array<std::uint32_t, 256>& packed,
+                             std::uint8_t index, int count, bool last) {
+  const std::uint32_t word = packed[index];
+  for (int k = 0; k < count; ++k, at += 3) {
+    if (last && k == count - 1) {
+      std::memcpy(at, &word, 3);
+    } else {
+      std::memcpy(at, &word, 4);
+    }
+  }
+  return at;
+}
+
+// Indices to packed RGB, 3 bytes a pixel.
+void indices_to_rgb(const std::uint8_t* indices, std::size_t count,
+                    const std::array<std::uint32_t, 256>& packed, std::uint8_t* rgb) {
+  if (count == 0) return;
+  for (std::size_t i = 0; i + 1 < count; ++i, rgb += 3) std::memcpy(rgb, &packed[indices[i]], 4);
+  std::memcpy(rgb, &packed[indices[count - 1]], 3);
+}
+
 void check_size(const IndexedScreen& source, std::size_t out_size, std::size_t wanted) {
   if (source.width <= 0 || source.height <= 0 ||
       source.pixels.size() !=
@@ -71,32 +105,34 @@ void FrameScaler::scale_rgb(const IndexedScreen& source, const std::array<Rgb, 2
   check_size(source, rgb.size(), static_cast<std::size_t>(width_) * height_ * 3);
   const Plan& plan = plan_for(source.width, source.height);
   const auto target_row_bytes = static_cast<std::size_t>(width_) * 3;
-  if (plan.exact) {
-    const int across = width_ / source.width;
-    const int down = height_ / source.height;
-    if (across == 1 && down == 1) {
-      std::uint8_t* at = rgb.data();
-      for (const std::uint8_t index : source.pixels) {
-        const Rgb c = colours[index];
-        at[0] = c.r;
-        at[1] = c.g;
-        at[2] = c.b;
-        at += 3;
-      }
-      return;
+  const auto packed = packed_colours(colours);
+  // Mode 13h shows each memory row on two scan lines: while every pair is alike (no split on an
+  // odd line), a height that is a whole multiple of the rows is exact too.
+  const auto pairs_alike = [&source] {
+    const auto width = static_cast<std::size_t>(source.width);
+    for (int y = 0; y + 1 < source.height; y += 2) {
+      const std::uint8_t* line = source.pixels.data() + static_cast<std::size_t>(y) * width;
+      if (std::memcmp(line, line + width, width) != 0) return false;
     }
-    for (int sy = 0; sy < source.height; ++sy) {
-      const std::uint8_t* line = source.pixels.data() + static_cast<std::size_t>(sy) *
+    return true;
+  };
+  const bool rows_exact = !plan.exact && source.height % 2 == 0 && width_ % source.width == 0 &&
+                          height_ % (source.height / 2) == 0 && pairs_alike();
+  if (plan.exact || rows_exact) {
+    const int step = rows_exact ? 2 : 1;  // source scan lines per row drawn
+    const int rows = source.height / step;
+    const int across = width_ / source.width;
+    const int down = height_ / rows;
+    for (int row = 0; row < rows; ++row) {
+      const std::uint8_t* line = source.pixels.data() + static_cast<std::size_t>(row * step) *
                                                             static_cast<std::size_t>(source.width);
-      std::uint8_t* out = rgb.data() + static_cast<std::size_t>(sy) * down * target_row_bytes;
-      std::uint8_t* at = out;
-      for (int sx = 0; sx < source.width; ++sx) {
-        const Rgb c = colours[line[sx]];
-        for (int k = 0; k < across; ++k) {
-          at[0] = c.r;
-          at[1] = c.g;
-          at[2] = c.b;
-          at += 3;
+      std::uint8_t* out = rgb.data() + static_cast<std::size_t>(row) * down * target_row_bytes;
+      if (across == 1) {
+        indices_to_rgb(line, static_cast<std::size_t>(source.width), packed, out);
+      } else {
+        std::uint8_t* at = out;
+        for (int sx = 0; sx < source.width; ++sx) {
+          at = put_run(at, packed, line[sx], across, sx == source.width - 1);
         }
       }
       for (int k = 1; k < down; ++k) std::memcpy(out + k * target_row_bytes, out, target_row_bytes);
@@ -106,12 +142,7 @@ void FrameScaler::scale_rgb(const IndexedScreen& source, const std::array<Rgb, 2
   // Sharp bilinear: filter each source row across once, then blend pairs of filtered rows.
   const auto source_pixels = source.pixels.size();
   source_rgb_.resize(source_pixels * 3);
-  for (std::size_t i = 0; i < source_pixels; ++i) {
-    const Rgb c = colours[source.pixels[i]];
-    source_rgb_[3 * i] = c.r;
-    source_rgb_[3 * i + 1] = c.g;
-    source_rgb_[3 * i + 2] = c.b;
-  }
+  indices_to_rgb(source.pixels.data(), source_pixels, packed, source_rgb_.data());
   filtered_rows_.resize(static_cast<std::size_t>(source.height) * target_row_bytes);
   for (int sy = 0; sy < source.height; ++sy) {
     const std::uint8_t* line = source_rgb_.data() + static_cast<std::size_t>(sy) *

@@ -1,9 +1,11 @@
 // Scales what the display shows (colour indices of 320x400 scan lines, or 720x400 text dots) to
 // a picture of any size. A target that is a whole multiple of the source takes the exact path:
-// every source pixel becomes a block of identical pixels. Any other size is sharp bilinear: the
-// source is first enlarged by the largest whole factor that fits (nearest neighbour), and only
-// that enlargement is filtered linearly to the target, so edges stay one pixel soft at most.
-// Colours go through a 256-entry table once per frame, never per pixel through a generic path.
+// every source pixel becomes a block of identical pixels; so does a height that is a whole
+// multiple of the 200 rows while the scan lines pair up (1600x1000 with square pixels). Any other
+// size is sharp bilinear: the source is first enlarged by the largest whole factor that fits
+// (nearest neighbour), and only that enlargement is filtered linearly to the target, so edges stay
+// one pixel soft at most. Colours go through a 256-entry table once per frame, never per pixel
+// through a generic path.
 #pragma once
 
 #include <array>

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "guest_programs.hpp"
 #include "host/screenshot.hpp"
 #include "host/terminal_screen.hpp"
 #include "host/window/picture_layout.hpp"
@@ -498,6 +499,28 @@ TEST_F(WindowOnXvfb, TheRealKeyboardReachesTheKeyboardFilterAsSet1Bytes) {
   press(window, "space");
   EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
   EXPECT_EQ(player.stdout_bytes().size(), 46u);
+}
+
+// The x86 engine behind the window: the image's own code runs on the emulation thread, real
+// keys reach its keyboard handler, and what it prints reaches standard output.
+TEST_F(WindowOnXvfb, TheX86EngineTakesRealKeysThroughTheImagesOwnFilter) {
+  const auto image = testing::image_with_program("frame_loop");
+  WindowOptions options;
+  options.engine = Engine::x86;
+  options.end_screen = EndScreen::raw;
+  Player player(image, options, Player::Output::pipe, display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  press(window, "a");  // dropped by the filter
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(player.stdout_bytes(), "") << "a key other than Esc ended it";
+  press(window, "Escape");
+  for (int i = 0; i < kPollAttempts && player.stdout_bytes().empty(); ++i) {
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  EXPECT_EQ(player.stdout_bytes(), "bye\r\n");
+  press(window, "space");  // closes the closing screen
+  EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
 }
 
 // Sends the window manager's close request, as a click on the close button does.

@@ -101,6 +101,30 @@ TEST(SharpBilinearScaling, KeepsBlockInteriorsExactAndBlendsOnlyNeighbours) {
   EXPECT_GT(exact_pixels, 1600 * 1200 / 2);
 }
 
+TEST(ExactScaling, RowsShownOnTwoScanLinesScaleExactlyToWholeMultiplesOfTheRows) {
+  // 320x200 rows doubled into 320x400 scan lines, to 1600x1000 (5x5 a row pixel).
+  const IndexedScreen rows = patterned(320, 200);
+  IndexedScreen lines{320, 400, std::vector<std::uint8_t>(320 * 400)};
+  for (int y = 0; y < 400; ++y) {
+    std::copy_n(rows.pixels.begin() + (y / 2) * 320, 320, lines.pixels.begin() + y * 320);
+  }
+  const auto colours = distinct_colours();
+  FrameScaler scaler(1600, 1000);
+  std::vector<std::uint8_t> rgb(1600 * 1000 * 3);
+  scaler.scale_rgb(lines, colours, rgb);
+  for (int y = 0; y < 1000; y += 3) {
+    for (int x = 0; x < 1600; x += 7) {
+      ASSERT_EQ(pixel_at(rgb, 1600, x, y),
+                colours[rows.pixels[static_cast<std::size_t>((y / 5) * 320 + x / 5)]])
+          << x << "," << y;
+    }
+  }
+  // A split on an odd scan line breaks a pair: that frame is filtered, and the odd line shows.
+  lines.pixels[321 * 320 + 5] ^= 1;
+  scaler.scale_rgb(lines, colours, rgb);
+  EXPECT_EQ(pixel_at(rgb, 1600, 27, 803), colours[lines.pixels[321 * 320 + 5]]);
+}
+
 TEST(SharpBilinearScaling, AUniformPictureStaysUniformAtAnySize) {
   IndexedScreen source{320, 400, std::vector<std::uint8_t>(320 * 400, 9)};
   const auto colours = distinct_colours();
