@@ -2,11 +2,9 @@
 // player shows at the same retrace; keys, files, addresses and bad files behave.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import {
-  webDir, startServer, launchBrowser, openPage, nativeScreen, nativeTrace, variantImage,
-  scratchDir,
+  webDir, startServer, launchBrowser, openPage, nativeScreen, nativeTrace, nativeEnd,
+  variantImage,
 } from './support.mjs';
 
 let browser;
@@ -119,10 +117,13 @@ test('a key pressed in the browser reaches the keyboard filter and ends the intr
   await step(page, 2000);
   assert.equal(await page.evaluate(() => window.vgaintroPlayer.state), 2, 'ended');
 
-  // The closing screen is text: its characters and colours are the 80 x 25 cells (whose CRC the
-  // native trace gives) in code page 437 mapped to Unicode, under the VGA's colours.
+  // The closing screen is text over the canvas. The canvas beneath shows the text screen as the
+  // native screen.png does; the text is the native text.txt; each run of cells has the colours
+  // the core gives those cells, whose bytes have the CRC of the native trace.
   const native = nativeTrace(variant.file, keys, 5000).toString().trim().split('\n');
   const end = JSON.parse(native.at(-1));
+  const closing = nativeEnd(variant.file, keys);
+  assertSameScreen(await canvasFrame(page), closing.screen, 'closing screen');
   const shown = await page.evaluate(() => {
     const pre = document.querySelector('.vgaintro-text');
     const spans = [...pre.querySelectorAll('span')].map((s) => ({
@@ -145,6 +146,18 @@ test('a key pressed in the browser reaches the keyboard filter and ends the intr
     expectedText.push(shown.cells.slice(row * 80, row * 80 + 80).map((c) => c.ch).join(''));
   }
   assert.equal(shown.text, expectedText.join('\n'));
+  const trimmed = lines.map((line) => line.replace(/ +$/, '')).join('\n');
+  assert.equal(`${trimmed}\n`, closing.text);
+  // What a user copies is that text.
+  const copied = await page.evaluate(() => {
+    const range = document.createRange();
+    range.selectNodeContents(document.querySelector('.vgaintro-text'));
+    const selection = getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+    return selection.toString();
+  });
+  assert.equal(copied, shown.text);
   const rgb = (v) => `rgb(${v >> 16}, ${(v >> 8) & 255}, ${v & 255})`;
   let at = 0;
   for (const span of shown.spans) {
