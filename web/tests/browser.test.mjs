@@ -275,6 +275,22 @@ test('the embed: one script and one element play an intro', async () => {
   });
   const box = await page.locator('[data-vgaintro-src] .vgaintro-screen').boundingBox();
   assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, got ${box.width}x${box.height}`);
+  // Keys reach the embedded intro only while its player has the focus.
+  await page.waitForFunction(() => document.querySelector('[data-vgaintro-src]').vgaintroPlayer?.core);
+  await page.evaluate(() => {
+    const core = document.querySelector('[data-vgaintro-src]').vgaintroPlayer.core;
+    window.sentBytes = [];
+    const key = core.key.bind(core);
+    core.key = (b) => {
+      window.sentBytes.push(b);
+      key(b);
+    };
+  });
+  await page.keyboard.press('KeyA');
+  assert.deepEqual(await page.evaluate(() => window.sentBytes), []);
+  await page.locator('[data-vgaintro-src] canvas').click();
+  await page.keyboard.press('KeyA');
+  assert.deepEqual(await page.evaluate(() => window.sentBytes), [0x1e, 0x9e]);
   assert.deepEqual(errors, []);
   await page.close();
 });
