@@ -198,6 +198,29 @@ test('a key held when the page loses the focus is released in the PC; Play again
     await page.close();
   });
 
+test('full screen: the button and Alt+Enter toggle it, the picture stays 4:3, Enter stays out ' +
+  'of the PC', async () => {
+  const { page, errors } = await openPage(browser, `${server.url}/?manual`);
+  await page.evaluate(() => {
+    const core = window.vgaintroPlayer.core;
+    window.sentBytes = [];
+    const key = core.key.bind(core);
+    core.key = (b) => {
+      window.sentBytes.push(b);
+      key(b);
+    };
+  });
+  await page.getByRole('button', { name: 'Full screen' }).click();
+  await page.waitForFunction(() => document.fullscreenElement?.className === 'vgaintro');
+  const box = await page.locator('.vgaintro-screen').boundingBox();
+  assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, got ${box.width}x${box.height}`);
+  await page.keyboard.press('Alt+Enter');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.deepEqual(await page.evaluate(() => window.sentBytes), [0x38, 0xb8]);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('an image dropped on the page plays', async () => {
   const { page, errors } = await openPage(browser, `${server.url}/?manual`);
   const transfer = await page.evaluateHandle((base64) => {
