@@ -1,6 +1,7 @@
 // The vgaintro command line: commands, their options, help texts and the messages for every
-// mistake, all in one voice. The option parser library is used only inside command_line.cpp, so
-// it is compiled once; commands describe their options through the add_* functions below.
+// mistake, all in one voice. The option parser library is used only inside
+// command_line_parser.cpp, so it is compiled once; commands describe their options through the
+// add_* functions below and never include the library.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,8 @@ struct OptionSpec {
   ValueCheck take;       // an option's value
   std::vector<const OptionSpec*> needs;
   std::vector<const OptionSpec*> excludes;
+  // The names one by one: {"-o", "--output"}.
+  [[nodiscard]] std::vector<std::string> name_list() const;
   // The longest name, for messages: "--max-retraces".
   [[nodiscard]] std::string display_name() const;
 };
@@ -94,6 +97,14 @@ Option add_checked_option(Command& command, const std::string& names,
 Option add_argument(Command& command, const std::string& placeholder,
                     std::optional<std::string>& target, const std::string& help);
 
+// What parsing the arguments decided.
+struct ParseOutcome {
+  const CommandSpec* command = nullptr;  // the command to run; nullptr: end with `status`
+  int status = 0;
+  std::string output;   // for standard output: the help or the version
+  std::string message;  // for standard error: what is wrong, in one line (and a usage)
+};
+
 class CommandLine {
  public:
   CommandLine(std::string program, std::string summary, std::string version);
@@ -107,16 +118,18 @@ class CommandLine {
   // Parses the arguments, then runs the chosen command, or writes the help, the version, or one
   // line on standard error for a mistake (status 2). Returns the exit status. Throws
   // io::WriteError when the help or the version cannot be written.
-  int run(int argc, const char* const* argv);
-  // run() without the command's action, for tests and fuzzing: returns the status run() would
-  // return for a command line it refuses (or for help and version), and 0 with `*chosen` set
-  // to the command that would run otherwise (`*chosen` stays nullptr when none would).
-  int parse(int argc, const char* const* argv, const CommandSpec** chosen);
+  int run(int argc, const char* const* argv) const;
+
+  // The parse alone: the options' values are taken (into the commands' variables), nothing is
+  // written and no command runs.
+  [[nodiscard]] ParseOutcome parse(int argc, const char* const* argv) const;
 
   // The help text of a command (nullptr: the program's own), wrapped to 80 columns.
   [[nodiscard]] std::string help(const CommandSpec* command) const;
   // The short usage for a command line without a command.
   [[nodiscard]] std::string usage() const;
+  // "play, demo or inspect".
+  [[nodiscard]] std::string command_names() const;
 
  private:
   std::string program_;

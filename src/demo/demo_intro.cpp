@@ -20,11 +20,11 @@ image::IntroImage make_demo_intro() {
   image::write_stored_values(image);
 
   const auto code = dos_stub();
-  std::ranges::copy(code, fields::code_area.span(image).begin());
+  std::copy(code.begin(), code.end(), fields::code_area.span(image).begin());
 
   constexpr std::string_view kId = "vgaintro built-in demo intro 1.0";
   static_assert(kId.size() == 32);
-  std::ranges::copy(kId, fields::id_text.span(image).begin());
+  std::copy(kId.begin(), kId.end(), fields::id_text.span(image).begin());
 
   // The sheet's last 11 bytes are the data block's first: draw_font_sheet leaves them alone.
   draw_font_sheet(fields::font_sheet.span(image).first<64000>());
@@ -42,10 +42,10 @@ image::IntroImage make_demo_intro() {
   draw_demo_picture(fields::picture_pixels.span(image).first<64000>(), path);
 
   const auto text = demo_text();
-  std::ranges::copy(text, fields::scroll_text.span(image).begin());
+  std::copy(text.begin(), text.end(), fields::scroll_text.span(image).begin());
 
   const auto screen = demo_end_screen();
-  std::ranges::copy(screen, fields::end_screen.span(image).begin());
+  std::copy(screen.begin(), screen.end(), fields::end_screen.span(image).begin());
   return image;
 }
 

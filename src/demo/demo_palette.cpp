@@ -65,7 +65,7 @@ class PaletteWriter {
 
 void write_demo_palette(std::span<std::uint8_t, 768> palette) {
   using namespace colours;
-  std::ranges::fill(palette, 0);
+  std::fill(palette.begin(), palette.end(), 0);
   PaletteWriter p(palette);
   const Colour black{0, 0, 0};
   const Colour white{63, 63, 63};

@@ -33,9 +33,11 @@ std::vector<PathPoint> demo_path() {
     }
   }
   // Centred across the screen, its highest point on kTopLine.
-  auto [min_x, max_x] = std::ranges::minmax(path, {}, &PathPoint::x);
-  const int min_y = std::ranges::min(path, {}, &PathPoint::y).y;
-  const int shift_x = (320 - (max_x.x - min_x.x + 1)) / 2 - min_x.x;
+  const auto by_x = [](const PathPoint& a, const PathPoint& b) { return a.x < b.x; };
+  const auto by_y = [](const PathPoint& a, const PathPoint& b) { return a.y < b.y; };
+  const auto [min_x, max_x] = std::minmax_element(path.begin(), path.end(), by_x);
+  const int min_y = std::min_element(path.begin(), path.end(), by_y)->y;
+  const int shift_x = (320 - (max_x->x - min_x->x + 1)) / 2 - min_x->x;
   for (PathPoint& p : path) {
     p.x += shift_x;
     p.y += kTopLine - min_y;
