@@ -13,8 +13,6 @@
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
 #include "pc/video_timing.hpp"
-#include "program/program.hpp"
-#include "sequence/run_intro.hpp"
 
 namespace vgaintro::host {
 
@@ -188,10 +186,9 @@ RecordResult record_run(image::IntroImage image, const RecordOptions& options,
     pc::Pc pc;
     RecorderHost host(options, request, queue);
     pc.attach_host(&host);
-    pc.load_program(image.bytes());
-    Program program{image, pc};
+    Presentation presentation(options.engine, std::move(image), pc);
     try {
-      sequence::run_intro(program);
+      presentation.run();
     } catch (const pc::ProgramTerminated& end) {
       result.ended = true;
       result.exit_status = end.exit_code;
