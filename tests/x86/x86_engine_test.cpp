@@ -163,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, GuestFaults,
                                            FaultCase{"halts", "halts"},
                                            FaultCase{"outside_memory",
                                                      "outside the emulated PC's memory"},
-                                           FaultCase{"divide_error", "exception 0"}),
+                                           FaultCase{"divide_error", "exception 0"},
+                                           FaultCase{"invalid_opcode", "invalid opcode"}),
                          [](const auto& info) { return std::string(info.param.program); });
 
 TEST(X86Engine, StuckCodeStopsAtItsBudgetAfterTheWaitsItMade) {
