@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   add_play_command(line);
   add_demo_command(line);
   add_inspect_command(line);
+  add_record_command(line);
   const CommandSpec* chosen = nullptr;
   try {
     const int status = line.parse(static_cast<int>(argv.size()), argv.data(), &chosen);
