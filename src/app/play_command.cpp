@@ -37,7 +37,13 @@ struct PlayArguments {
   bool fullscreen = false;
   std::optional<std::string> font;
   std::string end_screen = "auto";
+  std::string engine = "native";
+  std::optional<std::string> screenshot_dir;
 };
+
+host::Engine engine_of(const PlayArguments& args) {
+  return args.engine == "x86" ? host::Engine::x86 : host::Engine::native;
+}
 
 int play_headless(const PlayArguments& args) {
   const bool snapshot = args.snapshot_at.has_value() || args.snapshot_at_end;
@@ -68,6 +74,7 @@ int play_headless(const PlayArguments& args) {
     }
   }
   options.show_progress = isatty(STDERR_FILENO) == 1;
+  options.engine = engine_of(args);
 
   const host::HeadlessResult result = host::run_headless(std::move(*image), options);
   if (!result.ended) {
@@ -95,6 +102,7 @@ int play_in_window(const PlayArguments& args) {
   if (args.scale) options.scale = static_cast<int>(*args.scale);
   options.fullscreen = args.fullscreen;
   if (args.font) options.font = *args.font;
+  if (args.screenshot_dir) options.screenshot_dir = *args.screenshot_dir;
   if (args.end_screen == "ansi") {
     options.end_screen = host::window::EndScreen::ansi;
   } else if (args.end_screen == "dos-output") {
@@ -106,6 +114,7 @@ int play_in_window(const PlayArguments& args) {
   }
   options.image_name = args.image ? *args.image : "the built-in demo";
   options.image_argument = args.image.value_or("");
+  options.engine = engine_of(args);
   auto image = load_image_argument(args.image);
   if (!image) return kExitBadInput;
   return host::window::play_in_window(std::move(*image), options);
@@ -124,6 +133,9 @@ void add_play_command(CommandLine& line) {
   add_argument(play, "IMAGE", args->image,
                "intro image: an executable (191,358 bytes) or a raw image (191,134 bytes); "
                "without it, the built-in demo");
+  add_choice_option(play, "--engine", args->engine, {"native", "x86"},
+                    "native: the presentation built into vgaintro (default); x86: the image's "
+                    "own code on an emulated CPU, with the same trace");
   const Option headless = add_flag(play, "--headless", args->headless,
                                    "run on emulated time alone, as fast as possible, no window");
   const std::string retraces = io::range_text(0, host::kRetraceNumberLimit);
@@ -175,6 +187,9 @@ void add_play_command(CommandLine& line) {
   add_flag(play, "--fullscreen", args->fullscreen, "window: start in full screen")
       .excludes(headless);
   add_text_option(play, "--font", "FILE", args->font, "window: PSF font (8x16) for the text screen")
+      .excludes(headless);
+  add_text_option(play, "--screenshot-dir", "DIR", args->screenshot_dir,
+                  "window: where F12 writes its screenshots (default: the current directory)")
       .excludes(headless);
   add_choice_option(play, "--end-screen", args->end_screen, {"auto", "ansi", "dos-output", "none"},
                     "window: the closing screen in the terminal: ANSI colour text, the bytes the "

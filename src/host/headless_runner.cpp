@@ -12,8 +12,6 @@
 #include "io/stream_output.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
-#include "program/program.hpp"
-#include "sequence/run_intro.hpp"
 
 namespace vgaintro::host {
 
@@ -103,12 +101,11 @@ HeadlessResult run_headless(image::IntroImage image, const HeadlessOptions& opti
   pc::Pc pc;
   HeadlessHost host(options, trace_file.get());
   pc.attach_host(&host);
-  pc.load_program(image.bytes());
-  Program program{image, pc};
+  Presentation presentation(options.engine, std::move(image), pc);
 
   HeadlessResult result;
   try {
-    sequence::run_intro(program);
+    presentation.run();
   } catch (const pc::ProgramTerminated& end) {
     result.ended = true;
     result.exit_status = end.exit_code;

@@ -72,6 +72,10 @@ std::uint8_t Pc::read_linear(std::uint32_t linear) const {
   if (linear >= kProgramLinear && linear - kProgramLinear < program_.size()) {
     return program_[linear - kProgramLinear];
   }
+  if (const auto at = linear - kProgramLinear - program_.size();
+      linear >= kProgramLinear + program_.size() && at < after_program_.size()) {
+    return after_program_[at];
+  }
   if (linear >= kGraphicsWindowLinear && linear < kGraphicsWindowLinear + kGraphicsWindowSize) {
     return video_memory_[linear - kGraphicsWindowLinear];
   }
@@ -87,6 +91,9 @@ void Pc::write_linear(std::uint32_t linear, std::uint8_t value) {
     low_memory_[linear] = value;
   } else if (linear >= kProgramLinear && linear - kProgramLinear < program_.size()) {
     program_[linear - kProgramLinear] = value;
+  } else if (const auto at = linear - kProgramLinear - program_.size();
+             linear >= kProgramLinear + program_.size() && at < after_program_.size()) {
+    after_program_[at] = value;
   } else if (linear >= kGraphicsWindowLinear &&
              linear < kGraphicsWindowLinear + kGraphicsWindowSize) {
     video_memory_[linear - kGraphicsWindowLinear] = value;
@@ -217,6 +224,13 @@ void Pc::service_interrupts() {
     pic_.acknowledge(irq);
     run_interrupt(static_cast<std::uint8_t>(InterruptController::kVectorBase + irq));
   }
+}
+
+std::optional<std::uint8_t> Pc::acknowledge_interrupt() {
+  const int irq = pic_.deliverable();
+  if (irq < 0) return std::nullopt;
+  pic_.acknowledge(irq);
+  return static_cast<std::uint8_t>(InterruptController::kVectorBase + irq);
 }
 
 std::uint8_t Pc::video_mode() const { return read_linear(bda::kVideoMode); }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -78,8 +79,16 @@ class Pc {
 
   [[nodiscard]] FarPtr vector(std::uint8_t number) const;
 
+  // The first 64 KB (vector table, BIOS data area, DOS), for a processor emulated outside this
+  // class that maps the same bytes into its own address space.
+  [[nodiscard]] std::span<std::uint8_t, 0x10000> low_memory() { return low_memory_; }
+
   // The program's memory (its image), loaded at kProgramSegment:0000.
   void load_program(std::span<std::uint8_t> memory) { program_ = memory; }
+  // The rest of the memory DOS gave the program, right after its image: for a processor emulated
+  // outside this class that lets the program use it, so that the BIOS and DOS services see
+  // the same bytes there as the program.
+  void attach_memory_after_program(std::span<std::uint8_t> memory) { after_program_ = memory; }
   [[nodiscard]] std::span<const std::uint8_t> program_memory() const { return program_; }
   // A far address inside the program's memory for a byte offset of its image.
   [[nodiscard]] static FarPtr program_address(std::uint32_t image_offset);
@@ -136,6 +145,11 @@ class Pc {
   // time advances; public so a test can let a byte in without a retrace.
   void service_interrupts();
 
+  // The interrupt acknowledge cycle of a processor emulated outside this class (which keeps
+  // interrupts_enabled() false so that service_interrupts() only raises requests): the
+  // highest request the controller may deliver goes into service and its vector is returned.
+  std::optional<std::uint8_t> acknowledge_interrupt();
+
  private:
   void bios_set_video_mode(std::uint8_t mode);
   void bios_teletype(std::uint8_t ch);
@@ -153,6 +167,7 @@ class Pc {
   std::array<std::uint8_t, 0x10000> low_memory_{};
   std::vector<std::uint8_t> video_memory_;
   std::span<std::uint8_t> program_;
+  std::span<std::uint8_t> after_program_;
   std::unordered_map<std::uint32_t, Routine> routines_;
   VgaDac dac_;
   Crtc crtc_;
