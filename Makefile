@@ -14,6 +14,7 @@ PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libcli11-dev libsdl2
             xauth xdotool x11-apps imagemagick tmux libdeflate-dev ninja-build clang-14 \
             libclang-rt-14-dev libunicorn-dev nasm dosbox libavcodec-dev libavformat-dev \
             libswscale-dev libavutil-dev libcgif-dev
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Ninja schedules the build better than Make and starts faster; a build directory made earlier
@@ -111,7 +112,7 @@ uninstall:
 # The web player: the core compiled to WebAssembly, its module and the page, in $(WEB_DIR).
 WEB_DIR ?= build-web
 WEB_PORT ?= 8000
-WEB_PACKAGES := cmake make emscripten chromium dpkg-dev console-data gzip
+WEB_PACKAGES := cmake make nasm emscripten chromium dpkg-dev console-data gzip
 
 web-deps:
 	@missing=""; for p in $(WEB_PACKAGES); do \
