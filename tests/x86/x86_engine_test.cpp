@@ -132,6 +132,14 @@ TEST(X86Engine, GuestHandlerTakesEveryByteOfARetraceBeforeTheWaitReturns) {
   EXPECT_EQ(m.pc.keyboard_controller().acknowledgements(), 4u);
 }
 
+TEST(X86Engine, AKeyAtAnEdgeWithInterruptsOffWaitsUntilTheyAreOn) {
+  GuestMachine m("interrupts_off_at_the_edge");
+  m.host.keys = {{2, {0x1E}}};
+  ASSERT_EQ(m.run(), Outcome::ended) << m.fault;
+  const std::uint8_t counts[] = {0, 0, 0, 0, 1, 1};  // after the waits of retraces 0..5
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(m.byte_at(kResults + 2 + i), counts[i]) << i;
+}
+
 TEST(X86Engine, UnknownInterruptsReturnAtOnceAndAreReportedOnce) {
   GuestMachine m("unknown_interrupts");
   ASSERT_EQ(m.run(), Outcome::ended) << m.fault;
