@@ -750,6 +750,20 @@ TEST_F(WindowOnXvfb, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
   EXPECT_EQ(player.stderr_bytes(), "");
 }
 
+TEST_F(WindowOnXvfb, ClosingTheWindowStopsTheX86EngineAtOnce) {
+  WindowOptions options;
+  options.engine = Engine::x86;
+  options.end_screen = EndScreen::raw;
+  Player player(testing::image_with_program("frame_loop"), options, Player::Output::pipe,
+                display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  request_close(display(), window);
+  EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
+  EXPECT_EQ(player.stdout_bytes(), "");
+  EXPECT_EQ(player.stderr_bytes(), "");
+}
+
 TEST(WindowWithoutDisplay, SaysSoOnOneLineAndSuggestsTheHeadlessPlayer) {
   const auto dir = fs::temp_directory_path() / ("window_no_display_" + std::to_string(getpid()));
   fs::create_directories(dir);
