@@ -250,7 +250,6 @@ TEST_F(DosboxSmoke, RunsTheDemoInMode13hEndsOnEscAndWritesTheCursorText) {
   ASSERT_TRUE(status.has_value()) << "DOSBox did not exit after Esc";
   EXPECT_EQ(*status, 0);
 
-  // The image must outlive the span into it.
   const image::IntroImage demo_image = demo::make_demo_intro();
   const auto cursor = fields::cursor_string.span(demo_image);
   const std::string printed(cursor.begin(), cursor.begin() + 46);
