@@ -1,6 +1,5 @@
 // vgaintro record [IMAGE] -o OUT: the headless run written as a video, a GIF, an APNG or PNG
 // frames, one frame per retrace.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +47,7 @@ struct RecordArguments {
   std::string chroma;
   std::string codec;
   std::optional<std::uint64_t> max_retraces;
+  std::string engine = "native";
 };
 
 // Seconds as typed: decimal digits with an optional fraction of up to three digits, in
@@ -108,6 +108,7 @@ int record(const RecordArguments& args) {
         "-o OUT is missing; say where the recording goes, e.g. 'vgaintro record -o demo.mp4'");
   }
   host::RecordOptions options;
+  options.engine = args.engine == "x86" ? host::Engine::x86 : host::Engine::native;
   options.keys = args.keys;
   const std::optional<std::uint64_t> ending = first_ending_key(options.keys);
   const std::uint64_t end_frame = ending.value_or(frames_in(args.length_seconds));
@@ -233,6 +234,9 @@ void add_record_command(CommandLine& line) {
   add_number_option(cmd, "--scale", args->scale, 1, kLargestScale,
                     "frame size as N times 320x240 (4:3) or 320x200 (square)")
       .excludes(size);
+  add_choice_option(cmd, "--engine", args->engine, {"native", "x86"},
+                    "native: the presentation built into vgaintro (default); x86: the image's "
+                    "own code on an emulated CPU, frame for frame the same");
   add_choice_option(cmd, "--aspect", args->aspect, {"4:3", "square"},
                     "4:3 as a monitor showed it (default for video and PNG frames) or square "
                     "pixels (default for GIF and APNG)");

@@ -13,8 +13,6 @@
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
 #include "pc/video_timing.hpp"
-#include "program/program.hpp"
-#include "sequence/run_intro.hpp"
 
 namespace vgaintro::host {
 
@@ -188,10 +186,9 @@ RecordResult record_run(image::IntroImage image, const RecordOptions& options,
     pc::Pc pc;
     RecorderHost host(options, request, queue);
     pc.attach_host(&host);
-    pc.load_program(image.bytes());
-    Program program{image, pc};
+    Presentation presentation(options.engine, std::move(image), pc);
     try {
-      sequence::run_intro(program);
+      presentation.run();
     } catch (const pc::ProgramTerminated& end) {
       result.ended = true;
       result.exit_status = end.exit_code;
@@ -212,7 +209,17 @@ RecordResult record_run(image::IntroImage image, const RecordOptions& options,
   }
   result.stopped_by_signal = StopSignals::caught();
   if (result.stopped_by_signal != 0) return result;
-  sink.finish(result.frames);
+  // Flushing the encoder's frames in flight and closing the file can take a moment.
+  {
+    struct FinishingLine {
+      bool shown;
+      ~FinishingLine() {
+        if (shown) std::fputs("\r\033[K", stderr);
+      }
+    } line{options.show_progress};
+    if (line.shown) std::fputs("vgaintro: finishing the file...", stderr);
+    sink.finish(result.frames);
+  }
   result.finished = true;
   // A signal while the encoder flushed: the file is complete and stays; the caller still ends
   // as the signal asks.
