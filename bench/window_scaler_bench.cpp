@@ -30,11 +30,12 @@ class CapturingHost : public vgaintro::pc::Host {
   void retrace_started(vgaintro::pc::Pc& pc, std::uint64_t wait_index) override {
     if (wait_index >= kFirstFrame && pc.video_mode() == 0x13) {
       frames.emplace_back();
-      vgaintro::host::window::capture_display_frame(pc, frames.back());
+      if (!capture.capture(pc, frames.back())) frames.pop_back();
     }
   }
   void console_output(std::span<const std::uint8_t>) override {}
   void program_ended(int) override {}
+  vgaintro::host::window::FrameCapture capture;
   std::vector<DisplayFrame> frames;
 };
 

@@ -1,6 +1,7 @@
 #include "host/window/display_frame.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pc/video_timing.hpp"
 
@@ -9,6 +10,26 @@ namespace vgaintro::host::window {
 namespace {
 constexpr std::uint8_t kGraphicsMode = 0x13;
 constexpr std::size_t kRawFrameBytes = 320 * 200;
+constexpr std::size_t kRowBytes = 320;
+
+void fill_line_rows(std::uint16_t start, std::uint16_t compare,
+                    std::array<std::uint16_t, render::kMode13ScanLines>& line_row) {
+  const std::uint16_t start_rows = start == 0 ? 0 : 200;
+  for (int y = 0; y < render::kMode13ScanLines; ++y) {
+    // As render::mode13_line_offset reads them: from the start address up to and on the line
+    // compare, from the frame buffer's first row after it.
+    line_row[static_cast<std::size_t>(y)] = y <= compare
+                                                ? static_cast<std::uint16_t>(start_rows + y / 2)
+                                                : static_cast<std::uint16_t>((y - compare - 1) / 2);
+  }
+}
+
+ColourSet colours_of(const std::uint8_t* row) {
+  ColourSet set{};
+  for (std::size_t x = 0; x < kRowBytes; ++x) set[row[x] >> 6] |= std::uint64_t{1} << (row[x] & 63);
+  return set;
+}
+
 }  // namespace
 
 void capture_display_frame(const pc::Pc& pc, DisplayFrame& frame) {
@@ -16,6 +37,8 @@ void capture_display_frame(const pc::Pc& pc, DisplayFrame& frame) {
   frame.mode = pc.video_mode();
   frame.closing = false;
   std::ranges::copy(pc.dac().registers(), frame.dac.begin());
+  frame.row_serial.clear();
+  frame.row_colours.clear();
   if (frame.mode != kGraphicsMode) {
     frame.text = render::capture_text_screen(pc);
     return;
@@ -33,13 +56,92 @@ void capture_display_frame(const pc::Pc& pc, DisplayFrame& frame) {
     std::copy_n(vram.begin(), kRawFrameBytes - first,
                 frame.rows.begin() + static_cast<std::ptrdiff_t>(kRawFrameBytes + first));
   }
-  const std::uint16_t start_rows = start == 0 ? 0 : 200;
-  for (int y = 0; y < render::kMode13ScanLines; ++y) {
-    // As render::mode13_line_offset reads them: from the start address up to and on the line
-    // compare, from the frame buffer's first row after it.
-    frame.line_row[static_cast<std::size_t>(y)] =
-        y <= compare ? static_cast<std::uint16_t>(start_rows + y / 2)
-                     : static_cast<std::uint16_t>((y - compare - 1) / 2);
+  fill_line_rows(start, compare, frame.line_row);
+}
+
+bool FrameCapture::capture(const pc::Pc& pc, DisplayFrame& frame) {
+  ++serial_;
+  frame.retrace = pc.dot_clock() / pc::kDotsPerFrame;
+  frame.mode = pc.video_mode();
+  frame.closing = false;
+  std::ranges::copy(pc.dac().registers(), frame.dac.begin());
+  bool changed = !have_last_ || frame.mode != last_.mode || frame.dac != last_.dac;
+  if (frame.mode != kGraphicsMode) {
+    frame.text = render::capture_text_screen(pc);
+    changed = changed || !same_picture(frame, last_);
+    if (changed) {
+      last_.mode = frame.mode;
+      last_.dac = frame.dac;
+      last_.retrace = frame.retrace;
+      last_.text = frame.text;
+    }
+  } else {
+    changed = capture_rows(pc) || changed;
+    fill_line_rows(pc.crtc().start_address(), pc.crtc().line_compare(), frame.line_row);
+    changed = changed || frame.line_row != last_.line_row;
+    if (changed) {
+      last_.mode = frame.mode;
+      last_.dac = frame.dac;
+      last_.retrace = frame.retrace;
+      last_.line_row = frame.line_row;
+      copy_rows_into(frame);
+    }
+  }
+  have_last_ = true;
+  return changed;
+}
+
+// Brings the kept rows up to date with video memory; true when any changed.
+bool FrameCapture::capture_rows(const pc::Pc& pc) {
+  const auto vram = pc.video_memory();
+  const std::uint16_t start = pc.crtc().start_address();
+  const std::size_t row_count = start == 0 ? 200 : 400;
+  rows_.resize(row_count * kRowBytes);
+  row_serial_.resize(row_count, 0);
+  row_colours_.resize(row_count);
+  const std::uint32_t at = start == 0 ? 0 : render::mode13_line_offset(0, start, 0);
+  std::array<std::uint8_t, kRowBytes> wrapped{};
+  bool changed = false;
+  for (std::size_t r = 0; r < row_count; ++r) {
+    const std::uint8_t* source = vram.data() + r * kRowBytes;
+    if (r >= 200) {
+      // The memory shown from the start address, wrapping at the end of video memory.
+      const std::size_t offset = (at + (r - 200) * kRowBytes) % vram.size();
+      source = vram.data() + offset;
+      if (offset + kRowBytes > vram.size()) {
+        const std::size_t first = vram.size() - offset;
+        std::copy_n(source, first, wrapped.begin());
+        std::copy_n(vram.begin(), kRowBytes - first,
+                    wrapped.begin() + static_cast<std::ptrdiff_t>(first));
+        source = wrapped.data();
+      }
+    }
+    std::uint8_t* kept = rows_.data() + r * kRowBytes;
+    if (row_serial_[r] != 0 && std::memcmp(source, kept, kRowBytes) == 0) continue;
+    std::memcpy(kept, source, kRowBytes);
+    row_serial_[r] = serial_;
+    row_colours_[r] = colours_of(kept);
+    changed = true;
+  }
+  // A change of layout (400 rows or 200) changes line_row as well.
+  return changed;
+}
+
+// Rows the frame holds at the same serial are already the same.
+void FrameCapture::copy_rows_into(DisplayFrame& frame) const {
+  const std::size_t row_count = row_serial_.size();
+  if (frame.row_serial.size() != frame.rows.size() / kRowBytes ||
+      frame.row_colours.size() != frame.row_serial.size()) {
+    frame.row_serial.clear();  // rows not tracked: all unknown
+  }
+  frame.rows.resize(rows_.size());
+  frame.row_serial.resize(row_count, 0);
+  frame.row_colours.resize(row_count);
+  for (std::size_t r = 0; r < row_count; ++r) {
+    if (frame.row_serial[r] == row_serial_[r]) continue;
+    std::memcpy(frame.rows.data() + r * kRowBytes, rows_.data() + r * kRowBytes, kRowBytes);
+    frame.row_serial[r] = row_serial_[r];
+    frame.row_colours[r] = row_colours_[r];
   }
 }
 

@@ -26,6 +26,11 @@ struct DisplayFrame {
   // is not 0, the 200 rows the display reads from it; and the row each scan line shows.
   std::vector<std::uint8_t> rows;
   std::array<std::uint16_t, render::kMode13ScanLines> line_row{};
+  // Filled by FrameCapture, one per row of `rows` (else empty): the capture that last changed
+  // the row (0: unknown), and the colour indices the row uses. They let the window skip the
+  // rows that neither changed nor use a recoloured index without reading them.
+  std::vector<std::uint64_t> row_serial;
+  std::vector<ColourSet> row_colours;
   // Mode 03h.
   render::TextScreen text;
 
@@ -33,12 +38,42 @@ struct DisplayFrame {
     return std::span<const std::uint8_t>(rows).first(std::min<std::size_t>(rows.size(), 64000));
   }
   [[nodiscard]] RowPicture mode13_picture() const {
-    return RowPicture{render::kMode13Width, render::kMode13ScanLines, rows.data(),
-                      static_cast<int>(rows.size() / render::kMode13Width), line_row.data()};
+    const auto row_count = rows.size() / render::kMode13Width;
+    const bool tracked = row_serial.size() == row_count && row_colours.size() == row_count;
+    return RowPicture{render::kMode13Width,
+                      render::kMode13ScanLines,
+                      rows.data(),
+                      static_cast<int>(row_count),
+                      line_row.data(),
+                      tracked ? row_serial.data() : nullptr,
+                      tracked ? row_colours.data() : nullptr};
   }
 };
 
+// The whole display into `frame`, without row tracking.
 void capture_display_frame(const pc::Pc& pc, DisplayFrame& frame);
+
+// The emulation thread's captures, frame after frame: it keeps the rows of the last capture,
+// so each new capture compares and copies only what changed, into frames whose rows are
+// copied only where they are older than the capture's.
+class FrameCapture {
+ public:
+  // Captures the display into `frame` and returns true when it shows a picture other than the
+  // previous capture that returned true (the frame number aside); when false, `frame` holds
+  // only the frame number, mode and colours.
+  bool capture(const pc::Pc& pc, DisplayFrame& frame);
+
+ private:
+  bool capture_rows(const pc::Pc& pc);
+  void copy_rows_into(DisplayFrame& frame) const;
+
+  std::uint64_t serial_ = 0;
+  bool have_last_ = false;
+  DisplayFrame last_;  // the last picture reported as new, without its rows
+  std::vector<std::uint8_t> rows_;
+  std::vector<std::uint64_t> row_serial_;
+  std::vector<ColourSet> row_colours_;
+};
 
 // True when the two frames show the same picture (the frame number aside).
 bool same_picture(const DisplayFrame& a, const DisplayFrame& b);

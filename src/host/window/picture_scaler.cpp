@@ -45,6 +45,7 @@ struct Recoloured {
   bool many = false;
   bool any = false;
   std::array<std::uint8_t, 256> table{};
+  ColourSet set{};
 };
 
 Recoloured recoloured_indices(const std::array<std::uint32_t, 256>& now,
@@ -54,6 +55,7 @@ Recoloured recoloured_indices(const std::array<std::uint32_t, 256>& now,
     if (now[static_cast<std::size_t>(i)] == before[static_cast<std::size_t>(i)]) continue;
     r.any = true;
     r.table[static_cast<std::size_t>(i)] = 1;
+    r.set[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
     if (r.range_count > 0 &&
         r.ranges[r.range_count - 1].first + r.ranges[r.range_count - 1].span + 1 == i) {
       ++r.ranges[r.range_count - 1].span;
@@ -169,9 +171,22 @@ void PictureScaler::find_changed_rows(const RowPicture& picture,
   const Recoloured recoloured = recoloured_indices(colours, previous_colours_);
   changed_dots_.resize(w);
   std::uint8_t* mask = changed_dots_.data();
+  const bool tracked = picture.row_serial != nullptr && picture.row_colours != nullptr;
   for (std::size_t r = 0; r < rows; ++r) {
     const std::uint8_t* row = picture.rows + r * w;
     const std::uint8_t* before = previous_rows_.data() + r * w;
+    // A row with the serial it had holds the indices the target shows: it changed only if it
+    // uses a recoloured index.
+    const bool same_indices =
+        tracked && picture.row_serial[r] != 0 && picture.row_serial[r] == previous_serial_[r];
+    if (same_indices) {
+      if (!recoloured.any) continue;
+      const ColourSet& used = picture.row_colours[r];
+      if (((used[0] & recoloured.set[0]) | (used[1] & recoloured.set[1]) |
+           (used[2] & recoloured.set[2]) | (used[3] & recoloured.set[3])) == 0) {
+        continue;
+      }
+    }
     if (!mark_changed_dots(row, before, w, recoloured, mask)) continue;
     std::size_t x = next_dot<true>(mask, 0, w);
     const std::size_t begin = runs_.size();
@@ -193,7 +208,7 @@ void PictureScaler::find_changed_rows(const RowPicture& picture,
     }
     row_runs_[r] = {begin, runs_.size()};
     row_changed_[r] = 1;
-    row_rewritten_[r] = std::memcmp(row, before, w) != 0;
+    row_rewritten_[r] = !same_indices && std::memcmp(row, before, w) != 0;
   }
 }
 
@@ -374,6 +389,11 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
     for (std::size_t r = 0; r < row_rewritten_.size(); ++r) {
       if (row_rewritten_[r]) std::memcpy(previous_rows_.data() + r * w, picture.rows + r * w, w);
     }
+  }
+  if (picture.row_serial != nullptr && picture.row_colours != nullptr) {
+    previous_serial_.assign(picture.row_serial, picture.row_serial + picture.row_count);
+  } else {
+    previous_serial_.assign(static_cast<std::size_t>(picture.row_count), 0);
   }
   previous_line_row_.assign(picture.line_row, picture.line_row + picture.height);
   previous_colours_ = colours;

@@ -14,6 +14,9 @@
 
 namespace vgaintro::host::window {
 
+// A set of colour indices, a bit each.
+using ColourSet = std::array<std::uint64_t, 4>;
+
 // A picture as the display reads it: each scan line shows one row of `width` colour indices
 // from `rows` (mode 13h shows every memory row on two lines, text mode each dot row once).
 struct RowPicture {
@@ -22,6 +25,11 @@ struct RowPicture {
   const std::uint8_t* rows = nullptr;
   int row_count = 0;
   const std::uint16_t* line_row = nullptr;  // the row each scan line shows, `height` of them
+  // Optional, `row_count` of each: a number that changes whenever the row's indices do (0:
+  // unknown), so that a row with the number it had in the previous picture holds the indices it
+  // held then; and the set of indices each row uses.
+  const std::uint64_t* row_serial = nullptr;
+  const ColourSet* row_colours = nullptr;
 };
 
 // The scan lines of a row picture, one index per dot.
@@ -95,6 +103,7 @@ class PictureScaler {
   // What the target holds: the rows, the row of each line, the colours.
   std::vector<std::uint8_t> previous_rows_;
   std::vector<std::uint16_t> previous_line_row_;
+  std::vector<std::uint64_t> previous_serial_;  // the rows' serials, 0 where unknown
   std::array<std::uint32_t, 256> previous_colours_{};
   std::vector<char> row_changed_, row_rewritten_;
   std::vector<RowSpan> spans_;

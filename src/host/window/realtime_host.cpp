@@ -62,12 +62,7 @@ void RealtimeHost::sleep_until_due(std::uint64_t dot) {
 void RealtimeHost::retrace_started(pc::Pc& pc, std::uint64_t) {
   sleep_until_due(pc.dot_clock());
   DisplayFrame& frame = frames_.back();
-  capture_display_frame(pc, frame);
-  if (!published_ || !same_picture(frame, last_published_)) {
-    last_published_ = frame;
-    published_ = true;
-    frames_.publish();
-  }
+  if (capture_.capture(pc, frame)) frames_.publish();
   keys_.drain_into(key_bytes_);
   for (std::uint8_t b : key_bytes_) pc.keyboard_controller().receive(b);
 }

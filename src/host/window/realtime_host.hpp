@@ -88,10 +88,9 @@ class RealtimeHost : public pc::Host {
   std::atomic<bool> abandoned_{false};
   std::atomic<bool> finished_{false};
   std::atomic<Clock::rep> next_due_{0};
-  Clock::time_point origin_;     // the run's start, for the log
-  Clock::time_point start_;      // power-on as the deadlines count it
-  DisplayFrame last_published_;  // a frame that shows nothing new is not handed over
-  bool published_ = false;
+  Clock::time_point origin_;  // the run's start, for the log
+  Clock::time_point start_;   // power-on as the deadlines count it
+  FrameCapture capture_;      // a frame that shows nothing new is not handed over
   std::vector<std::uint8_t> key_bytes_;
   std::vector<std::uint8_t> console_bytes_;
   std::string console_fault_;
