@@ -276,5 +276,79 @@ TEST(WindowDisplayFrame, CapturesWhatTheScanOutShowsWithStartAddressAndSplit) {
   }
 }
 
+void set_start_address(pc::Pc& pc, std::uint16_t start) {
+  pc.out16(pc::kCrtcIndex,
+           static_cast<std::uint16_t>((start >> 8) << 8 | pc::kCrtcStartAddressHigh));
+  pc.out16(pc::kCrtcIndex,
+           static_cast<std::uint16_t>((start & 0xFF) << 8 | pc::kCrtcStartAddressLow));
+}
+
+// The emulation thread's tracked captures go round three frames, as through the hand-off; each
+// capture that reports a new picture must hold what a full capture holds, and the scaler fed
+// the tracked frames must draw what it draws from full captures.
+TEST(WindowDisplayFrame, TrackedCapturesMatchFullCapturesAndDrawTheSame) {
+  pc::Pc pc;
+  pc::Registers r;
+  r.ax = 0x0013;
+  pc.int10(r);
+  std::mt19937 random(7);
+  for (std::uint32_t i = 0; i < 0x10000; ++i) {
+    pc.write8(pc::FarPtr{0xA000, static_cast<std::uint16_t>(i)},
+              static_cast<std::uint8_t>(random() % 40));
+  }
+  constexpr int kWidth = 640, kHeight = 480;
+  FrameCapture capture;
+  std::array<DisplayFrame, 3> frames;
+  DisplayFrame reported;
+  bool have_reported = false;
+  PictureScaler scaler;
+  std::vector<std::uint32_t> target(kWidth * kHeight);
+  for (int step = 0; step < 120; ++step) {
+    switch (step % 6) {
+      case 0:  // a few dots
+        for (int k = 0; k < 4; ++k) {
+          pc.write8(pc::FarPtr{0xA000, static_cast<std::uint16_t>(random() % 64000)},
+                    static_cast<std::uint8_t>(random() % 40));
+        }
+        break;
+      case 1:  // colour cycling of a block, used by some rows only
+        pc.out8(pc::kDacWriteIndex, static_cast<std::uint8_t>(random() % 40));
+        for (int k = 0; k < 9; ++k) pc.out8(pc::kDacData, static_cast<std::uint8_t>(random() % 64));
+        break;
+      case 2:  // nothing new
+        break;
+      case 3:  // the picture shown from elsewhere in memory, wrapping at its end
+        set_start_address(pc, static_cast<std::uint16_t>(step % 12 == 3 ? 0 : 0xFFF0 + step % 7));
+        break;
+      case 4:  // colours of indices no dot uses
+        pc.out8(pc::kDacWriteIndex, 200);
+        pc.out8(pc::kDacData, static_cast<std::uint8_t>(step));
+        break;
+      default:
+        pc.write8(pc::FarPtr{0xA000, static_cast<std::uint16_t>(random() % 64000)}, 250);
+    }
+    DisplayFrame& frame = frames[static_cast<std::size_t>(step % 3)];
+    DisplayFrame full;
+    capture_display_frame(pc, full);
+    const bool changed = capture.capture(pc, frame);
+    ASSERT_EQ(changed, !have_reported || !same_picture(full, reported)) << "step " << step;
+    if (!changed) continue;
+    ASSERT_EQ(frame.rows, full.rows) << "step " << step;
+    ASSERT_EQ(frame.line_row, full.line_row) << "step " << step;
+    ASSERT_EQ(frame.dac, full.dac) << "step " << step;
+    ASSERT_NE(frame.mode13_picture().row_serial, nullptr);
+    std::array<std::uint32_t, 256> colours{};
+    for (std::size_t i = 0; i < 256; ++i) {
+      colours[i] = std::uint32_t{frame.dac[3 * i]} << 16 |
+                   std::uint32_t{frame.dac[3 * i + 1]} << 8 | frame.dac[3 * i + 2];
+    }
+    scaler.scale_changes(frame.mode13_picture(), colours, target.data(), kWidth, kWidth, kHeight,
+                         !have_reported);
+    ASSERT_EQ(target, scaled(full.mode13_picture(), colours, kWidth, kHeight)) << "step " << step;
+    reported = full;
+    have_reported = true;
+  }
+}
+
 }  // namespace
 }  // namespace vgaintro::host::window
