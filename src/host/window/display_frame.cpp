@@ -24,9 +24,13 @@ void fill_line_rows(std::uint16_t start, std::uint16_t compare,
   }
 }
 
+// Marks first, then packs: setting bits in place would chain every dot through a load and a
+// store of the same word.
 ColourSet colours_of(const std::uint8_t* row) {
+  std::array<std::uint8_t, 256> seen{};
+  for (std::size_t x = 0; x < kRowBytes; ++x) seen[row[x]] = 1;
   ColourSet set{};
-  for (std::size_t x = 0; x < kRowBytes; ++x) set[row[x] >> 6] |= std::uint64_t{1} << (row[x] & 63);
+  for (std::size_t i = 0; i < 256; ++i) set[i / 64] |= std::uint64_t{seen[i]} << (i % 64);
   return set;
 }
 

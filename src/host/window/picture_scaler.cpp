@@ -259,8 +259,29 @@ void PictureScaler::scale_row_across(const std::uint8_t* row,
   }
 }
 
-void PictureScaler::draw_line(const RowPicture& picture, int y, std::span<const Columns> runs,
-                              std::uint32_t* out) {
+// Rows are scaled across into scaled_rows_ only when a line blends them: a line that shows one
+// row is drawn from it straight into the target, which spares writing and reading the row's
+// copy. A row that changed without a blending line asking for it falls behind and is scaled
+// whole when one does.
+void PictureScaler::bring_scaled_row_up_to_date(const RowPicture& picture,
+                                                const std::array<std::uint32_t, 256>& colours,
+                                                std::size_t r) {
+  const auto w = static_cast<std::size_t>(picture.width);
+  std::uint32_t* scaled = scaled_rows_.data() + r * static_cast<std::size_t>(across_.target);
+  if (scaled_behind_[r]) {
+    scale_row_across(picture.rows + r * w, colours, Columns{0, across_.target - 1}, scaled);
+  } else if (scaled_pending_[r]) {
+    for (std::size_t i = row_runs_[r].first; i < row_runs_[r].second; ++i) {
+      scale_row_across(picture.rows + r * w, colours, runs_[i], scaled);
+    }
+  }
+  scaled_behind_[r] = 0;
+  scaled_pending_[r] = 0;
+}
+
+void PictureScaler::draw_line(const RowPicture& picture,
+                              const std::array<std::uint32_t, 256>& colours, int y,
+                              std::span<const Columns> runs, std::uint32_t* out) {
   const AxisFilter::Taps& t = down_.taps[static_cast<std::size_t>(y)];
   const auto width = static_cast<std::size_t>(across_.target);
   const auto scaled = [&](int line) {
@@ -272,12 +293,19 @@ void PictureScaler::draw_line(const RowPicture& picture, int y, std::span<const 
     one_row = one_row && picture.line_row[t.first + k] == picture.line_row[t.first];
   }
   const std::uint16_t* weights = down_.weights.data() + t.offset;
+  if (one_row) {
+    const std::uint8_t* row = picture.rows + static_cast<std::size_t>(picture.line_row[t.first]) *
+                                                 static_cast<std::size_t>(picture.width);
+    for (const Columns& run : runs) scale_row_across(row, colours, run, out);
+    return;
+  }
+  for (int k = 0; k < t.count; ++k) {
+    bring_scaled_row_up_to_date(picture, colours, picture.line_row[t.first + k]);
+  }
   for (const Columns& run : runs) {
     const auto left = static_cast<std::size_t>(run.first);
     const auto count = static_cast<std::size_t>(run.last - run.first + 1);
-    if (one_row) {
-      std::memcpy(out + left, scaled(t.first) + left, count * sizeof(std::uint32_t));
-    } else if (t.count == 2) {
+    if (t.count == 2) {
       blend_runs(scaled(t.first) + left, scaled(t.first + 1) + left, weights[0], weights[1],
                  out + left, count);
     } else {
@@ -357,18 +385,13 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
   row_colours_buffer_.resize(w);
 
   find_changed_rows(picture, colours, everything);
-  for (std::size_t r = 0; r < row_changed_.size(); ++r) {
-    if (!row_changed_[r]) continue;
-    std::uint32_t* scaled = scaled_rows_.data() + r * static_cast<std::size_t>(width);
-    for (std::size_t i = row_runs_[r].first; i < row_runs_[r].second; ++i) {
-      scale_row_across(picture.rows + r * w, colours, runs_[i], scaled);
-    }
-  }
+  if (everything) scaled_behind_.assign(row_changed_.size(), 1);
+  scaled_pending_.assign(row_changed_.begin(), row_changed_.end());
   for (int y = 0; y < height; ++y) {
     const auto runs = line_runs(picture, y, everything);
     if (runs.empty()) continue;
     std::uint32_t* out = target + static_cast<std::ptrdiff_t>(y) * pitch;
-    draw_line(picture, y, runs, out);
+    draw_line(picture, colours, y, runs, out);
     // One rectangle over consecutive changed lines and all their runs: what lies between the
     // runs is unchanged, so sending it again costs the display server a copy, while each
     // rectangle costs a request.
@@ -382,6 +405,9 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
     } else {
       spans_.push_back(RowSpan{y, 1, left, right - left});
     }
+  }
+  for (std::size_t r = 0; r < scaled_pending_.size(); ++r) {
+    if (scaled_pending_[r]) scaled_behind_[r] = 1;
   }
   if (everything) {
     previous_rows_.assign(picture.rows, picture.rows + row_bytes);
