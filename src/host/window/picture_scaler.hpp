@@ -80,6 +80,8 @@ class PictureScaler {
                          bool everything);
   void scale_row_across(const std::uint8_t* row, const std::array<std::uint32_t, 256>& colours,
                         Columns target, std::uint32_t* out);
+  // The row line y shows when it shows one alone, else -1.
+  [[nodiscard]] int single_row(const RowPicture& picture, int y) const;
   void bring_scaled_row_up_to_date(const RowPicture& picture,
                                    const std::array<std::uint32_t, 256>& colours, std::size_t r);
   void draw_line(const RowPicture& picture, const std::array<std::uint32_t, 256>& colours, int y,
