@@ -222,9 +222,9 @@ void PictureScaler::scale_row_across(const std::uint8_t* row,
     const int first = target.first / k, last = target.last / k;
     if (k == 2) {  // 640 across: the default window
       for (int sx = first; sx <= last; ++sx) {
-        const std::uint64_t c = colours[row[sx]];
-        const std::uint64_t pair = c | c << 32;
-        std::memcpy(out + 2 * sx, &pair, sizeof pair);
+        const std::uint32_t c = colours[row[sx]];
+        out[2 * sx] = c;
+        out[2 * sx + 1] = c;
       }
       return;
     }
@@ -259,57 +259,25 @@ void PictureScaler::scale_row_across(const std::uint8_t* row,
   }
 }
 
-// Rows are scaled across into scaled_rows_ only when a line blends them: a line that shows one
-// row is drawn from it straight into the target, which spares writing and reading the row's
-// copy. A row that changed without a blending line asking for it falls behind and is scaled
-// whole when one does.
-void PictureScaler::bring_scaled_row_up_to_date(const RowPicture& picture,
-                                                const std::array<std::uint32_t, 256>& colours,
-                                                std::size_t r) {
-  const auto w = static_cast<std::size_t>(picture.width);
-  std::uint32_t* scaled = scaled_rows_.data() + r * static_cast<std::size_t>(across_.target);
-  if (scaled_behind_[r]) {
-    scale_row_across(picture.rows + r * w, colours, Columns{0, across_.target - 1}, scaled);
-  } else if (scaled_pending_[r]) {
-    for (std::size_t i = row_runs_[r].first; i < row_runs_[r].second; ++i) {
-      scale_row_across(picture.rows + r * w, colours, runs_[i], scaled);
-    }
-  }
-  scaled_behind_[r] = 0;
-  scaled_pending_[r] = 0;
-}
-
-// Lines of the same row (mode 13h shows each row twice) blend to that row itself.
-int PictureScaler::single_row(const RowPicture& picture, int y) const {
-  const AxisFilter::Taps& t = down_.taps[static_cast<std::size_t>(y)];
-  for (int k = 1; k < t.count; ++k) {
-    if (picture.line_row[t.first + k] != picture.line_row[t.first]) return -1;
-  }
-  return picture.line_row[t.first];
-}
-
-void PictureScaler::draw_line(const RowPicture& picture,
-                              const std::array<std::uint32_t, 256>& colours, int y,
-                              std::span<const Columns> runs, std::uint32_t* out) {
+void PictureScaler::draw_line(const RowPicture& picture, int y, std::span<const Columns> runs,
+                              std::uint32_t* out) {
   const AxisFilter::Taps& t = down_.taps[static_cast<std::size_t>(y)];
   const auto width = static_cast<std::size_t>(across_.target);
   const auto scaled = [&](int line) {
     return scaled_rows_.data() + static_cast<std::size_t>(picture.line_row[line]) * width;
   };
+  // Lines of the same row (mode 13h shows each row twice) blend to that row itself.
+  bool one_row = true;
+  for (int k = 1; k < t.count; ++k) {
+    one_row = one_row && picture.line_row[t.first + k] == picture.line_row[t.first];
+  }
   const std::uint16_t* weights = down_.weights.data() + t.offset;
-  if (const int r = single_row(picture, y); r >= 0) {
-    const std::uint8_t* row =
-        picture.rows + static_cast<std::size_t>(r) * static_cast<std::size_t>(picture.width);
-    for (const Columns& run : runs) scale_row_across(row, colours, run, out);
-    return;
-  }
-  for (int k = 0; k < t.count; ++k) {
-    bring_scaled_row_up_to_date(picture, colours, picture.line_row[t.first + k]);
-  }
   for (const Columns& run : runs) {
     const auto left = static_cast<std::size_t>(run.first);
     const auto count = static_cast<std::size_t>(run.last - run.first + 1);
-    if (t.count == 2) {
+    if (one_row) {
+      std::memcpy(out + left, scaled(t.first) + left, count * sizeof(std::uint32_t));
+    } else if (t.count == 2) {
       blend_runs(scaled(t.first) + left, scaled(t.first + 1) + left, weights[0], weights[1],
                  out + left, count);
     } else {
@@ -389,30 +357,18 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
   row_colours_buffer_.resize(w);
 
   find_changed_rows(picture, colours, everything);
-  if (everything) scaled_behind_.assign(row_changed_.size(), 1);
-  scaled_pending_.assign(row_changed_.begin(), row_changed_.end());
-  int above_row = -1;  // the row the line above showed alone, if it was drawn
-  std::span<const Columns> above_runs;
+  for (std::size_t r = 0; r < row_changed_.size(); ++r) {
+    if (!row_changed_[r]) continue;
+    std::uint32_t* scaled = scaled_rows_.data() + r * static_cast<std::size_t>(width);
+    for (std::size_t i = row_runs_[r].first; i < row_runs_[r].second; ++i) {
+      scale_row_across(picture.rows + r * w, colours, runs_[i], scaled);
+    }
+  }
   for (int y = 0; y < height; ++y) {
     const auto runs = line_runs(picture, y, everything);
-    if (runs.empty()) {
-      above_row = -1;
-      continue;
-    }
+    if (runs.empty()) continue;
     std::uint32_t* out = target + static_cast<std::ptrdiff_t>(y) * pitch;
-    // The line above showed the same row in the same runs: a copy of it, still in the cache.
-    const int row = single_row(picture, y);
-    if (row >= 0 && row == above_row && runs.data() == above_runs.data() &&
-        runs.size() == above_runs.size()) {
-      for (const Columns& run : runs) {
-        std::memcpy(out + run.first, out - pitch + run.first,
-                    static_cast<std::size_t>(run.last - run.first + 1) * sizeof(std::uint32_t));
-      }
-    } else {
-      draw_line(picture, colours, y, runs, out);
-    }
-    above_row = row;
-    above_runs = runs;
+    draw_line(picture, y, runs, out);
     // One rectangle over consecutive changed lines and all their runs: what lies between the
     // runs is unchanged, so sending it again costs the display server a copy, while each
     // rectangle costs a request.
@@ -426,9 +382,6 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
     } else {
       spans_.push_back(RowSpan{y, 1, left, right - left});
     }
-  }
-  for (std::size_t r = 0; r < scaled_pending_.size(); ++r) {
-    if (scaled_pending_[r]) scaled_behind_[r] = 1;
   }
   if (everything) {
     previous_rows_.assign(picture.rows, picture.rows + row_bytes);

@@ -80,12 +80,8 @@ class PictureScaler {
                          bool everything);
   void scale_row_across(const std::uint8_t* row, const std::array<std::uint32_t, 256>& colours,
                         Columns target, std::uint32_t* out);
-  // The row line y shows when it shows one alone, else -1.
-  [[nodiscard]] int single_row(const RowPicture& picture, int y) const;
-  void bring_scaled_row_up_to_date(const RowPicture& picture,
-                                   const std::array<std::uint32_t, 256>& colours, std::size_t r);
-  void draw_line(const RowPicture& picture, const std::array<std::uint32_t, 256>& colours, int y,
-                 std::span<const Columns> runs, std::uint32_t* out);
+  void draw_line(const RowPicture& picture, int y, std::span<const Columns> runs,
+                 std::uint32_t* out);
   // The target columns line y must redraw, sorted and apart; empty when none.
   std::span<const Columns> line_runs(const RowPicture& picture, int y, bool everything);
 
@@ -102,9 +98,6 @@ class PictureScaler {
   std::vector<std::uint8_t> changed_dots_;      // one row's: 1 where a dot changed
   // Each row of the picture scaled across to the target width, the rows the scan lines blend.
   std::vector<std::uint32_t> scaled_rows_;
-  // Per row: its scaled copy is out of date as a whole; it changed in this call and its runs
-  // are not scaled yet.
-  std::vector<char> scaled_behind_, scaled_pending_;
   std::vector<std::uint32_t> row_colours_buffer_;  // one row's pixel values at source width
   std::vector<std::uint32_t> column_;              // the lines one target line averages
   // What the target holds: the rows, the row of each line, the colours.
