@@ -10,5 +10,8 @@ namespace vgaintro::app {
 std::function<int()> add_play_command(CLI::App& app);
 std::function<int()> add_demo_command(CLI::App& app);
 std::function<int()> add_inspect_command(CLI::App& app);
+std::function<int()> add_build_command(CLI::App& app);
+std::function<int()> add_extract_command(CLI::App& app);
+std::function<int()> add_new_command(CLI::App& app);
 
 }  // namespace vgaintro::app

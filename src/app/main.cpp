@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
   const auto play = add_play_command(app);
   const auto demo = add_demo_command(app);
   const auto inspect = add_inspect_command(app);
+  const auto build = add_build_command(app);
+  const auto extract = add_extract_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
       if (sub->get_name() == "play") return play();
       if (sub->get_name() == "demo") return demo();
       if (sub->get_name() == "inspect") return inspect();
+      if (sub->get_name() == "build") return build();
+      if (sub->get_name() == "extract") return extract();
     }
     std::fputs(app.help().c_str(), stdout);
     return 0;

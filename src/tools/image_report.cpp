@@ -1,10 +1,12 @@
 #include "tools/image_report.hpp"
 
+#include <array>
 #include <bitset>
 #include <cstdio>
 #include <string_view>
 
 #include "image/fields.hpp"
+#include "image/message_markup.hpp"
 #include "image/named_values.hpp"
 
 namespace vgaintro::tools {
@@ -54,45 +56,39 @@ TextWalk walk_text(const IntroImage& image) {
   const auto operand = [&]() -> int { return ++i < kTextSize ? text[i] : -1; };
   for (; i < kTextSize; ++i) {
     const std::uint8_t b = text[i];
+    const std::size_t at = i;
     switch (b) {
       case CMD_RESTART:
-        w.decoded += "{RESTART}";
         w.reaches_restart = true;
         break;
       case CMD_FASTER:
-        w.decoded += "{FASTER}";
         ++speed;
         break;
       case CMD_SLOWER:
-        w.decoded += "{SLOWER}";
         --speed;
         break;
       case CMD_CYCLE_ADD: {
-        const int first = operand(), end = operand(), delay = operand();
-        w.decoded += "{CYCLE " + std::to_string(first) + ".." + std::to_string(end) + " delay " +
-                     std::to_string(delay) + "}";
+        const int first = operand(), end = operand();
+        operand();
         if (end <= first)
-          w.problems.push_back("a colour cycle at text index " + std::to_string(i) +
+          w.problems.push_back("a colour cycle at text index " + std::to_string(at) +
                                " ends at or below its first colour");
         ++slots;
         break;
       }
       case CMD_CYCLE_RESTORE:
       case CMD_CYCLE_DROP:
-        w.decoded += b == CMD_CYCLE_RESTORE ? "{RESTORE}" : "{DROP}";
         if (--slots < 0)
-          w.problems.push_back("a restore or drop at text index " + std::to_string(i) +
+          w.problems.push_back("a restore or drop at text index " + std::to_string(at) +
                                " finds no active cycle");
         break;
       case CMD_PALETTE_COPY: {
         const int first = operand(), end = operand(), to = operand();
-        w.decoded += "{COPY " + std::to_string(first) + ".." + std::to_string(end) + " to " +
-                     std::to_string(to) + "}";
         if (end <= first) {
-          w.problems.push_back("a palette copy at text index " + std::to_string(i) +
+          w.problems.push_back("a palette copy at text index " + std::to_string(at) +
                                " has a source that ends at or below its first colour");
         } else if (to + (end - first) > 256) {
-          w.problems.push_back("a palette copy at text index " + std::to_string(i) +
+          w.problems.push_back("a palette copy at text index " + std::to_string(at) +
                                " runs past colour 255");
         }
         break;
@@ -100,10 +96,16 @@ TextWalk walk_text(const IntroImage& image) {
       default:
         ++w.glyphs;
         w.glyph_codes.set(b);
-        w.decoded += (b >= 0x20 && b < 0x7F && b != '{' && b != '}')
-                         ? std::string(1, static_cast<char>(b))
-                         : "{" + std::to_string(b) + "}";
         break;
+    }
+    if (markup::is_command(b)) {
+      std::array<int, 3> operands{-1, -1, -1};
+      for (std::size_t k = 0; k < static_cast<std::size_t>(markup::operand_count(b)); ++k)
+        operands[k] = at + 1 + k < kTextSize ? text[at + 1 + k] : -1;
+      w.decoded += markup::spell_command(
+          b, std::span(operands).first(static_cast<std::size_t>(markup::operand_count(b))));
+    } else {
+      w.decoded += markup::spell_glyph(b);
     }
     w.min_speed = std::min(w.min_speed, speed);
     w.max_speed = std::max(w.max_speed, speed);

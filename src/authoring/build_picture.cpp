@@ -1,0 +1,57 @@
+// [picture]: the 320 x 200 PNG behind everything.
+#include <algorithm>
+#include <bitset>
+
+#include "authoring/build_context.hpp"
+#include "authoring/picture_input.hpp"
+#include "authoring/png_input.hpp"
+#include "image/fields.hpp"
+
+namespace vgaintro::authoring {
+
+namespace {
+constexpr std::size_t kLargestPng = 16u << 20;
+}
+
+void build_picture(BuildContext& context, const TomlSection& picture,
+                   const std::array<bool, 256>& font_colours) {
+  picture.only_keys({"file", "keep_free"});
+  std::bitset<256> reserved;
+  for (std::size_t i = 0; i < 256; ++i) reserved[i] = font_colours[i];
+  if (const toml::node* keep = picture.node("keep_free")) {
+    if (!keep->is_array())
+      picture.fail_at(*keep, "'picture.keep_free' must be a list of ranges, [\"192..208\"]");
+    for (const toml::node& range : *keep->as_array()) {
+      const ColourRange r = read_colour_range(picture, range, "each entry of 'picture.keep_free'");
+      for (int c = r.first; c < r.end; ++c) reserved.set(static_cast<std::size_t>(c));
+    }
+  }
+  const auto bytes = context.read_file(picture, "file", kLargestPng);
+  const std::string name = *picture.string("file");
+  PngPicture png;
+  try {
+    png = decode_png(bytes, 4096, 4096);
+  } catch (const PngInputError& e) {
+    picture.fail("file", "'" + name + "' is not a PNG picture vgaintro can read: " + e.what());
+  }
+  if (png.width != 320 || png.height != 200) {
+    picture.fail("file", "'" + name + "' is " + std::to_string(png.width) + " x " +
+                             std::to_string(png.height) + " pixels; the picture must be 320 x 200");
+  }
+  IndexedPicture indexed;
+  try {
+    indexed = make_indexed_picture(png, reserved);
+  } catch (const std::runtime_error& e) {
+    picture.fail("file", "'" + name + "': " + e.what());
+  }
+  if (indexed.inexact_entries > 0) {
+    context.diagnostics.warn(context.settings.warning(
+        picture.place("file"), "'" + name + "': " + std::to_string(indexed.inexact_entries) +
+                                   " palette entries are not exact 6-bit VGA colours; rounded to "
+                                   "the nearest"));
+  }
+  std::ranges::copy(indexed.pixels, fields::picture_pixels.span(context.image).begin());
+  std::ranges::copy(indexed.palette, fields::picture_palette.span(context.image).begin());
+}
+
+}  // namespace vgaintro::authoring
