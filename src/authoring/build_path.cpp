@@ -119,7 +119,12 @@ void build_path(BuildContext& context, const std::optional<TomlSection>& path) {
       for (const ScreenPoint p : points)
         offsets.push_back(static_cast<std::uint16_t>(p.y * kScreenWidth + p.x));
     }
-    if (offsets.empty() || offsets.size() > static_cast<std::size_t>(kMostPoints)) {
+    if (offsets.empty()) {
+      context.diagnostics.limit(context.settings,
+                                path->place(path->has("offsets") ? "offsets" : key),
+                                "the path has no points; path_width must be 1 to 8001");
+    }
+    if (offsets.size() > static_cast<std::size_t>(kMostPoints)) {
       path->fail(path->has("offsets") ? "offsets" : key,
                  "the path has " + std::to_string(offsets.size()) + " points; it needs 1 to " +
                      std::to_string(kMostPoints));

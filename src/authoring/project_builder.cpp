@@ -4,6 +4,7 @@
 
 #include "authoring/build_context.hpp"
 #include "image/fields.hpp"
+#include "image/limits.hpp"
 #include "image/stored_values.hpp"
 
 namespace vgaintro::authoring {
@@ -81,6 +82,14 @@ BuiltProject build_project(const std::filesystem::path& project, const BuildOpti
   std::ranges::fill(sheet_tail, 0x78);
   std::ranges::fill(fields::stack_area.span(context.image), 0);
   apply_raw_bytes(context, raw);
+  // The image as a whole: what [raw] put in, and anything the checks above do not see.
+  if (!options.allow_out_of_limits || raw) {
+    const SourcePlace place = raw ? top.place("raw") : SourcePlace{1, 1};
+    for (const std::string& problem : image::limit_problems(context.image)) {
+      context.diagnostics.limit(context.settings, place,
+                                "the built image breaks a limit: " + problem);
+    }
+  }
   return {std::move(context.image), context.diagnostics.warnings(), std::move(context.inputs)};
 }
 

@@ -8,6 +8,7 @@
 #include "authoring/project_builder.hpp"
 #include "demo/dos_stub.hpp"
 #include "image/fields.hpp"
+#include "image/limits.hpp"
 #include "image/message_markup.hpp"
 #include "image/named_values.hpp"
 #include "image/stored_values.hpp"
@@ -229,7 +230,9 @@ ExtractReport extract_project(const IntroImage& image, const std::filesystem::pa
   if (!raw.empty()) write_text(toml, settings.text + raw);
   report.files.push_back(toml);
   report.files.insert(report.files.end(), settings.files.begin(), settings.files.end());
-  report.broken_limits = built.warnings;
+  report.broken_limits = image::limit_problems(image);
+  report.broken_limits.insert(report.broken_limits.end(), built.warnings.begin(),
+                              built.warnings.end());
   return report;
 }
 
