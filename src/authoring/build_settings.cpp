@@ -22,7 +22,7 @@ std::uint8_t effect(const TomlSection& top, std::string_view key, std::span<cons
   }
   std::string list;
   for (const EffectName& e : names) list += (list.empty() ? "" : ", ") + std::string(e.name);
-  top.fail(key, "'" + *name + "' is not a " + std::string(key) + " effect; write " + list +
+  top.fail(key, "'" + *name + "' is not an effect for '" + std::string(key) + "'; write " + list +
                     " (or the setting's number)");
 }
 
