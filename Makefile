@@ -7,7 +7,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libcli11-dev libsdl2-dev \
             libgtest-dev libgmock-dev libbenchmark-dev console-data xvfb xauth xdotool \
-            x11-apps imagemagick tmux
+            x11-apps imagemagick tmux libtomlplusplus-dev libfreetype-dev libimagequant-dev \
+            fonts-dejavu-core
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
