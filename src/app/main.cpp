@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   const auto inspect = add_inspect_command(app);
   const auto build = add_build_command(app);
   const auto extract = add_extract_command(app);
+  const auto new_project = add_new_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
       if (sub->get_name() == "inspect") return inspect();
       if (sub->get_name() == "build") return build();
       if (sub->get_name() == "extract") return extract();
+      if (sub->get_name() == "new") return new_project();
     }
     std::fputs(app.help().c_str(), stdout);
     return 0;

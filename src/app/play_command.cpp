@@ -8,6 +8,7 @@
 
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
+#include "authoring/project_builder.hpp"
 #include "demo/demo_intro.hpp"
 #include "host/headless_runner.hpp"
 #include "host/key_script.hpp"
@@ -35,11 +36,27 @@ struct PlayArguments {
   std::string end_screen = "auto";
 };
 
-// The image to play, or nothing after a one-line message on stderr.
+// A folder, or a file named intro.toml, is a project: built in memory and played.
+bool is_project(const std::string& argument) {
+  std::error_code error;
+  return !argument.empty() &&
+         (std::filesystem::is_directory(argument, error) ||
+          std::filesystem::path(argument).filename() == authoring::kProjectFileName);
+}
+
+// The image to play, or nothing after a message on stderr.
 std::optional<image::IntroImage> load(const PlayArguments& args) {
   try {
+    if (is_project(args.image)) {
+      authoring::BuiltProject built = authoring::build_project(args.image, {});
+      for (const std::string& w : built.warnings) std::fprintf(stderr, "vgaintro: %s\n", w.c_str());
+      return std::move(built.image);
+    }
     return args.image.empty() ? demo::make_demo_intro() : image::load_image_file(args.image);
   } catch (const image::ImageFileError& e) {
+    std::fprintf(stderr, "vgaintro: %s\n", e.what());
+    return std::nullopt;
+  } catch (const authoring::BuildError& e) {
     std::fprintf(stderr, "vgaintro: %s\n", e.what());
     return std::nullopt;
   }
@@ -127,7 +144,8 @@ std::function<int()> add_play_command(CLI::App& app) {
       "Play an intro image (the built-in demo when none is given): in a window, or headless "
       "and deterministic with --headless.");
   play->add_option("IMAGE", args->image,
-                   "intro image: an executable (191,358 bytes) or a raw image (191,134 bytes)");
+                   "intro image: an executable (191,358 bytes) or a raw image (191,134 bytes), "
+                   "or a project folder (built in memory, nothing written)");
   auto* headless = play->add_flag("--headless", args->headless,
                                   "run on emulated time alone, as fast as possible, no window");
   play->add_option("--keys", args->keys,

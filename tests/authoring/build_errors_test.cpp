@@ -1,5 +1,6 @@
 // Every kind of build error names its file, line and column, as a compiler does.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,11 +23,14 @@ struct ErrorCase {
 const std::vector<ErrorCase>& error_cases() {
   static const std::vector<ErrorCase> cases = {
       {"entry = \"slide\"\n", nullptr,
-       "intro.toml:1:9: error: 'slide' is not an effect for 'entry'; write show, fade-in, tiles, rise"},
+       "intro.toml:1:9: error: 'slide' is not an effect for 'entry'; write show, fade-in, tiles, "
+       "rise"},
       {"entry = \n", nullptr, "intro.toml:1:9: error: "},
       {"entri = \"show\"\n", nullptr, "intro.toml:1:1: error: unknown key 'entri'"},
-      {"rise_step = 3\n", nullptr, "intro.toml:1:13: error: rise_step 3 is not a positive divisor of 400"},
-      {"drop_step = 70000\n", nullptr, "intro.toml:1:13: error: 'drop_step' is 70000; write a number from -32768 to 32767"},
+      {"rise_step = 3\n", nullptr,
+       "intro.toml:1:13: error: rise_step 3 is not a positive divisor of 400"},
+      {"drop_step = 70000\n", nullptr,
+       "intro.toml:1:13: error: 'drop_step' is 70000; write a number from -32768 to 32767"},
       {"id_text = \"0123456789012345678901234567890123\"\n", nullptr,
        "intro.toml:1:11: error: 'id_text' is 34 bytes; it holds 32 at most"},
       {"[message]\nfile = \"message.txt\"\n", "HELLO {FASTEST} WORLD",
@@ -38,38 +42,54 @@ const std::vector<ErrorCase>& error_cases() {
       {"[message]\nfile = \"message.txt\"\n", "A } B", "message.txt:1:3: error: a lone '}'"},
       {"[message]\nfile = \"message.txt\"\n", "A {FASTER B",
        "message.txt:1:3: error: a '{' without its '}'"},
-      {"[message]\nfile = \"message.txt\"\n", "{231}", "message.txt:1:2: error: 231 is a command code"},
+      {"[message]\nfile = \"message.txt\"\n", "{231}",
+       "message.txt:1:2: error: 231 is a command code"},
       {"[message]\nfile = \"message.txt\"\n", "HI{SLOWER}{SLOWER}{FASTER}{FASTER}",
        "message.txt:1:11: error: this takes scroll_speed to -1"},
       {"[message]\nfile = \"message.txt\"\n", "{FASTER}{SLOWER}",
        "message.txt:1:17: error: a pass through the message draws no glyph"},
       {"[message]\nfile = \"message.txt\"\n", "A{CYCLE 1..5 delay 0}B",
        "message.txt:1:23: error: each pass through the message leaves 1 colour cycles more active"},
-      {"[message]\nfile = \"message.txt\"\n", "A{DROP}", "message.txt:1:2: error: no colour cycle is active here"},
+      {"[message]\nfile = \"message.txt\"\n", "A{DROP}",
+       "message.txt:1:2: error: no colour cycle is active here"},
       {"[message]\nfile = \"message.txt\"\n", "A{COPY 10..20 to 250}",
        "message.txt:1:2: error: the copy runs past colour 255"},
       {"[message]\nfile = \"message.txt\"\n", "caf\xC3\xA9 \xE2\x82\xAC",
        "message.txt:1:7: error: the font has no glyph code for this character"},
-      {"[message]\nfile = \"absent.txt\"\n", nullptr, "intro.toml:5:8: error: 'absent.txt' is not a file"},
+      {"[message]\nfile = \"absent.txt\"\n", nullptr,
+       "intro.toml:5:8: error: 'absent.txt' is not a file"},
       {"[path]\npoints = [[0, 0], [320, 5]]\n", nullptr,
        "intro.toml:5:10: error: path point 1 at (320, 5) is off the screen"},
-      {"[path]\nshape = \"polyline\"\ncontrol = [[0, 10], [319, 10], [0, 11], [319, 11], [0, 12]]\n",
-       nullptr, "intro.toml:5:9: error: the strip does not fit scroll_buffer: (path_width 1277 + glyph_width 32) x glyph_height 31 = 40579 bytes"},
-      {"[path]\nshape = \"spiral\"\n", nullptr, "intro.toml:5:9: error: unknown path shape 'spiral'"},
+      {"[path]\nshape = \"polyline\"\ncontrol = [[0, 10], [319, 10], [0, 11], [319, 11], [0, "
+       "12]]\n",
+       nullptr,
+       "intro.toml:5:9: error: the strip does not fit scroll_buffer: (path_width 1277 + "
+       "glyph_width 32) x glyph_height 31 = 40579 bytes"},
+      {"[path]\nshape = \"spiral\"\n", nullptr,
+       "intro.toml:5:9: error: unknown path shape 'spiral'"},
       {"[path]\nshape = \"arc\"\ncentre = [160, 100]\n", nullptr,
        "intro.toml:5:9: error: an arc path needs 'centre', 'radius', 'from_angle' and 'to_angle'"},
-      {"[tiles]\nreveal = \"zigzag\"\n", nullptr, "intro.toml:5:10: error: unknown tile order 'zigzag'"},
-      {"[tiles]\nerase = [1, 2]\n", nullptr, "intro.toml:5:9: error: 'tiles.erase' lists 2 tile codes; it takes exactly 160"},
-      {"[end_screen]\nfile = \"end.gif\"\n", nullptr, "intro.toml:5:8: error: 'end.gif': the closing screen is a .ans (ANSI art), .bin"},
-      {"[end_screen]\ncursor_row = 30\n", nullptr, "intro.toml:5:14: error: 'end_screen.cursor_row' is 30; write a number from 0 to 24"},
+      {"[tiles]\nreveal = \"zigzag\"\n", nullptr,
+       "intro.toml:5:10: error: unknown tile order 'zigzag'"},
+      {"[tiles]\nerase = [1, 2]\n", nullptr,
+       "intro.toml:5:9: error: 'tiles.erase' lists 2 tile codes; it takes exactly 160"},
+      {"[end_screen]\nfile = \"end.gif\"\n", nullptr,
+       "intro.toml:5:8: error: 'end.gif': the closing screen is a .ans (ANSI art), .bin"},
+      {"[end_screen]\ncursor_row = 30\n", nullptr,
+       "intro.toml:5:14: error: 'end_screen.cursor_row' is 30; write a number from 0 to 24"},
       {"[font]\ntruetype = \"missing.ttf\"\ncell = [16, 20]\n", nullptr,
        "intro.toml:5:12: error: 'missing.ttf' is not a file"},
-      {"[font]\nsheet = \"picture.png\"\ncell = [32, 31]\ncharacters = \"" 
+      {"[font]\nsheet = \"picture.png\"\ncell = [32, 31]\ncharacters = \""
        "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ\"\n",
-       nullptr, "intro.toml:7:14: error: 78 characters do not fit the sheet: it holds 10 x 6 cells of 32 x 31"},
-      {"[font]\nsheet = \"picture.png\"\n", nullptr, "intro.toml:5:9: error: say where the glyphs lie"},
-      {"[raw]\nnot_hex = \"00\"\n", nullptr, "intro.toml:5:1: error: a [raw] key is an image offset in hexadecimal"},
-      {"[raw]\n0x10 = \"0g\"\n", nullptr, "intro.toml:5:8: error: a [raw] value is a string of hexadecimal digits"},
+       nullptr,
+       "intro.toml:7:14: error: 78 characters do not fit the sheet: it holds 10 x 6 cells of 32 x "
+       "31"},
+      {"[font]\nsheet = \"picture.png\"\n", nullptr,
+       "intro.toml:5:9: error: say where the glyphs lie"},
+      {"[raw]\nnot_hex = \"00\"\n", nullptr,
+       "intro.toml:5:1: error: a [raw] key is an image offset in hexadecimal"},
+      {"[raw]\n0x10 = \"0g\"\n", nullptr,
+       "intro.toml:5:8: error: a [raw] value is a string of hexadecimal digits"},
       {"[raw]\n0x10 = \"00\"\n0x1019F = \"0000\"\n", nullptr,
        "intro.toml:4:1: error: the built image breaks a limit: text_pos starts at 0,"},
   };
@@ -80,7 +100,8 @@ class BuildErrors : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
-              ("vgaintro_build_errors_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+              ("vgaintro_build_errors_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     std::vector<std::uint8_t> pixels(64000, 1);

@@ -1,6 +1,7 @@
 // extract then build gives back every byte of an image, in the limits of a well-formed intro or
 // not; build then extract then build is stable.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -21,8 +22,8 @@ class ProjectFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
-              ("vgaintro_round_trip_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("vgaintro_round_trip_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -49,7 +50,8 @@ const std::vector<RoundTripCase>& round_trip_cases() {
                                              CMD_CYCLE_DROP, CMD_PALETTE_COPY, 1, 3, 250,
                                              CMD_SLOWER, 0x01, 0xFF, CMD_RESTART, 'X', 'Y'});
          for (std::size_t i = 0; i < 160; ++i) {
-           fields::reveal_order.set(b.image(), i, static_cast<std::uint8_t>(((i / 16) << 4) | (i % 16)));
+           fields::reveal_order.set(b.image(), i,
+                                    static_cast<std::uint8_t>(((i / 16) << 4) | (i % 16)));
          }
        }},
       {"operands that look like commands", true,
@@ -73,7 +75,9 @@ const std::vector<RoundTripCase>& round_trip_cases() {
          b.set(fields::glyph_offset, 'A', std::uint16_t{63'999});
        }},
       {"message without restart", false,
-       [](ImageBuilder& b) { b.text(std::vector<std::uint8_t>{'A', 'B', 0, 'C'}); }},
+       [](ImageBuilder& b) {
+         b.text(std::vector<std::uint8_t>{'A', 'B', 0, 'C'});
+       }},
       {"message filling scroll_text with no restart", false,
        [](ImageBuilder& b) { b.text(std::vector<std::uint8_t>(4000, 'Q')); }},
       {"command cut off by the end of the text", false,
@@ -100,7 +104,9 @@ const std::vector<RoundTripCase>& round_trip_cases() {
        }},
       {"empty path", false, [](ImageBuilder& b) { b.set(fields::path_width, std::uint16_t{0}); }},
       {"tile codes that name no tile", false,
-       [](ImageBuilder& b) { b.bytes(fields::erase_order, {0xA0, 0xFF, 0x9F}); }},
+       [](ImageBuilder& b) {
+         b.bytes(fields::erase_order, {0xA0, 0xFF, 0x9F});
+       }},
       {"state and reserved bytes not as stored", false,
        [](ImageBuilder& b) {
          b.set(fields::text_pos, std::uint16_t{7}).set(fields::cycle_top, std::int16_t{3});
@@ -120,7 +126,8 @@ TEST_F(ProjectFolder, ExtractThenBuildGivesBackEveryByte) {
     const IntroImage original = builder.build();
     std::filesystem::remove_all(folder_);
     const ExtractReport report = extract_project(original, folder_);
-    EXPECT_EQ(report.broken_limits.empty(), c.in_limits) << c.name << ": " << (report.broken_limits.empty() ? "" : report.broken_limits[0]);
+    EXPECT_EQ(report.broken_limits.empty(), c.in_limits)
+        << c.name << ": " << (report.broken_limits.empty() ? "" : report.broken_limits[0]);
     const BuiltProject built = build_project(folder_, {.allow_out_of_limits = !c.in_limits});
     EXPECT_TRUE(built.image == original) << c.name;
     if (!c.in_limits) {
