@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace vgaintro::authoring {
 namespace {
@@ -36,8 +37,10 @@ TEST(TileOrders, PresetsGoTheWayTheirNamesSay) {
 TEST(TileOrders, RandomOrdersFollowTheirSeed) {
   EXPECT_EQ(*tile_preset("random", 3), *tile_preset("random", 3));
   EXPECT_NE(*tile_preset("random", 3), *tile_preset("random", 4));
-  // Fixed for ever: the order must not change with the standard library.
-  EXPECT_EQ((*tile_preset("random", 1))[0], (*tile_preset("random", 1))[0]);
+  // Pinned: a project's random order must not change with the compiler or its library.
+  const auto pinned = *tile_preset("random", 1);
+  EXPECT_EQ((std::vector<int>{pinned[0], pinned[1], pinned[2], pinned[3]}),
+            (std::vector<int>{0x90, 0x94, 0x80, 0x67}));
 }
 
 }  // namespace
