@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "authoring/build_context.hpp"
+#include "authoring/console_font.hpp"
 #include "authoring/glyph_codes.hpp"
 #include "authoring/png_input.hpp"
 #include "authoring/truetype_font.hpp"
@@ -40,9 +41,10 @@ std::pair<int, int> cell_size(const TomlSection& font) {
   return {w, h};
 }
 
-Grid read_grid(const TomlSection& font, std::string_view default_characters) {
+Grid read_grid(const TomlSection& font, std::string_view default_characters,
+               std::optional<std::pair<int, int>> fixed_cell = std::nullopt) {
   Grid g;
-  std::tie(g.cell_width, g.cell_height) = cell_size(font);
+  std::tie(g.cell_width, g.cell_height) = fixed_cell ? *fixed_cell : cell_size(font);
   int ox = 0, oy = 0;
   if (const auto origin = font.pair("origin")) {
     ox = static_cast<int>(origin->first);
@@ -133,9 +135,16 @@ void build_sheet_font(BuildContext& context, const TomlSection& font) {
   set_glyph_size(context, grid.cell_width, grid.cell_height);
 }
 
-void build_truetype_font(BuildContext& context, const TomlSection& font) {
-  const auto bytes = context.read_file(font, "truetype", kLargestFont);
-  const Grid grid = read_grid(font, kPrintableAscii);
+// TrueType and console fonts are drawn with a gradient; `key` names the font file.
+void build_rendered_font(BuildContext& context, const TomlSection& font, std::string_view key) {
+  const bool console = key == "psf";
+  const int scale = console ? static_cast<int>(font.integer("scale", 1, 4).value_or(1)) : 1;
+  if (console && font.has("cell")) {
+    font.fail("cell", "a console font's cell is 8 x 16 dots times 'scale'; give 'scale' instead");
+  }
+  const Grid grid =
+      read_grid(font, kPrintableAscii,
+                console ? std::optional(std::pair{8 * scale, 16 * scale}) : std::nullopt);
   TrueTypeStyle style;
   style.cell_width = grid.cell_width;
   style.cell_height = grid.cell_height;
@@ -143,9 +152,9 @@ void build_truetype_font(BuildContext& context, const TomlSection& font) {
       static_cast<int>(font.integer("size", 4, 400).value_or(grid.cell_height * 3 / 4));
   const toml::node* colours = font.node("colours");
   if (colours == nullptr) {
-    font.fail("truetype",
-              "a TrueType font needs 'colours = \"FIRST..END\"', the palette range of "
-              "its gradient");
+    font.fail(key,
+              "a drawn font needs 'colours = \"FIRST..END\"', the palette range of its "
+              "gradient");
   }
   const ColourRange range = read_colour_range(font, *colours, "'font.colours'");
   style.first_colour = static_cast<std::uint8_t>(range.first);
@@ -157,10 +166,22 @@ void build_truetype_font(BuildContext& context, const TomlSection& font) {
   }
   auto sheet = fields::font_sheet.span(context.image).first<64000>();
   std::ranges::fill(sheet, style.background);
-  try {
-    render_truetype(bytes, style, grid.characters, grid.offsets, sheet);
-  } catch (const FontInputError& e) {
-    font.fail("truetype", "'" + *font.string("truetype") + "': " + e.what());
+  if (console) {
+    context.read_file(font, key, kLargestFont);  // checked and followed like every input
+    try {
+      // Console fonts are usually gzip-compressed: load_psf reads both kinds by name.
+      const render::TextFont psf = render::load_psf(context.resolve(*font.string(key)));
+      render_console_font(psf, scale, style, grid.codes, grid.offsets, sheet);
+    } catch (const render::FontError& e) {
+      font.fail(key, e.what());
+    }
+  } else {
+    const auto bytes = context.read_file(font, key, kLargestFont);
+    try {
+      render_truetype(bytes, style, grid.characters, grid.offsets, sheet);
+    } catch (const FontInputError& e) {
+      font.fail(key, "'" + *font.string(key) + "': " + e.what());
+    }
   }
   write_table(context, glyph_table(grid.codes, grid.offsets,
                                    font.boolean("small_to_capital").value_or(true)));
@@ -198,7 +219,7 @@ void build_truetype_font(BuildContext& context, const TomlSection& font) {
 
 std::array<bool, 256> reserved_font_colours(const TomlSection& font) {
   std::array<bool, 256> reserved{};
-  if (!font.has("truetype")) return reserved;
+  if (!font.has("truetype") && !font.has("psf")) return reserved;
   if (const toml::node* colours = font.node("colours");
       colours != nullptr && font.has("gradient")) {
     const ColourRange r = read_colour_range(font, *colours, "'font.colours'");
@@ -213,16 +234,18 @@ std::array<bool, 256> reserved_font_colours(const TomlSection& font) {
 
 void build_font(BuildContext& context, const std::optional<TomlSection>& font) {
   if (!font) return;  // the stored glyph table: every code at the sheet's top-left corner
-  font->only_keys({"sheet", "truetype", "size", "cell", "origin", "characters", "offsets",
-                   "glyph_width", "glyph_height", "colours", "gradient", "background", "outline",
-                   "outline_colour", "small_to_capital"});
-  if (font->has("sheet") == font->has("truetype")) {
-    font->fail("sheet", "[font] takes either 'sheet = \"FILE.png\"' or 'truetype = \"FILE.ttf\"'");
+  font->only_keys({"sheet", "truetype", "psf", "scale", "size", "cell", "origin", "characters",
+                   "offsets", "glyph_width", "glyph_height", "colours", "gradient", "background",
+                   "outline", "outline_colour", "small_to_capital"});
+  if (font->has("sheet") + font->has("truetype") + font->has("psf") != 1) {
+    font->fail("sheet",
+               "[font] takes one of 'sheet = \"FILE.png\"', 'truetype = \"FILE.ttf\"' "
+               "or 'psf = \"FILE.psf\"'");
   }
   if (font->has("sheet")) {
     build_sheet_font(context, *font);
   } else {
-    build_truetype_font(context, *font);
+    build_rendered_font(context, *font, font->has("psf") ? "psf" : "truetype");
   }
 }
 

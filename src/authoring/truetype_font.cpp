@@ -26,7 +26,6 @@ struct Face {
 };
 
 constexpr int kSheetWidth = 320;
-constexpr int kSheetHeight = 200;
 // Coverage from which a pixel counts as part of the glyph: the sheet has no partial colours.
 constexpr int kCoverageThreshold = 110;
 
@@ -76,26 +75,7 @@ void render_truetype(std::span<const std::uint8_t> font_file, const TrueTypeStyl
         }
       }
     }
-    for (int y = 0; y < style.cell_height; ++y) {
-      const auto shade = static_cast<std::uint8_t>(
-          style.first_colour + (y * style.colour_count) / std::max(1, style.cell_height));
-      for (int x = 0; x < style.cell_width; ++x) {
-        const int sx = cell_x + x, sy = cell_y + y;
-        if (sx >= kSheetWidth || sy >= kSheetHeight) continue;
-        const auto at = [&](int mx, int my) {
-          return mx >= 0 && my >= 0 && mx < style.cell_width && my < style.cell_height &&
-                 mask[static_cast<std::size_t>(my * style.cell_width + mx)] != 0;
-        };
-        std::uint8_t colour = style.background;
-        if (at(x, y)) {
-          colour = shade;
-        } else if (style.has_outline &&
-                   (at(x - 1, y) || at(x + 1, y) || at(x, y - 1) || at(x, y + 1))) {
-          colour = style.outline;
-        }
-        sheet[static_cast<std::size_t>(sy * kSheetWidth + sx)] = colour;
-      }
-    }
+    paint_cell(mask, style, cell_x, cell_y, sheet);
   }
 }
 

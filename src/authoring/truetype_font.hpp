@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "authoring/glyph_cell.hpp"
+
 namespace vgaintro::authoring {
 
 class FontInputError : public std::runtime_error {
@@ -15,15 +17,8 @@ class FontInputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct TrueTypeStyle {
-  int pixel_size = 24;              // the font's size in pixels (em height)
-  int cell_width = 32;              // glyph_width
-  int cell_height = 31;             // glyph_height
-  std::uint8_t first_colour = 192;  // the gradient: top row takes first, bottom row the last
-  int colour_count = 16;
-  std::uint8_t background = 0;  // colour of a cell's uncovered pixels
-  std::uint8_t outline = 0;     // drawn round each glyph when has_outline
-  bool has_outline = false;
+struct TrueTypeStyle : CellStyle {
+  int pixel_size = 24;  // the font's size in pixels (em height)
 };
 
 // Draws character `characters[i]` into the cell at `cell_offsets[i]` of the 320 x 200 sheet.
