@@ -77,13 +77,17 @@ const std::vector<ErrorCase>& error_cases() {
        "intro.toml:5:8: error: 'end.gif': the closing screen is a .ans (ANSI art), .bin"},
       {"[end_screen]\ncursor_row = 30\n", nullptr,
        "intro.toml:5:14: error: 'end_screen.cursor_row' is 30; write a number from 0 to 24"},
-      {"[font]\ntruetype = \"missing.ttf\"\ncell = [16, 20]\n", nullptr,
+      {"[font]\ntruetype = \"missing.ttf\"\ncell = [16, 20]\ncolours = \"1..5\"\n", nullptr,
        "intro.toml:5:12: error: 'missing.ttf' is not a file"},
       {"[font]\nsheet = \"picture.png\"\ncell = [32, 31]\ncharacters = \""
        "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ\"\n",
        nullptr,
        "intro.toml:7:14: error: 78 characters do not fit the sheet: it holds 10 x 6 cells of 32 x "
        "31"},
+      {"[font]\ntruetype = \"x.ttf\"\ncell = [16, 20]\n", nullptr,
+       "intro.toml:5:12: error: a drawn font needs 'colours = \"FIRST..END\"'"},
+      {"[font]\npsf = \"x.psf\"\ncell = [16, 20]\n", nullptr,
+       "intro.toml:6:8: error: a console font's cell is 8 x 16 dots times 'scale'"},
       {"[font]\nsheet = \"picture.png\"\n", nullptr,
        "intro.toml:5:9: error: say where the glyphs lie"},
       {"[raw]\nnot_hex = \"00\"\n", nullptr,
