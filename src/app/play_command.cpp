@@ -8,6 +8,7 @@
 
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
+#include "app/project_watch.hpp"
 #include "authoring/project_builder.hpp"
 #include "demo/demo_intro.hpp"
 #include "host/headless_runner.hpp"
@@ -34,6 +35,7 @@ struct PlayArguments {
   bool fullscreen = false;
   std::string font;
   std::string end_screen = "auto";
+  bool watch = false;
 };
 
 // A folder, or a file named intro.toml, is a project: built in memory and played.
@@ -44,6 +46,19 @@ bool is_project(const std::string& argument) {
           std::filesystem::path(argument).filename() == authoring::kProjectFileName);
 }
 
+// An image piped in ("-"): read to one byte past the largest valid size, so a long file shows.
+image::IntroImage read_standard_input() {
+  std::vector<std::uint8_t> bytes(image::kExecutableSize + 1);
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const std::size_t n = std::fread(bytes.data() + got, 1, bytes.size() - got, stdin);
+    if (n == 0) break;
+    got += n;
+  }
+  bytes.resize(got);
+  return image::parse_image_file(bytes, "standard input");
+}
+
 // The image to play, or nothing after a message on stderr.
 std::optional<image::IntroImage> load(const PlayArguments& args) {
   try {
@@ -52,6 +67,7 @@ std::optional<image::IntroImage> load(const PlayArguments& args) {
       for (const std::string& w : built.warnings) std::fprintf(stderr, "vgaintro: %s\n", w.c_str());
       return std::move(built.image);
     }
+    if (args.image == "-") return read_standard_input();
     return args.image.empty() ? demo::make_demo_intro() : image::load_image_file(args.image);
   } catch (const image::ImageFileError& e) {
     std::fprintf(stderr, "vgaintro: %s\n", e.what());
@@ -135,6 +151,16 @@ int play_in_window(const PlayArguments& args) {
 }
 #endif
 
+int play_watching_project(const PlayArguments& args) {
+  if (!is_project(args.image)) return bad_usage("--watch plays a project folder: give DIR");
+  std::vector<std::string> window;
+  window.insert(window.end(), {"--aspect", args.aspect, "--end-screen", args.end_screen});
+  if (args.scale) window.insert(window.end(), {"--scale", std::to_string(*args.scale)});
+  if (args.fullscreen) window.push_back("--fullscreen");
+  if (!args.font.empty()) window.insert(window.end(), {"--font", args.font});
+  return play_watching(args.image, window);
+}
+
 }  // namespace
 
 std::function<int()> add_play_command(CLI::App& app) {
@@ -179,7 +205,14 @@ std::function<int()> add_play_command(CLI::App& app) {
       "Headless: standard output receives exactly the bytes the presentation prints; all\n"
       "messages of vgaintro go to standard error. Same image and same keys give\n"
       "byte-identical output.");
-  return [args] { return args->headless ? play_headless(*args) : play_in_window(*args); };
+  play->add_flag("--watch", args->watch,
+                 "window, project folder: rebuild and restart whenever a file of the project "
+                 "changes")
+      ->excludes(headless);
+  return [args] {
+    if (args->watch) return play_watching_project(*args);
+    return args->headless ? play_headless(*args) : play_in_window(*args);
+  };
 }
 
 }  // namespace vgaintro::app
