@@ -4,15 +4,35 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DESTDIR ?=
+# V=1 shows every build step.
+V ?= 0
 
 PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libcli11-dev libsdl2-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev console-data xvfb xauth xdotool \
-            x11-apps imagemagick tmux libtomlplusplus-dev libfreetype-dev libimagequant-dev \
+            nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev console-data xvfb \
+            xauth xdotool x11-apps imagemagick tmux libdeflate-dev ninja-build clang-14 \
+            libclang-rt-14-dev libtomlplusplus-dev libfreetype-dev libimagequant-dev \
             fonts-dejavu-core
-
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test bench format clean
+# Ninja schedules the build better than Make and starts faster; a build directory made earlier
+# with another generator is configured afresh (its cache names the old generator).
+GENERATOR := -G Ninja
+define fresh_cache_for_ninja
+	@if [ -f $(1)/CMakeCache.txt ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(1)/CMakeCache.txt; then \
+	  rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; \
+	fi
+endef
+
+# `make fuzz`: every fuzz target of fuzz/ for FUZZ_SECONDS each, FUZZ_JOBS at a time.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+FUZZ_BUILD_DIR ?= build-fuzz
+# `make test-asan`: the test suite once more, built with AddressSanitizer and UBSan.
+ASAN_BUILD_DIR ?= build-asan
+
+.PHONY: all deps configure build run test test-asan bench fuzz install uninstall format clean
 
 all: build
 
@@ -26,23 +46,69 @@ deps:
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 
+# The benchmarks build only through `make bench`.
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	$(call fresh_cache_for_ninja,$(BUILD_DIR))
+	@cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DVGAINTRO_BENCH=$(if $(BENCH),ON,OFF) >/dev/null
 
+# Quiet unless something is wrong: the warnings, or the whole log of a failed build.
 build: configure
+ifeq ($(V),1)
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+else
+	@echo "Building in $(BUILD_DIR)/ (V=1 shows every step)"; \
+	if cmake --build $(BUILD_DIR) -j $(JOBS) >$(BUILD_DIR)/build.log 2>&1; then \
+	  grep -E -A3 'warning:' $(BUILD_DIR)/build.log || true; \
+	else \
+	  grep -v -E '^\[ *[0-9]+%\] Built target' $(BUILD_DIR)/build.log | tail -n 60; \
+	  echo "Build failed; the whole log is $(BUILD_DIR)/build.log"; exit 1; \
+	fi
+endif
 
 run: build
 	./$(BUILD_DIR)/vgaintro play
 
+# A passing run prints the summary; a failing one the failed tests with their output.
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@log=$(BUILD_DIR)/test.log; \
+	if ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) >$$log 2>&1; then \
+	  grep -E 'tests passed|Total Test time' $$log; \
+	else \
+	  grep -v -E ' Passed +[0-9.]+ sec$$' $$log; \
+	  echo "The whole log is $$log"; exit 1; \
+	fi
 
-bench: build
+test-asan: deps
+	$(call fresh_cache_for_ninja,$(ASAN_BUILD_DIR))
+	@cmake -S . -B $(ASAN_BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVGAINTRO_SANITIZE=ON \
+	  -DVGAINTRO_BENCH=OFF >/dev/null
+	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	$(call fresh_cache_for_ninja,$(FUZZ_BUILD_DIR))
+	@CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVGAINTRO_FUZZ=ON -DVGAINTRO_TESTS=OFF -DVGAINTRO_BENCH=OFF -DVGAINTRO_WINDOW=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
+	fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+bench:
+	@$(MAKE) --no-print-directory build BENCH=1
 	@for b in $(BUILD_DIR)/*_bench; do echo "== $$b"; $$b; done
+
+install: build
+	install -D -m 755 $(BUILD_DIR)/vgaintro $(DESTDIR)$(PREFIX)/bin/vgaintro
+	install -D -m 644 doc/vgaintro.1 $(DESTDIR)$(PREFIX)/share/man/man1/vgaintro.1
+	install -D -m 644 doc/vgaintro.bash-completion \
+	  $(DESTDIR)$(PREFIX)/share/bash-completion/completions/vgaintro
+
+uninstall:
+	rm -f $(DESTDIR)$(PREFIX)/bin/vgaintro $(DESTDIR)$(PREFIX)/share/man/man1/vgaintro.1 \
+	  $(DESTDIR)$(PREFIX)/share/bash-completion/completions/vgaintro
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_BUILD_DIR) $(ASAN_BUILD_DIR)

@@ -1,17 +1,16 @@
-// The subcommands of the vgaintro command line.
+// The commands of the vgaintro command line.
 #pragma once
 
-#include <CLI/CLI.hpp>
-#include <functional>
+#include "app/command_line.hpp"
 
 namespace vgaintro::app {
 
-// Each adds its subcommand to `app` and returns the action that runs it, giving the exit status.
-std::function<int()> add_play_command(CLI::App& app);
-std::function<int()> add_demo_command(CLI::App& app);
-std::function<int()> add_inspect_command(CLI::App& app);
-std::function<int()> add_build_command(CLI::App& app);
-std::function<int()> add_extract_command(CLI::App& app);
-std::function<int()> add_new_command(CLI::App& app);
+// Each adds its command, with its options, help text and action, to `line`.
+void add_play_command(CommandLine& line);
+void add_demo_command(CommandLine& line);
+void add_inspect_command(CommandLine& line);
+void add_build_command(CommandLine& line);
+void add_extract_command(CommandLine& line);
+void add_new_command(CommandLine& line);
 
 }  // namespace vgaintro::app

@@ -1,6 +1,7 @@
 // vgaintro demo -o FILE: writes the built-in demo intro in the executable form.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/commands.hpp"
@@ -10,21 +11,34 @@
 
 namespace vgaintro::app {
 
-std::function<int()> add_demo_command(CLI::App& app) {
-  auto output = std::make_shared<std::string>();
-  CLI::App* demo = app.add_subcommand(
-      "demo", "Write the built-in demo intro as an executable intro image (191,358 bytes).");
-  demo->add_option("-o,--output", *output, "file to write")->required();
-  return [output] {
-    try {
-      image::write_executable_file(*output, demo::make_demo_intro());
-    } catch (const image::ImageFileError& e) {
-      std::fprintf(stderr, "vgaintro: %s\n", e.what());
-      return kExitRunFailure;
-    }
-    std::fprintf(stderr, "vgaintro: wrote the demo intro to '%s'\n", output->c_str());
-    return 0;
-  };
+void add_demo_command(CommandLine& line) {
+  auto output = std::make_shared<std::optional<std::string>>();
+  Command demo = line.add_command(
+      "demo", "Write the built-in demo intro as an executable intro image (191,358 bytes).",
+      [output] {
+        if (!*output) {
+          std::fputs(
+              "vgaintro: demo: -o FILE is missing; say where to write the intro, e.g. "
+              "'vgaintro demo -o demo.exe' (- for standard output)\n",
+              stderr);
+          return kExitBadInput;
+        }
+        try {
+          image::write_executable_file(**output, demo::make_demo_intro());
+        } catch (const image::ImageFileError& e) {
+          std::fprintf(stderr, "vgaintro: %s\n", e.what());
+          return kExitRunFailure;
+        }
+        if (**output != "-") {
+          std::fprintf(stderr, "vgaintro: wrote the demo intro to '%s'\n", (*output)->c_str());
+        }
+        return 0;
+      });
+  add_text_option(demo, "-o,--output", "FILE", *output,
+                  "the file to write (replaced only once it is complete); - for standard "
+                  "output");
+  demo.add_example("vgaintro demo -o demo.exe", "the demo as a file to play, inspect or edit");
+  demo.add_example("vgaintro demo -o - | sha256sum", "the same bytes on standard output");
 }
 
 }  // namespace vgaintro::app

@@ -7,5 +7,6 @@ namespace vgaintro::app {
 inline constexpr int kExitRunFailure = 1;    // a run-time failure, such as no display
 inline constexpr int kExitBadInput = 2;      // bad input or usage
 inline constexpr int kExitRetraceBound = 3;  // --max-retraces stopped the run
+inline constexpr int kExitLimitsBroken = 4;  // inspect --check: the image breaks its limits
 
 }  // namespace vgaintro::app

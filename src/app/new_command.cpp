@@ -1,6 +1,7 @@
 // vgaintro new DIR: a new project folder holding the demo's files, ready to edit and play.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/commands.hpp"
@@ -11,12 +12,14 @@
 
 namespace vgaintro::app {
 
-std::function<int()> add_new_command(CLI::App& app) {
-  auto folder = std::make_shared<std::string>();
-  CLI::App* command = app.add_subcommand(
-      "new", "Start a project folder from the built-in demo's files (intro.toml, picture, ...).");
-  command->add_option("DIR", *folder, "folder to create (or an empty one)")->required();
-  return [folder] {
+namespace {
+int run_new(const std::optional<std::string>& argument) {
+  if (!argument) {
+    std::fputs("vgaintro: new: give the folder to create, e.g. 'vgaintro new myintro'\n", stderr);
+    return kExitBadInput;
+  }
+  const std::string* folder = &*argument;
+  {
     const std::filesystem::path dir = *folder;
     std::error_code error;
     if (std::filesystem::exists(dir / authoring::kProjectFileName, error)) {
@@ -45,7 +48,18 @@ std::function<int()> add_new_command(CLI::App& app) {
                  "it with 'vgaintro build %s -o INTRO.EXE'\n",
                  folder->c_str(), folder->c_str(), folder->c_str());
     return 0;
-  };
+  }
+}
+}  // namespace
+
+void add_new_command(CommandLine& line) {
+  auto folder = std::make_shared<std::optional<std::string>>();
+  Command command = line.add_command(
+      "new", "Start a project folder from the built-in demo's files (intro.toml, picture, ...).",
+      [folder] { return run_new(*folder); });
+  add_argument(command, "DIR", *folder, "the folder to create (or an empty one)");
+  command.add_example("vgaintro new myintro && vgaintro play myintro --watch",
+                      "a new project, replayed on every save");
 }
 
 }  // namespace vgaintro::app

@@ -8,99 +8,69 @@
 
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
+#include "app/image_argument.hpp"
 #include "app/project_watch.hpp"
-#include "authoring/project_builder.hpp"
-#include "demo/demo_intro.hpp"
 #include "host/headless_runner.hpp"
 #include "host/key_script.hpp"
+#include "host/snapshot.hpp"
 #ifdef VGAINTRO_HAVE_WINDOW
 #include "host/window/window_player.hpp"
 #endif
-#include "image/executable_form.hpp"
+#include "io/decimal_number.hpp"
 
 namespace vgaintro::app {
 
 namespace {
 
+constexpr std::uint64_t kLargestScale = 16;
+
 struct PlayArguments {
-  std::string image;
+  std::optional<std::string> image;
   bool headless = false;
-  std::string keys;
+  std::vector<host::KeyEvent> keys;
   std::optional<std::uint64_t> max_retraces;
-  std::string trace;
+  std::optional<std::string> trace;
   std::optional<std::uint64_t> snapshot_at;
-  std::string snapshot_dir;
+  bool snapshot_at_end = false;
+  std::optional<std::string> snapshot_dir;
   std::string aspect = "4:3";
-  std::optional<int> scale;
+  std::optional<std::uint64_t> scale;
   bool fullscreen = false;
-  std::string font;
+  std::optional<std::string> font;
   std::string end_screen = "auto";
   bool watch = false;
 };
 
-// A folder, or a file named intro.toml, is a project: built in memory and played.
-bool is_project(const std::string& argument) {
-  std::error_code error;
-  return !argument.empty() &&
-         (std::filesystem::is_directory(argument, error) ||
-          std::filesystem::path(argument).filename() == authoring::kProjectFileName);
-}
-
-// An image piped in ("-"): read to one byte past the largest valid size, so a long file shows.
-image::IntroImage read_standard_input() {
-  std::vector<std::uint8_t> bytes(image::kExecutableSize + 1);
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const std::size_t n = std::fread(bytes.data() + got, 1, bytes.size() - got, stdin);
-    if (n == 0) break;
-    got += n;
-  }
-  bytes.resize(got);
-  return image::parse_image_file(bytes, "standard input");
-}
-
-// The image to play, or nothing after a message on stderr.
-std::optional<image::IntroImage> load(const PlayArguments& args) {
-  try {
-    if (is_project(args.image)) {
-      authoring::BuiltProject built = authoring::build_project(args.image, {});
-      for (const std::string& w : built.warnings) std::fprintf(stderr, "vgaintro: %s\n", w.c_str());
-      return std::move(built.image);
-    }
-    if (args.image == "-") return read_standard_input();
-    return args.image.empty() ? demo::make_demo_intro() : image::load_image_file(args.image);
-  } catch (const image::ImageFileError& e) {
-    std::fprintf(stderr, "vgaintro: %s\n", e.what());
-    return std::nullopt;
-  } catch (const authoring::BuildError& e) {
-    std::fprintf(stderr, "vgaintro: %s\n", e.what());
-    return std::nullopt;
-  }
-}
-
-int bad_usage(const std::string& message) {
-  std::fprintf(stderr, "vgaintro play: %s\n", message.c_str());
-  return kExitBadInput;
-}
-
 int play_headless(const PlayArguments& args) {
+  const bool snapshot = args.snapshot_at.has_value() || args.snapshot_at_end;
+  if (snapshot != args.snapshot_dir.has_value()) {
+    std::fputs(
+        "vgaintro: play: --snapshot-at and --snapshot-dir go together; give both, e.g. "
+        "--snapshot-at end --snapshot-dir snap\n",
+        stderr);
+    return kExitBadInput;
+  }
+  auto image = load_image_argument(args.image);
+  if (!image) return kExitBadInput;
+
   host::HeadlessOptions options;
-  try {
-    options.keys = host::parse_key_script(args.keys);
-  } catch (const host::KeyScriptError& e) {
-    return bad_usage(e.what());
-  }
-  if (args.snapshot_at.has_value() != !args.snapshot_dir.empty()) {
-    return bad_usage("--snapshot-at and --snapshot-dir go together; give both");
-  }
+  options.keys = args.keys;
   options.max_retraces = args.max_retraces;
-  if (!args.trace.empty()) options.trace = args.trace;
+  if (args.trace) options.trace = *args.trace;
   options.snapshot_at = args.snapshot_at;
-  if (!args.snapshot_dir.empty()) options.snapshot_dir = args.snapshot_dir;
+  options.snapshot_at_end = args.snapshot_at_end;
+  if (args.snapshot_dir) {
+    options.snapshot_dir = *args.snapshot_dir;
+    // Said now, not when the run reaches the snapshot's retrace.
+    try {
+      host::prepare_snapshot_dir(*options.snapshot_dir);
+    } catch (const host::SnapshotError& e) {
+      std::fprintf(stderr, "vgaintro: %s\n", e.what());
+      return kExitRunFailure;
+    }
+  }
   options.show_progress = isatty(STDERR_FILENO) == 1;
 
-  auto image = load(args);
-  if (!image) return kExitBadInput;
   const host::HeadlessResult result = host::run_headless(std::move(*image), options);
   if (!result.ended) {
     std::fprintf(stderr,
@@ -114,105 +84,140 @@ int play_headless(const PlayArguments& args) {
 #ifndef VGAINTRO_HAVE_WINDOW
 int play_in_window(const PlayArguments&) {
   std::fputs(
-      "vgaintro: this build has no window player; play headless with 'vgaintro play IMAGE "
-      "--headless --keys esc@N'\n",
+      "vgaintro: this build has no window player; play headless, e.g. 'vgaintro play IMAGE "
+      "--headless --keys esc@300 --max-retraces 5000'\n",
       stderr);
   return kExitRunFailure;
 }
 #else
 int play_in_window(const PlayArguments& args) {
   host::window::WindowOptions options;
-  if (args.aspect == "4:3") {
-    options.aspect = host::window::Aspect::four_by_three;
-  } else if (args.aspect == "square") {
-    options.aspect = host::window::Aspect::square;
-  } else {
-    return bad_usage("--aspect takes 4:3 or square, not '" + args.aspect + "'");
-  }
-  options.scale = args.scale;
+  options.aspect =
+      args.aspect == "square" ? host::window::Aspect::square : host::window::Aspect::four_by_three;
+  if (args.scale) options.scale = static_cast<int>(*args.scale);
   options.fullscreen = args.fullscreen;
-  if (!args.font.empty()) options.font = args.font;
-  if (args.end_screen == "auto") {
-    options.end_screen = host::window::EndScreen::automatic;
-  } else if (args.end_screen == "ansi") {
+  if (args.font) options.font = *args.font;
+  if (args.end_screen == "ansi") {
     options.end_screen = host::window::EndScreen::ansi;
-  } else if (args.end_screen == "raw") {
+  } else if (args.end_screen == "dos-output") {
     options.end_screen = host::window::EndScreen::raw;
   } else if (args.end_screen == "none") {
     options.end_screen = host::window::EndScreen::none;
   } else {
-    return bad_usage("--end-screen takes auto, ansi, raw or none, not '" + args.end_screen + "'");
+    options.end_screen = host::window::EndScreen::automatic;
   }
-  options.image_name = args.image.empty() ? "the built-in demo" : args.image;
-  options.image_argument = args.image;
-  auto image = load(args);
+  options.image_name = args.image ? *args.image : "the built-in demo";
+  options.image_argument = args.image.value_or("");
+  auto image = load_image_argument(args.image);
   if (!image) return kExitBadInput;
   return host::window::play_in_window(std::move(*image), options);
 }
 #endif
 
+// The window options as given, for the player process that --watch restarts.
 int play_watching_project(const PlayArguments& args) {
-  if (!is_project(args.image)) return bad_usage("--watch plays a project folder: give DIR");
-  std::vector<std::string> window;
-  window.insert(window.end(), {"--aspect", args.aspect, "--end-screen", args.end_screen});
+  if (!args.image || !is_project_argument(*args.image)) {
+    std::fputs("vgaintro: play: --watch plays a project folder; give DIR, e.g. 'vgaintro play "
+               "myintro --watch'\n",
+               stderr);
+    return kExitBadInput;
+  }
+  std::vector<std::string> window = {"--aspect", args.aspect, "--end-screen", args.end_screen};
   if (args.scale) window.insert(window.end(), {"--scale", std::to_string(*args.scale)});
   if (args.fullscreen) window.push_back("--fullscreen");
-  if (!args.font.empty()) window.insert(window.end(), {"--font", args.font});
-  return play_watching(args.image, window);
+  if (args.font) window.insert(window.end(), {"--font", *args.font});
+  return play_watching(*args.image, window);
 }
 
 }  // namespace
 
-std::function<int()> add_play_command(CLI::App& app) {
+void add_play_command(CommandLine& line) {
   auto args = std::make_shared<PlayArguments>();
-  CLI::App* play = app.add_subcommand(
+  Command play = line.add_command(
       "play",
       "Play an intro image (the built-in demo when none is given): in a window, or headless "
-      "and deterministic with --headless.");
-  play->add_option("IMAGE", args->image,
-                   "intro image: an executable (191,358 bytes) or a raw image (191,134 bytes), "
-                   "or a project folder (built in memory, nothing written)");
-  auto* headless = play->add_flag("--headless", args->headless,
-                                  "run on emulated time alone, as fast as possible, no window");
-  play->add_option("--keys", args->keys,
-                   "headless key script: KEY@N,... delivers KEY during the wait of retrace N; "
-                   "KEY is a name (" +
-                       host::key_names() + ")")
-      ->needs(headless);
-  play->add_option("--max-retraces", args->max_retraces,
-                   "headless: give the run up at retrace N (exit status 3)")
-      ->needs(headless);
-  play->add_option("--trace", args->trace, "headless: write the JSON Lines trace to FILE")
-      ->needs(headless);
-  play->add_option("--snapshot-at", args->snapshot_at,
-                   "headless: at retrace N write image.bin, vram.bin, dac.bin, screen.png")
-      ->needs(headless);
-  play->add_option("--snapshot-dir", args->snapshot_dir, "headless: where the snapshot goes")
-      ->needs(headless);
-  play->add_option("--aspect", args->aspect, "window: 4:3 (as a monitor showed it) or square")
-      ->excludes(headless);
-  play->add_option("--scale", args->scale, "window: initial size as a multiple of the picture")
-      ->check(CLI::Range(1, 16))
-      ->excludes(headless);
-  play->add_flag("--fullscreen", args->fullscreen, "window: start in full screen")
-      ->excludes(headless);
-  play->add_option("--font", args->font, "window: PSF font file for the text screen")
-      ->excludes(headless);
-  play->add_option("--end-screen", args->end_screen,
-                   "window: closing screen in the terminal: auto, ansi, raw or none")
-      ->excludes(headless);
-  play->footer(
-      "Headless: standard output receives exactly the bytes the presentation prints; all\n"
-      "messages of vgaintro go to standard error. Same image and same keys give\n"
-      "byte-identical output.");
-  play->add_flag("--watch", args->watch,
-                 "window, project folder: rebuild and restart whenever a file of the project "
-                 "changes")
-      ->excludes(headless);
-  return [args] {
-    if (args->watch) return play_watching_project(*args);
-    return args->headless ? play_headless(*args) : play_in_window(*args);
-  };
+      "and deterministic with --headless.",
+      [args] {
+        if (args->watch) return play_watching_project(*args);
+        return args->headless ? play_headless(*args) : play_in_window(*args);
+      });
+  add_argument(play, "IMAGE", args->image,
+               "intro image: an executable (191,358 bytes) or a raw image (191,134 bytes), - "
+               "for standard input, or a project folder (built in memory, nothing written); "
+               "without it, the built-in demo");
+  const Option headless = add_flag(play, "--headless", args->headless,
+                                   "run on emulated time alone, as fast as possible, no window");
+  const std::string retraces = io::range_text(0, host::kRetraceNumberLimit);
+  add_checked_option(play, "--keys", "LIST",
+                     "headless: KEY@N,... delivers KEY during the wait of retrace N (N in " +
+                         retraces + "); KEY is " + host::key_names() + "; '' for none",
+                     [args](const std::string& value) -> std::string {
+                       try {
+                         args->keys = host::parse_key_script(value);
+                       } catch (const host::KeyScriptError& e) {
+                         return e.what();
+                       }
+                       return {};
+                     })
+      .needs(headless);
+  add_number_option(play, "--max-retraces", args->max_retraces, 0, host::kRetraceNumberLimit,
+                    "headless: give the run up at retrace N, with exit status 3")
+      .needs(headless);
+  add_text_option(play, "--trace", "FILE", args->trace,
+                  "headless: write the JSON Lines trace to FILE")
+      .needs(headless);
+  add_checked_option(play, "--snapshot-at", "N|end",
+                     "headless: at retrace N (" + retraces +
+                         "), or at the end of the run, write image.bin, vram.bin, dac.bin, "
+                         "screen.png, text.bin and text.txt into the snapshot DIR",
+                     [args](const std::string& value) -> std::string {
+                       if (value == "end") {
+                         args->snapshot_at_end = true;
+                         return {};
+                       }
+                       const io::BoundedNumber n =
+                           io::parse_bounded_decimal(value, 0, host::kRetraceNumberLimit);
+                       if (!n.value) return "takes a retrace number or 'end': " + n.fault;
+                       args->snapshot_at = n.value;
+                       return {};
+                     })
+      .needs(headless);
+  add_text_option(play, "--snapshot-dir", "DIR", args->snapshot_dir,
+                  "headless: where the snapshot goes (created when missing)")
+      .needs(headless);
+  add_choice_option(play, "--aspect", args->aspect, {"4:3", "square"},
+                    "window: the picture at 4:3 as a monitor showed it (default), or with "
+                    "square pixels")
+      .excludes(headless);
+  add_number_option(play, "--scale", args->scale, 1, kLargestScale,
+                    "window: initial size as a multiple of the picture")
+      .excludes(headless);
+  add_flag(play, "--fullscreen", args->fullscreen, "window: start in full screen")
+      .excludes(headless);
+  add_text_option(play, "--font", "FILE", args->font, "window: PSF font (8x16) for the text screen")
+      .excludes(headless);
+  add_choice_option(play, "--end-screen", args->end_screen, {"auto", "ansi", "dos-output", "none"},
+                    "window: the closing screen in the terminal: ANSI colour text, the bytes the "
+                    "presentation printed through DOS, or nothing; auto: ANSI on a terminal, "
+                    "the DOS output otherwise ('raw' is an older name of dos-output)",
+                    {{"raw", "dos-output"}})
+      .excludes(headless);
+  add_flag(play, "--watch", args->watch,
+           "window, project folder: rebuild and restart whenever a file of the project changes "
+           "(a failed build is shown and the last good one keeps playing)")
+      .excludes(headless);
+  play.add_note(
+      "Headless: standard output receives exactly the bytes the presentation prints; all "
+      "messages of vgaintro go to standard error. Same image and same keys give "
+      "byte-identical output and trace. Retrace numbers, here as everywhere, are decimal digits "
+      "only.");
+  play.add_example("vgaintro play", "the built-in demo in a window");
+  play.add_example("vgaintro play myintro --watch", "a project, restarted on every save");
+  play.add_example("vgaintro play intro.exe --headless --keys esc@300 --max-retraces 5000",
+                   "headless: Esc at retrace 300; give up at retrace 5000 if it has not ended");
+  play.add_example(
+      "vgaintro play --headless --keys esc@300 --snapshot-at end --snapshot-dir snap",
+      "the demo's closing text screen as snap/screen.png, snap/text.bin and snap/text.txt");
 }
 
 }  // namespace vgaintro::app

@@ -85,7 +85,7 @@ BuiltProject build_project(const std::filesystem::path& project, const BuildOpti
   // The image as a whole: what [raw] put in, and anything the checks above do not see.
   if (!options.allow_out_of_limits || raw) {
     const SourcePlace place = raw ? top.place("raw") : SourcePlace{1, 1};
-    for (const std::string& problem : image::limit_problems(context.image)) {
+    for (const std::string& problem : image::broken_limits(context.image)) {
       context.diagnostics.limit(context.settings, place,
                                 "the built image breaks a limit: " + problem);
     }

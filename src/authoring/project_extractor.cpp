@@ -230,7 +230,7 @@ ExtractReport extract_project(const IntroImage& image, const std::filesystem::pa
   if (!raw.empty()) write_text(toml, settings.text + raw);
   report.files.push_back(toml);
   report.files.insert(report.files.end(), settings.files.begin(), settings.files.end());
-  report.broken_limits = image::limit_problems(image);
+  report.broken_limits = image::broken_limits(image);
   report.broken_limits.insert(report.broken_limits.end(), built.warnings.begin(),
                               built.warnings.end());
   return report;

@@ -2,15 +2,13 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 
 #include "host/snapshot.hpp"
 #include "host/trace_writer.hpp"
+#include "io/stream_output.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
 #include "program/program.hpp"
@@ -48,15 +46,18 @@ class ProgressLine {
 
 class HeadlessHost : public pc::Host {
  public:
-  HeadlessHost(const HeadlessOptions& options, std::ostream* trace)
-      : options_(options), trace_(trace), progress_(options.show_progress) {}
+  HeadlessHost(const HeadlessOptions& options, TraceWriter* trace)
+      : options_(options),
+        trace_(trace),
+        // A trace on standard output takes it over; the presentation's bytes are then only in
+        // the trace's closing line (stdout_hex).
+        presentation_output_(
+            trace != nullptr && trace->to_standard_output() ? nullptr : options.standard_output),
+        progress_(options.show_progress) {}
 
   bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override {
     if (options_.max_retraces && wait_index >= *options_.max_retraces) return false;
-    if (trace_ != nullptr) {
-      *trace_ << retrace_line(pc, wait_index) << '\n';
-      if (!*trace_) throw std::runtime_error("the trace file cannot be written");
-    }
+    if (trace_ != nullptr) trace_->retrace(pc, wait_index);
     if (options_.snapshot_at && *options_.snapshot_at == wait_index) {
       write_snapshot(pc, *options_.snapshot_dir);
       snapshot_written_ = true;
@@ -79,7 +80,10 @@ class HeadlessHost : public pc::Host {
 
   void console_output(std::span<const std::uint8_t> bytes) override {
     stdout_bytes_.insert(stdout_bytes_.end(), bytes.begin(), bytes.end());
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), options_.standard_output);
+    // Checked and flushed at once: output that was lost ends the run (io::WriteError).
+    if (!bytes.empty() && presentation_output_ != nullptr) {
+      io::write_stream(presentation_output_, "standard output", bytes);
+    }
   }
 
   void program_ended(int) override {}
@@ -89,7 +93,8 @@ class HeadlessHost : public pc::Host {
 
  private:
   const HeadlessOptions& options_;
-  std::ostream* trace_;
+  TraceWriter* trace_;
+  std::FILE* presentation_output_;
   ProgressLine progress_;
   std::size_t next_key_ = 0;
   std::vector<std::uint8_t> stdout_bytes_;
@@ -99,15 +104,8 @@ class HeadlessHost : public pc::Host {
 }  // namespace
 
 HeadlessResult run_headless(image::IntroImage image, const HeadlessOptions& options) {
-  std::unique_ptr<std::ofstream> trace_file;
-  if (options.trace) {
-    trace_file =
-        std::make_unique<std::ofstream>(*options.trace, std::ios::binary | std::ios::trunc);
-    if (!*trace_file) {
-      throw std::runtime_error("'" + options.trace->string() +
-                               "' cannot be written: " + std::strerror(errno));
-    }
-  }
+  std::unique_ptr<TraceWriter> trace_file;
+  if (options.trace) trace_file = std::make_unique<TraceWriter>(*options.trace);
   pc::Pc pc;
   HeadlessHost host(options, trace_file.get());
   pc.attach_host(&host);
@@ -124,17 +122,14 @@ HeadlessResult run_headless(image::IntroImage image, const HeadlessOptions& opti
     result.exit_status = kExitRetraceBound;
   }
   result.retraces = pc.retrace_waits();
-  if (trace_file) {
-    *trace_file << (result.ended
-                        ? end_line(pc, result.exit_status, result.retraces, host.stdout_bytes())
-                        : stopped_line(result.retraces))
-                << '\n';
-    trace_file->flush();
-    if (!*trace_file) {
-      throw std::runtime_error("'" + options.trace->string() + "' cannot be written");
-    }
+  if (trace_file && result.ended) {
+    trace_file->end(pc, result.exit_status, result.retraces, host.stdout_bytes());
+  } else if (trace_file) {
+    trace_file->stopped(result.retraces);
   }
-  std::fflush(options.standard_output);
+  io::flush_stream(options.standard_output, "standard output");
+  // However the run ended (the presentation's exit or the retrace bound).
+  if (options.snapshot_at_end) write_snapshot(pc, *options.snapshot_dir);
   if (options.snapshot_at && !host.snapshot_written()) {
     throw std::runtime_error("retrace " + std::to_string(*options.snapshot_at) +
                              " was never reached (the run made " + std::to_string(result.retraces) +

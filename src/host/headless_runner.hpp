@@ -17,8 +17,10 @@ namespace vgaintro::host {
 struct HeadlessOptions {
   std::vector<KeyEvent> keys;
   std::optional<std::uint64_t> max_retraces;
-  std::optional<std::filesystem::path> trace;
+  std::optional<std::filesystem::path> trace;  // "-": standard output, instead of the
+                                               // presentation's own bytes
   std::optional<std::uint64_t> snapshot_at;
+  bool snapshot_at_end = false;  // a snapshot when the run ends, into snapshot_dir
   std::optional<std::filesystem::path> snapshot_dir;
   std::FILE* standard_output = stdout;  // receives the presentation's own output
   bool show_progress = false;           // a progress line on stderr for long runs
@@ -33,8 +35,8 @@ struct HeadlessResult {
 // Exit status of a run that the retrace bound gave up.
 inline constexpr int kExitRetraceBound = 3;
 
-// Throws std::runtime_error (with a message naming the file) when the trace or a snapshot
-// cannot be written.
+// Throws std::runtime_error (with a message naming the file) when the trace, a snapshot or
+// standard output cannot be written; a trace write error ends the run at once.
 HeadlessResult run_headless(image::IntroImage image, const HeadlessOptions& options);
 
 }  // namespace vgaintro::host

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <utility>
 
+#include "io/decimal_number.hpp"
+
 namespace vgaintro::host {
 
 namespace {
@@ -68,22 +70,21 @@ std::vector<KeyEvent> parse_key_script(std::string_view list) {
     const std::string_view item = trim(list.substr(0, comma));
     list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
     if (item.empty())
-      throw KeyScriptError("--keys: empty item; write items as KEY@N separated by commas");
+      throw KeyScriptError("has an empty item; write items as KEY@N separated by commas");
 
     const std::size_t at = item.rfind('@');
     const std::string quoted = "'" + std::string(item) + "'";
     if (at == std::string_view::npos) {
-      throw KeyScriptError("--keys: item " + quoted +
-                           " has no @N; write it as KEY@N, e.g. esc@100");
+      throw KeyScriptError("item " + quoted + " has no @N; write it as KEY@N, e.g. esc@100");
     }
     const std::string_view key = item.substr(0, at);
     const std::string_view when = item.substr(at + 1);
-    std::uint64_t wait = 0;
-    const auto [end, ec] = std::from_chars(when.data(), when.data() + when.size(), wait);
-    if (when.empty() || ec != std::errc() || end != when.data() + when.size()) {
-      throw KeyScriptError("--keys: item " + quoted +
-                           " needs a retrace number after @ (0, 1, 2, ...)");
+    const io::BoundedNumber wait_number = io::parse_bounded_decimal(when, 0, kRetraceNumberLimit);
+    if (!wait_number.value) {
+      throw KeyScriptError("item " + quoted + " needs a retrace number after @: " +
+                           (when.empty() ? "it " : "") + wait_number.fault);
     }
+    const std::uint64_t wait = *wait_number.value;
 
     if (key.size() == 4 && key[0] == '0' && (key[1] == 'x' || key[1] == 'X') &&
         is_hex_digit(key[2]) && is_hex_digit(key[3])) {
@@ -91,13 +92,11 @@ std::vector<KeyEvent> parse_key_script(std::string_view list) {
       std::from_chars(key.data() + 2, key.data() + 4, value, 16);
       events.push_back({KeyEvent{wait, static_cast<std::uint8_t>(value)}, item_number});
     } else if (const auto make = make_code_of(key)) {
-      if (wait == UINT64_MAX)
-        throw KeyScriptError("--keys: item " + quoted + " is too late to release");
       events.push_back({KeyEvent{wait, *make}, item_number});
       events.push_back({KeyEvent{wait + 1, static_cast<std::uint8_t>(*make | 0x80)}, item_number});
     } else {
-      throw KeyScriptError("--keys: unknown key '" + std::string(key) + "' in " + quoted +
-                           "; use " + key_names());
+      throw KeyScriptError("has an unknown key '" + std::string(key) + "' in " + quoted + "; use " +
+                           key_names());
     }
     ++item_number;
   }

@@ -12,6 +12,11 @@
 
 namespace vgaintro::host {
 
+// The largest retrace number a user may give (in a key list, --max-retraces, --snapshot-at):
+// about 165 days of emulated time at 70 Hz, far beyond any intro, and small enough that N + 1
+// never wraps.
+inline constexpr std::uint64_t kRetraceNumberLimit = 1'000'000'000;
+
 struct KeyEvent {
   std::uint64_t wait_index = 0;
   std::uint8_t byte = 0;
@@ -29,7 +34,9 @@ std::optional<std::uint8_t> make_code_of(std::string_view name);
 // The key names the script knows, for help texts.
 std::string key_names();
 
-// Events in delivery order: by wait, and within one wait in the order of the list.
+// Events in delivery order: by wait, and within one wait in the order of the list. Retrace
+// numbers follow the one rule for numbers (decimal digits only) in 0..kRetraceNumberLimit.
+// Throws KeyScriptError with a phrase that follows the option's name ("item 'esc' has no @N").
 std::vector<KeyEvent> parse_key_script(std::string_view list);
 
 }  // namespace vgaintro::host

@@ -1,38 +1,51 @@
 #include "host/machine_digest.hpp"
 
-#include <zlib.h>
+#include <array>
+#include <cstring>
 
 namespace vgaintro::host {
 
-std::uint32_t crc32_of(std::span<const std::uint8_t> bytes) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  // zlib takes lengths as uInt; every span here is far below that limit, but feed it in parts.
-  constexpr std::size_t kChunk = 1u << 30;
-  for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
-    const std::size_t n = std::min(kChunk, bytes.size() - at);
-    crc = crc32(crc, bytes.data() + at, static_cast<uInt>(n));
+namespace {
+
+// The two hex digits of every byte value: one lookup and one two-byte copy per byte.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (std::size_t b = 0; b < 256; ++b) pairs[b] = {kDigits[b >> 4], kDigits[b & 0xF]};
+  return pairs;
+}();
+
+void encode_hex(char* out, std::span<const std::uint8_t> bytes) {
+  for (const std::uint8_t b : bytes) {
+    std::memcpy(out, kHexPairs[b].data(), 2);
+    out += 2;
   }
-  return static_cast<std::uint32_t>(crc);
+}
+
+}  // namespace
+
+void append_hex_bytes(std::string& out, std::span<const std::uint8_t> bytes) {
+  const std::size_t at = out.size();
+  out.resize(at + 2 * bytes.size());
+  encode_hex(out.data() + at, bytes);
+}
+
+void append_crc_hex(std::string& out, std::uint32_t crc) {
+  const std::array<std::uint8_t, 4> big_endian = {
+      static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
+      static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
+  append_hex_bytes(out, big_endian);
 }
 
 std::string crc_hex(std::uint32_t crc) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out(8, '0');
-  for (int i = 7; i >= 0; --i) {
-    out[static_cast<std::size_t>(i)] = kDigits[crc & 0xF];
-    crc >>= 4;
-  }
+  std::string out;
+  append_crc_hex(out, crc);
   return out;
 }
 
 std::string hex_bytes(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;
-  out.resize(bytes.size() * 2);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    out[2 * i] = kDigits[bytes[i] >> 4];
-    out[2 * i + 1] = kDigits[bytes[i] & 0xF];
-  }
+  append_hex_bytes(out, bytes);
   return out;
 }
 

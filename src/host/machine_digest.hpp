@@ -5,15 +5,18 @@
 #include <span>
 #include <string>
 
-namespace vgaintro::host {
+#include "host/crc32.hpp"
 
-// zlib's CRC-32 (polynomial 0xEDB88320, initial and final xor 0xFFFFFFFF).
-std::uint32_t crc32_of(std::span<const std::uint8_t> bytes);
+namespace vgaintro::host {
 
 // Eight lowercase hex digits.
 std::string crc_hex(std::uint32_t crc);
 
 // Two lowercase hex digits per byte.
 std::string hex_bytes(std::span<const std::uint8_t> bytes);
+
+// The same texts appended to `out`, for the trace's line buffer.
+void append_crc_hex(std::string& out, std::uint32_t crc);
+void append_hex_bytes(std::string& out, std::span<const std::uint8_t> bytes);
 
 }  // namespace vgaintro::host

@@ -1,9 +1,7 @@
 #include "host/snapshot.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-
+#include "io/atomic_file.hpp"
+#include "render/cp437.hpp"
 #include "render/mode13_scanout.hpp"
 #include "render/png_writer.hpp"
 #include "render/psf_font.hpp"
@@ -13,14 +11,11 @@ namespace vgaintro::host {
 
 namespace {
 
-void write_file(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (out)
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  if (out) out.flush();
-  if (!out) {
-    throw SnapshotError("'" + file.string() + "' cannot be written: " + std::strerror(errno));
+void write_whole(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
+  try {
+    io::write_file(file, bytes);
+  } catch (const io::WriteError& e) {
+    throw SnapshotError(e.what());
   }
 }
 
@@ -40,6 +35,26 @@ render::IndexedScreen text_display(const pc::Pc& pc) {
 
 }  // namespace
 
+void prepare_snapshot_dir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    throw SnapshotError("the snapshot directory '" + dir.string() +
+                        "' cannot be created: " + ec.message() + "; choose another --snapshot-dir");
+  }
+  if (!std::filesystem::is_directory(dir, ec)) {
+    throw SnapshotError("the snapshot directory '" + dir.string() +
+                        "' is not a directory; choose another --snapshot-dir");
+  }
+  // The same step the snapshot takes later: a temporary beside image.bin, here dropped again.
+  try {
+    io::AtomicFile probe(dir / "image.bin");
+    probe.abandon();
+  } catch (const io::WriteError& e) {
+    throw SnapshotError(std::string("the snapshot directory cannot be used: ") + e.what());
+  }
+}
+
 void write_screen_png(const pc::Pc& pc, const std::filesystem::path& file) {
   const render::IndexedScreen screen =
       pc.video_mode() == 0x13 ? render::scan_out_mode13(pc) : text_display(pc);
@@ -51,13 +66,31 @@ void write_screen_png(const pc::Pc& pc, const std::filesystem::path& file) {
   }
 }
 
+std::string text_screen_utf8(std::span<const std::uint8_t> cells) {
+  std::string out;
+  for (int row = 0; row < render::kTextRows; ++row) {
+    std::string line;
+    for (int column = 0; column < render::kTextColumns; ++column) {
+      const std::size_t at = static_cast<std::size_t>((row * render::kTextColumns + column) * 2);
+      render::append_utf8(line, render::cp437_to_unicode(at < cells.size() ? cells[at] : 0x20));
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
 void write_snapshot(const pc::Pc& pc, const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) throw SnapshotError("'" + dir.string() + "' cannot be created: " + ec.message());
-  write_file(dir / "image.bin", pc.program_memory());
-  write_file(dir / "vram.bin", pc.video_memory().first(pc::kGraphicsWindowSize));
-  write_file(dir / "dac.bin", pc.dac().registers());
+  prepare_snapshot_dir(dir);
+  write_whole(dir / "image.bin", pc.program_memory());
+  write_whole(dir / "vram.bin", pc.video_memory().first(pc::kGraphicsWindowSize));
+  write_whole(dir / "dac.bin", pc.dac().registers());
+  // B800:0000-0F9F, the bytes the trace's text_crc32 covers.
+  const auto text = pc.video_memory().first(render::kTextCellBytes);
+  write_whole(dir / "text.bin", text);
+  const std::string utf8 = text_screen_utf8(text);
+  write_whole(dir / "text.txt",
+              std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()));
   write_screen_png(pc, dir / "screen.png");
 }
 

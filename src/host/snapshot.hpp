@@ -1,10 +1,14 @@
-// A snapshot of the machine at one retrace: image.bin (the image as it stands in memory),
-// vram.bin (the 65,536-byte frame buffer window), dac.bin (768 bytes) and screen.png (what the
-// display shows).
+// A snapshot of the machine at one retrace, or at the end of a run: image.bin (the image as it
+// stands in memory), vram.bin (the 65,536-byte frame buffer window), dac.bin (768 bytes),
+// screen.png (what the display shows), text.bin (the 4,000 bytes of the 80x25 text screen) and
+// text.txt (that screen as UTF-8 text). Every file is written whole or not at all.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
+#include <string>
 
 #include "pc/pc.hpp"
 
@@ -15,9 +19,18 @@ class SnapshotError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Creates `dir` when missing and makes sure files can be written there, so that a directory
+// that cannot be used is reported before a run starts. Throws SnapshotError.
+void prepare_snapshot_dir(const std::filesystem::path& dir);
+
 void write_snapshot(const pc::Pc& pc, const std::filesystem::path& dir);
 
-// The RGB picture the display shows now: 320x400 scan lines in mode 13h.
+// The RGB picture the display shows now: 320x400 scan lines in mode 13h, the 720x400 dots of
+// the text screen in text mode.
 void write_screen_png(const pc::Pc& pc, const std::filesystem::path& file);
+
+// The 80x25 text screen as UTF-8: 25 lines, CP437 mapped to Unicode, blanks at the ends of the
+// lines trimmed. `cells` holds character/attribute pairs; missing cells are blank.
+std::string text_screen_utf8(std::span<const std::uint8_t> cells);
 
 }  // namespace vgaintro::host

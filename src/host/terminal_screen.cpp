@@ -1,8 +1,12 @@
 #include "host/terminal_screen.hpp"
 
+#include <sys/ioctl.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
+#include "io/decimal_number.hpp"
 #include "render/cp437.hpp"
 #include "render/text_mode.hpp"
 
@@ -28,12 +32,25 @@ std::string sgr(std::uint8_t attr) {
 
 }  // namespace
 
-std::string ansi_text_screen(std::span<const std::uint8_t> cells, pc::TextCursor cursor) {
+int terminal_columns(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (const char* env = std::getenv("COLUMNS")) {
+    if (const auto value = io::parse_decimal(env); value && *value > 0 && *value < 10'000) {
+      return static_cast<int>(*value);
+    }
+  }
+  return render::kTextColumns;
+}
+
+std::string ansi_text_screen(std::span<const std::uint8_t> cells, pc::TextCursor cursor,
+                             int columns) {
+  const int shown = std::clamp(columns, 1, render::kTextColumns);
   std::string out;
   out.reserve(32 * 1024);
   for (int row = 0; row < render::kTextRows; ++row) {
     int current = -1;
-    for (int column = 0; column < render::kTextColumns; ++column) {
+    for (int column = 0; column < shown; ++column) {
       const std::size_t at = static_cast<std::size_t>((row * render::kTextColumns + column) * 2);
       const std::uint8_t ch = at < cells.size() ? cells[at] : 0x20;
       const std::uint8_t attr = at + 1 < cells.size() ? cells[at + 1] : 0x07;
@@ -51,7 +68,7 @@ std::string ansi_text_screen(std::span<const std::uint8_t> cells, pc::TextCursor
   out += '\r';
   const int up = render::kTextRows - 1 - std::min<int>(cursor.row, render::kTextRows - 1);
   if (up > 0) out += "\x1b[" + std::to_string(up) + "A";
-  const int right = std::min<int>(cursor.column, render::kTextColumns - 1);
+  const int right = std::min<int>(cursor.column, shown - 1);
   if (right > 0) out += "\x1b[" + std::to_string(right) + "C";
   return out;
 }

@@ -1,9 +1,11 @@
 #include "image/executable_form.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <system_error>
 
 #include "io/atomic_file.hpp"
 
@@ -39,9 +41,24 @@ std::uint16_t word(std::span<const std::uint8_t> b, std::size_t at) {
 
 std::string quoted(const std::string& name) { return "'" + name + "'"; }
 
-std::string size_fault(std::size_t size) {
+std::string size_fault(std::uint64_t size) {
   return "is " + std::to_string(size) +
          " bytes; an intro image is 191358 bytes (executable form) or 191134 bytes (raw image)";
+}
+
+// The fault of an open() that failed, in words that say what to do.
+std::string open_fault(const std::string& name, int error) {
+  switch (error) {
+    case ENOENT:
+      return quoted(name) + " does not exist; check the name";
+    case EACCES:
+    case EPERM:
+      return quoted(name) + " cannot be read: permission denied; check its permissions";
+    case ENOTDIR:
+      return quoted(name) + " cannot be read: a part of the path is not a directory";
+    default:
+      return quoted(name) + " cannot be read: " + std::strerror(error);
+  }
 }
 
 }  // namespace
@@ -74,30 +91,42 @@ IntroImage parse_image_file(std::span<const std::uint8_t> file, const std::strin
 
 IntroImage load_image_file(const std::filesystem::path& path) {
   const std::string name = path.string();
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) {
-    throw ImageFileError(quoted(name) + " does not exist; check the path");
-  }
-  if (std::filesystem::is_directory(status)) {
-    throw ImageFileError(quoted(name) + " is a directory; give an intro image file");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (name.empty()) throw ImageFileError("an empty file name ('') names no image; give a file");
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat then refuses it unread.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw ImageFileError(open_fault(name, errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
     throw ImageFileError(quoted(name) + " cannot be read: " + std::strerror(errno));
   }
-  // Read at most one byte past the largest valid size: enough to tell a long file.
-  std::vector<std::uint8_t> bytes(kExecutableSize + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) throw ImageFileError(quoted(name) + " cannot be read: input/output error");
-  std::size_t got = static_cast<std::size_t>(in.gcount());
-  if (got > kExecutableSize) {
-    std::error_code size_ec;
-    const auto real = std::filesystem::file_size(path, size_ec);
-    got = size_ec ? got : static_cast<std::size_t>(real);
-    throw ImageFileError(quoted(name) + " " + size_fault(got));
+  if (S_ISDIR(info.st_mode)) {
+    throw ImageFileError(quoted(name) + " is a directory; give an intro image file");
   }
-  bytes.resize(got);
+  if (!S_ISREG(info.st_mode)) {
+    throw ImageFileError(quoted(name) +
+                         " is not a regular file (a device, FIFO or socket); give an intro image "
+                         "file");
+  }
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size == 0) throw ImageFileError(quoted(name) + " is empty; give an intro image file");
+  if (size != kImageSize && size != kExecutableSize) {
+    throw ImageFileError(quoted(name) + " " + size_fault(size));
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw ImageFileError(quoted(name) + " cannot be read: " + std::strerror(errno));
+    if (n == 0) {
+      throw ImageFileError(quoted(name) + " became shorter while it was read; try again");
+    }
+    got += static_cast<std::size_t>(n);
+  }
   return parse_image_file(bytes, name);
 }
 

@@ -12,6 +12,27 @@ namespace vgaintro::image {
 namespace {
 namespace f = fields;
 constexpr std::size_t kTextSize = 4000;
+
+MessageItem::Kind item_kind(std::uint8_t code) {
+  switch (code) {
+    case CMD_RESTART:
+      return MessageItem::Kind::restart;
+    case CMD_FASTER:
+      return MessageItem::Kind::faster;
+    case CMD_SLOWER:
+      return MessageItem::Kind::slower;
+    case CMD_CYCLE_ADD:
+      return MessageItem::Kind::cycle;
+    case CMD_CYCLE_RESTORE:
+      return MessageItem::Kind::restore;
+    case CMD_CYCLE_DROP:
+      return MessageItem::Kind::drop;
+    case CMD_PALETTE_COPY:
+      return MessageItem::Kind::copy;
+    default:
+      return MessageItem::Kind::glyph;
+  }
+}
 }  // namespace
 
 // One pass through the text from index 0 as the fetch reads it, operands included.
@@ -67,8 +88,8 @@ TextWalk walk_text(const IntroImage& image) {
         w.glyph_codes.set(b);
         break;
     }
+    std::array<int, 3> operands{-1, -1, -1};
     if (markup::is_command(b)) {
-      std::array<int, 3> operands{-1, -1, -1};
       for (std::size_t k = 0; k < static_cast<std::size_t>(markup::operand_count(b)); ++k)
         operands[k] = at + 1 + k < kTextSize ? text[at + 1 + k] : -1;
       w.decoded += markup::spell_command(
@@ -76,6 +97,7 @@ TextWalk walk_text(const IntroImage& image) {
     } else {
       w.decoded += markup::spell_glyph(b);
     }
+    w.items.push_back(MessageItem{item_kind(b), static_cast<int>(at), b, operands});
     w.min_speed = std::min(w.min_speed, speed);
     w.max_speed = std::max(w.max_speed, speed);
     w.max_slots = std::max(w.max_slots, slots);
@@ -93,7 +115,7 @@ TextWalk walk_text(const IntroImage& image) {
   return w;
 }
 
-std::vector<std::string> limit_problems(const IntroImage& image) {
+std::vector<std::string> broken_limits(const IntroImage& image) {
   std::vector<std::string> problems;
   const int height = f::glyph_height.get(image);
   const int width = f::glyph_width.get(image);

@@ -3,6 +3,7 @@
 // every run relies on. inspect lists them; build refuses an image that breaks one.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <string>
 #include <vector>
@@ -10,6 +11,16 @@
 #include "image/intro_image.hpp"
 
 namespace vgaintro::image {
+
+// One step of a pass through the message: a glyph or a command with its operands.
+struct MessageItem {
+  enum class Kind { glyph, faster, slower, cycle, restore, drop, copy, restart };
+  Kind kind;
+  int index;  // where in scroll_text it stands
+  int code;   // the byte: the glyph code, or the command code
+  // cycle: first, end, delay; copy: first, end, to; -1 for an operand past the text's end
+  std::array<int, 3> operands;
+};
 
 struct TextWalk {
   std::string decoded;
@@ -23,6 +34,7 @@ struct TextWalk {
   int max_speed = 0;
   int end_speed = 0;
   std::vector<std::string> problems;
+  std::vector<MessageItem> items;
 };
 
 // One pass through the text from index 0 as the fetch reads it, operands included, with the
@@ -30,6 +42,6 @@ struct TextWalk {
 TextWalk walk_text(const IntroImage& image);
 
 // One line for each limit the data breaks; empty for a well-formed intro.
-std::vector<std::string> limit_problems(const IntroImage& image);
+std::vector<std::string> broken_limits(const IntroImage& image);
 
 }  // namespace vgaintro::image

@@ -61,8 +61,9 @@ class AtomicFile {
 // Writes `bytes` as the whole new content of `target` (atomically, as AtomicFile).
 void write_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
-// Removes every temporary file still open when SIGINT, SIGTERM or SIGHUP arrives, then lets
-// the signal end the process as it would have. Call once from main().
+// Removes every temporary file still open when SIGINT, SIGTERM, SIGHUP or SIGPIPE (a reader
+// that went away) arrives, then lets the signal end the process as it would have. Call once
+// from main().
 void remove_temporaries_on_signals();
 
 }  // namespace vgaintro::io

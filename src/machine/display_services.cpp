@@ -40,7 +40,7 @@ void write_dac_block(Pc& pc, std::uint8_t first, std::uint16_t count, pc::FarPtr
 
 void write_dac_run(Pc& pc, std::uint8_t first, std::span<const std::uint8_t> bytes) {
   pc.out8(pc::kDacWriteIndex, first);
-  for (std::uint8_t b : bytes) pc.out8(pc::kDacData, b);
+  pc.out8_run(pc::kDacData, bytes);
 }
 
 void wait_retrace(Pc& pc) {

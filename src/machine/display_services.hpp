@@ -25,7 +25,7 @@ std::span<std::uint8_t, pc::kTextWindowSize> text_screen(pc::Pc& pc);
 void read_dac_block(pc::Pc& pc, std::uint8_t first, std::uint16_t count, pc::FarPtr buffer);
 void write_dac_block(pc::Pc& pc, std::uint8_t first, std::uint16_t count, pc::FarPtr buffer);
 
-// The register number to 3C8h, then the bytes one by one to 3C9h.
+// The register number to 3C8h, then the bytes one by one to 3C9h (as REP OUTSB).
 void write_dac_run(pc::Pc& pc, std::uint8_t first, std::span<const std::uint8_t> bytes);
 
 // Waits while the retrace bit of 3DAh is set, then until it is set: returns at the start of the

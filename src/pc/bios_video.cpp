@@ -1,6 +1,8 @@
 // BIOS video services (INT 10h) of the emulated PC: mode set, cursor, teletype output and the
 // DAC block calls, which reach the DAC through its ports as the BIOS does.
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "pc/bios_data_area.hpp"
 #include "pc/default_palettes.hpp"
@@ -76,11 +78,20 @@ void Pc::int10(Registers& r) {
           r.cx = static_cast<std::uint16_t>(in8(kDacData) << 8);
           r.cx = static_cast<std::uint16_t>(r.cx | in8(kDacData));
           break;
-        case kWriteBlock:
-          // The register index is 8 bits wide: a block that runs past 255 goes on at 0.
+        case kWriteBlock: {
+          // The register index is 8 bits wide: a block that runs past 255 goes on at 0. The
+          // table is read a chunk ahead of the port writes, which cannot change memory.
           out8(kDacWriteIndex, r.bl());
-          for (std::uint32_t i = 0; i < 3u * r.cx; ++i) out8(kDacData, read8(advance(table, i)));
+          std::array<std::uint8_t, 768> chunk{};
+          const std::uint32_t total = 3u * r.cx;
+          for (std::uint32_t done = 0; done < total;) {
+            const auto n = std::min<std::uint32_t>(chunk.size(), total - done);
+            for (std::uint32_t i = 0; i < n; ++i) chunk[i] = read8(advance(table, done + i));
+            out8_run(kDacData, std::span(chunk).first(n));
+            done += n;
+          }
           break;
+        }
         case kReadBlock:
           out8(kDacReadIndex, r.bl());
           for (std::uint32_t i = 0; i < 3u * r.cx; ++i) write8(advance(table, i), in8(kDacData));

@@ -180,6 +180,14 @@ void Pc::out8(std::uint16_t port, std::uint8_t value) {
   }
 }
 
+void Pc::out8_run(std::uint16_t port, std::span<const std::uint8_t> bytes) {
+  if (port == kDacData && !port_monitor_) {
+    dac_.write_data_run(bytes);
+    return;
+  }
+  for (const std::uint8_t b : bytes) out8(port, b);
+}
+
 void Pc::out16(std::uint16_t port, std::uint16_t value) {
   out8(port, static_cast<std::uint8_t>(value & 0xFF));
   out8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));

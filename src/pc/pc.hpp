@@ -97,6 +97,9 @@ class Pc {
   // --- I/O ports ---
   std::uint8_t in8(std::uint16_t port);
   void out8(std::uint16_t port, std::uint8_t value);
+  // REP OUTSB: the bytes one after another to `port`, exactly as that many out8() calls. A run
+  // to the DAC data port that no monitor watches goes straight to the DAC a register at a time.
+  void out8_run(std::uint16_t port, std::span<const std::uint8_t> bytes);
   // A 16-bit OUT: the low byte to `port`, the high byte to `port + 1`.
   void out16(std::uint16_t port, std::uint16_t value);
   void set_port_monitor(std::function<void(const PortAccess&)> monitor) {

@@ -17,6 +17,8 @@ class VgaDac {
   void set_read_index(std::uint8_t index);
   // A write is held until its third component arrives, then the register changes at once.
   void write_data(std::uint8_t value);
+  // write_data() for each byte in turn, a whole register at a time where it can.
+  void write_data_run(std::span<const std::uint8_t> bytes);
   std::uint8_t read_data();
 
   // The 768 component bytes, colour 0's red first.

@@ -1,4 +1,6 @@
-// PNG files through libpng: RGB pictures and indexed pictures with their palette.
+// PNG files through libpng: RGB pictures and indexed pictures with their palette. libpng reports
+// errors by longjmp from its C frames, so the encoder keeps to plain data there and turns a
+// failure into PngError once it is back in C++.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "render/colour.hpp"
 
@@ -22,6 +25,15 @@ struct PixelAspect {
   std::uint32_t y = 1;
 };
 
+// The PNG file's bytes; throws PngError when the data does not match the size.
+std::vector<std::uint8_t> encode_rgb_png(int width, int height, std::span<const std::uint8_t> rgb);
+std::vector<std::uint8_t> encode_indexed_png(int width, int height,
+                                             std::span<const std::uint8_t> indices,
+                                             std::span<const Rgb, 256> palette,
+                                             std::optional<PixelAspect> aspect = std::nullopt);
+
+// Encoded as above and written whole or not at all (through io::write_file); throws PngError
+// naming the file and the reason.
 void write_rgb_png(const std::filesystem::path& path, int width, int height,
                    std::span<const std::uint8_t> rgb);
 

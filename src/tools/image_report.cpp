@@ -7,7 +7,6 @@
 
 #include "image/fields.hpp"
 #include "image/limits.hpp"
-#include "image/message_markup.hpp"
 #include "image/named_values.hpp"
 
 namespace vgaintro::tools {
@@ -36,8 +35,12 @@ std::string effect_name(std::string_view setting, int value) {
 
 std::string decode_message(const IntroImage& image) { return image::walk_text(image).decoded; }
 
+std::vector<MessageItem> message_items(const IntroImage& image) { return image::walk_text(image).items; }
+
+bool message_reaches_restart(const IntroImage& image) { return image::walk_text(image).reaches_restart; }
+
 std::vector<std::string> limit_problems(const IntroImage& image) {
-  return image::limit_problems(image);
+  return image::broken_limits(image);
 }
 
 std::string image_report(const IntroImage& image) {
@@ -61,7 +64,7 @@ std::string image_report(const IntroImage& image) {
   line("path_width", std::to_string(f::path_width.get(image)));
   line("end_screen_length", std::to_string(f::end_screen_length.get(image)));
   r += "message:\n  " + decode_message(image) + "\n";
-  const auto problems = image::limit_problems(image);
+  const auto problems = image::broken_limits(image);
   if (problems.empty()) {
     r += "limits: all kept\n";
   } else {

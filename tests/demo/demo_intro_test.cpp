@@ -33,7 +33,7 @@ TEST(DemoIntro, IsWhatItsProjectFolderBuildsNow) {
 }
 
 TEST(DemoIntro, KeepsEveryLimitOfAWellFormedIntro) {
-  const auto problems = limit_problems(demo());
+  const auto problems = broken_limits(demo());
   EXPECT_TRUE(problems.empty()) << problems.front();
 }
 

@@ -41,15 +41,37 @@ TEST(KeyScript, NamesArePressedAtNAndReleasedAtNPlusOneRawBytesArriveAlone) {
 }
 
 TEST(KeyScript, RefusesMalformedItemsNamingThem) {
-  for (const char* bad : {"esc", "esc@", "esc@x", "esc@-1", "escape@1", "0x1@2", "0xZZ@2",
-                          "esc@1,,a@2", "@4", "esc@18446744073709551615"}) {
+  struct Case {
+    const char* list;
+    const char* named;  // what the message must say
+  };
+  const std::vector<Case> cases = {
+      {"esc", "'esc' has no @N"},
+      {"esc@", "it is empty"},
+      {"esc@x", "'x' is not a whole number"},
+      {"esc@-1", "'-1' is not a whole number"},
+      {"esc@+1", "'+1' is not a whole number"},
+      {"esc@1x", "'1x' is not a whole number"},
+      {"esc@0x10", "'0x10' is not a whole number"},
+      {"escape@1", "unknown key 'escape'"},
+      {"0x1@2", "unknown key '0x1'"},
+      {"0xZZ@2", "unknown key '0xZZ'"},
+      {"esc@1,,a@2", "empty item"},
+      {"@4", "unknown key ''"},
+      // The retrace numbers keep the range of --max-retraces, with no wrap at N + 1.
+      {"esc@1000000001", "'1000000001' is out of range; give a whole number in 0..1000000000"},
+      {"esc@18446744073709551615", "out of range"},
+      {"esc@18446744073709551616", "out of range"},
+  };
+  for (const Case& c : cases) {
     try {
-      parse_key_script(bad);
-      ADD_FAILURE() << bad << " was accepted";
+      parse_key_script(c.list);
+      ADD_FAILURE() << c.list << " was accepted";
     } catch (const KeyScriptError& e) {
-      EXPECT_NE(std::string(e.what()).find("--keys"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
     }
   }
+  EXPECT_EQ(parse_key_script("esc@1000000000").back(), (KeyEvent{1'000'000'001, 0x81}));
 }
 
 }  // namespace

@@ -79,6 +79,32 @@ TEST(TerminalScreen, EndsWithTheCursorMovedFromTheLastRowToThePresentationsCurso
   }
 }
 
+TEST(TerminalScreen, ANarrowTerminalGetsEachRowClippedToItsWidth) {
+  const auto cells = screen_of(0x07, 'a');
+  const std::string out = ansi_text_screen(cells, pc::TextCursor{10, 79}, 60);
+  std::size_t rows = 0;
+  for (std::size_t start = 0; start < out.size();) {
+    const std::size_t end = std::min(out.find("\r\n", start), out.size());
+    std::string row = out.substr(start, end - start);
+    // What the terminal shows of the row: the text between the colour sequences.
+    std::string shown;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (row[i] == '\x1b') {
+        i = row.find_first_of("mAC", i);
+        continue;
+      }
+      if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80 && row[i] != '\r') shown += '.';
+    }
+    EXPECT_EQ(shown.size(), 60u) << "row " << rows;
+    ++rows;
+    start = end == out.size() ? end : end + 2;
+  }
+  EXPECT_EQ(rows, 25u);
+  EXPECT_TRUE(out.ends_with("\x1b[14A\x1b[59C")) << "the cursor stays inside the terminal";
+  // 80 columns and more show every column, as before.
+  EXPECT_EQ(ansi_text_screen(cells, {10, 79}, 132), ansi_text_screen(cells, {10, 79}));
+}
+
 // A real terminal, tmux, interprets the output: every cell shows its CP437 character in the
 // right place and the cursor ends where the presentation left it.
 TEST(TerminalScreen, ShowsInARealTerminalCellForCellWithTheCursorPlaced) {

@@ -38,6 +38,16 @@ PictureRect picture_rect(int window_width, int window_height, PictureSize pictur
                  static_cast<int>(down / picture.columns));
 }
 
+int largest_fitting_scale(int wanted, Aspect aspect, WindowSize usable) {
+  int scale = std::clamp(wanted, 1, 16);
+  while (scale > 1) {
+    const WindowSize size = initial_window_size(scale, aspect);
+    if (size.width <= usable.width && size.height <= usable.height) break;
+    --scale;
+  }
+  return scale;
+}
+
 WindowSize initial_window_size(int scale, Aspect aspect) {
   scale = std::clamp(scale, 1, 16);
   return aspect == Aspect::four_by_three ? WindowSize{320 * scale, 240 * scale}

@@ -31,4 +31,8 @@ struct WindowSize {
 };
 WindowSize initial_window_size(int scale, Aspect aspect);
 
+// The largest scale up to `wanted` whose window fits in `usable` (the screen less its panels);
+// 1 when even that does not fit.
+int largest_fitting_scale(int wanted, Aspect aspect, WindowSize usable);
+
 }  // namespace vgaintro::host::window

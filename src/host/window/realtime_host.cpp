@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "io/atomic_file.hpp"
+#include "io/stream_output.hpp"
 #include "pc/video_timing.hpp"
 
 namespace vgaintro::host::window {
@@ -73,8 +75,13 @@ void RealtimeHost::retrace_started(pc::Pc& pc, std::uint64_t) {
 void RealtimeHost::console_output(std::span<const std::uint8_t> bytes) {
   console_bytes_.insert(console_bytes_.end(), bytes.begin(), bytes.end());
   if (console_ != nullptr) {
-    std::fwrite(bytes.data(), 1, bytes.size(), console_);
-    std::fflush(console_);
+    try {
+      io::write_stream(console_, "standard output", bytes);
+    } catch (const io::WriteError& e) {
+      // Reported by the window when the run is over; the picture plays on meanwhile.
+      console_fault_ = e.what();
+      console_ = nullptr;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "host/window/display_frame.hpp"
@@ -74,6 +75,9 @@ class RealtimeHost : public pc::Host {
   void publish_closing_screen(const pc::Pc& pc);
   [[nodiscard]] int exit_code() const { return exit_code_; }
   [[nodiscard]] const std::vector<std::uint8_t>& console_bytes() const { return console_bytes_; }
+  // Why the presentation's output could not be written to the console; empty when it could.
+  // Read after the emulation thread has ended.
+  [[nodiscard]] const std::string& console_fault() const { return console_fault_; }
 
  private:
   void sleep_until_due(std::uint64_t dot);
@@ -90,6 +94,7 @@ class RealtimeHost : public pc::Host {
   bool published_ = false;
   std::vector<std::uint8_t> key_bytes_;
   std::vector<std::uint8_t> console_bytes_;
+  std::string console_fault_;
   bool keep_log_ = false;
   std::vector<PacingSample> log_;
   int exit_code_ = 0;

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +23,8 @@
 #include "host/window/picture_scaler.hpp"
 #include "host/window/realtime_host.hpp"
 #include "host/window/window_screen.hpp"
+#include "io/atomic_file.hpp"
+#include "io/stream_output.hpp"
 #include "pc/video_timing.hpp"
 #include "program/program.hpp"
 #include "render/psf_font.hpp"
@@ -46,10 +47,10 @@ bool resolve_raw(EndScreen choice) {
 void say_no_display(const WindowOptions& options, const std::string& reason) {
   const std::string image = options.image_argument.empty() ? "" : " " + options.image_argument;
   std::fprintf(stderr,
-               "vgaintro: no display available (%s); play without a window: vgaintro play%s "
-               "--headless, or record frames: vgaintro play%s --headless --snapshot-at N "
-               "--snapshot-dir DIR\n",
-               reason.c_str(), image.c_str(), image.c_str());
+               "vgaintro: no display available (%s); play without a window instead: vgaintro "
+               "play%s --headless --keys esc@300 --max-retraces 5000 (add --snapshot-at end "
+               "--snapshot-dir DIR for pictures)\n",
+               reason.c_str(), image.c_str());
 }
 
 std::optional<render::TextFont> load_font(const WindowOptions& options, bool& fatal) {
@@ -71,11 +72,20 @@ std::optional<render::TextFont> load_font(const WindowOptions& options, bool& fa
   }
 }
 
+// Whole or not at all, like every file vgaintro writes; a failure names the file and why.
 void write_pacing_log(const char* path, const std::vector<PacingSample>& log) {
-  std::ofstream out(path);
-  out << "# retrace deadline_ns woke_ns (since the run began)\n";
-  for (const auto& s : log) out << s.retrace << ' ' << s.deadline_ns << ' ' << s.woke_ns << '\n';
-  if (!out) std::fprintf(stderr, "vgaintro: cannot write the pacing log %s\n", path);
+  std::string text = "# retrace deadline_ns woke_ns (since the run began)\n";
+  for (const auto& s : log) {
+    text += std::to_string(s.retrace) + ' ' + std::to_string(s.deadline_ns) + ' ' +
+            std::to_string(s.woke_ns) + '\n';
+  }
+  try {
+    io::write_file(path,
+                   std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  } catch (const io::WriteError& e) {
+    std::fprintf(stderr, "vgaintro: the pacing log (%s) is not written: %s\n", kPacingLogVariable,
+                 e.what());
+  }
 }
 
 // The emulation thread: the presentation on its own PC, paced by the host.
@@ -99,9 +109,20 @@ void run_emulation(image::IntroImage& image, RealtimeHost& host, bool ansi_end,
   }
   if (ansi_end) {
     const auto text = render::capture_text_screen(*pc);
-    const std::string screen = ansi_text_screen(text.cells, pc->cursor());
-    std::fwrite(screen.data(), 1, screen.size(), stdout);
-    std::fflush(stdout);
+    const int columns = terminal_columns(STDOUT_FILENO);
+    try {
+      io::write_stream(stdout, "standard output",
+                       ansi_text_screen(text.cells, pc->cursor(), columns));
+    } catch (const io::WriteError& e) {
+      std::fprintf(stderr, "vgaintro: the closing screen is lost: %s\n", e.what());
+      failed.store(true);
+    }
+    if (columns < render::kTextColumns) {
+      std::fprintf(stderr,
+                   "vgaintro: the terminal is %d columns wide; the closing screen above shows "
+                   "its first %d of 80 (widen the terminal to see all of it)\n",
+                   columns, columns);
+    }
   }
   host.publish_closing_screen(*pc);
 }
@@ -122,7 +143,19 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
     SDL_Quit();
     return 1;
   }
-  const WindowSize size = initial_window_size(options.scale.value_or(2), options.aspect);
+  int scale = options.scale.value_or(2);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    const int fitting = largest_fitting_scale(scale, options.aspect, {usable.w, usable.h});
+    if (fitting < scale && options.scale) {
+      std::fprintf(stderr,
+                   "vgaintro: --scale %d does not fit the screen (%d x %d free); starting at "
+                   "scale %d\n",
+                   scale, usable.w, usable.h, fitting);
+    }
+    scale = fitting;
+  }
+  const WindowSize size = initial_window_size(scale, options.aspect);
   const std::string title =
       options.image_name.empty() ? "vgaintro" : "vgaintro - " + options.image_name;
   std::unique_ptr<SDL_Window, SdlDeleter> window(SDL_CreateWindow(
@@ -264,6 +297,11 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
 
   host.abandon();
   emulation.join();
+  if (!host.console_fault().empty()) {
+    std::fprintf(stderr, "vgaintro: the presentation's output is lost: %s\n",
+                 host.console_fault().c_str());
+    failed.store(true);
+  }
   if (pacing_log != nullptr && *pacing_log != '\0') write_pacing_log(pacing_log, host.pacing_log());
   renderer.reset();
   window.reset();

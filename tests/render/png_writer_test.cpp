@@ -1,0 +1,50 @@
+#include "render/png_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "shell_commands.hpp"
+#include "temp_dir.hpp"
+
+namespace vgaintro::render {
+namespace {
+
+TEST(PngWriter, EncodesAPictureThatStartsWithThePngSignature) {
+  const std::vector<std::uint8_t> rgb(4 * 2 * 3, 0x80);
+  const auto png = encode_rgb_png(4, 2, rgb);
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(std::vector<std::uint8_t>(png.begin(), png.begin() + 8),
+            (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+}
+
+// libpng refuses these inside its own C frames; the error comes back as PngError, not as an
+// exception thrown through them (which ends the process).
+TEST(PngWriter, ReportsWhatLibpngRefusesAsAnError) {
+  const std::size_t too_wide = 1'000'001;  // above libpng's default width limit
+  const std::vector<std::uint8_t> row(too_wide * 3, 0);
+  EXPECT_THROW(encode_rgb_png(static_cast<int>(too_wide), 1, row), PngError);
+  std::array<Rgb, 256> palette{};
+  const std::vector<std::uint8_t> column(too_wide, 0);
+  EXPECT_THROW(encode_indexed_png(1, static_cast<int>(too_wide), column, palette), PngError);
+  EXPECT_THROW(encode_rgb_png(2, 2, std::vector<std::uint8_t>(5)), PngError);
+}
+
+TEST(PngWriter, AFileThatCannotBeWrittenIsNamedAndAnOldOneKept) {
+  const std::vector<std::uint8_t> rgb(3, 0);
+  try {
+    write_rgb_png("/dev/full", 1, 1, rgb);
+    ADD_FAILURE() << "no error";
+  } catch (const PngError& e) {
+    EXPECT_NE(std::string(e.what()).find("'/dev/full' cannot be written: No space left"),
+              std::string::npos)
+        << e.what();
+  }
+  testing::TempDir dir;
+  const auto old = dir.write("old.png", "old");
+  EXPECT_THROW(write_rgb_png(old, 0, 0, {}), PngError);
+  EXPECT_EQ(testing::file_contents(old), "old");
+}
+
+}  // namespace
+}  // namespace vgaintro::render
