@@ -190,6 +190,17 @@ void build_rendered_font(BuildContext& context, const TomlSection& font, std::st
   // The gradient's colours, spread evenly over the stops, top row first.
   auto palette = fields::picture_palette.span(context.image);
   if (const toml::node* gradient = font.node("gradient")) {
+    // An indexed picture keeps its own colour numbers: say so if it paints with these.
+    const auto pixels = fields::picture_pixels.span(context.image);
+    const auto used = std::ranges::count_if(
+        pixels, [&](std::uint8_t p) { return p >= range.first && p < range.end; });
+    if (used > 0) {
+      context.diagnostics.warn(context.settings.warning(
+          font.place("colours"), std::to_string(used) +
+                                     " pixels of the picture use the font's gradient colours, "
+                                     "which the gradient replaces; choose a range the picture "
+                                     "leaves free"));
+    }
     const toml::array* stops = gradient->as_array();
     if (stops == nullptr || stops->size() < 2) {
       font.fail_at(*gradient,

@@ -2,7 +2,9 @@
 #include <algorithm>
 
 #include "authoring/build_context.hpp"
+#include "authoring/path_mask.hpp"
 #include "authoring/path_shapes.hpp"
+#include "authoring/png_input.hpp"
 #include "image/fields.hpp"
 
 namespace vgaintro::authoring {
@@ -58,6 +60,29 @@ std::vector<ScreenPoint> curve_points(const TomlSection& path) {
   return *points;
 }
 
+// A line drawn in a PNG: any pixel that is not colour 0 (indexed) or black (otherwise).
+std::vector<ScreenPoint> mask_points(BuildContext& context, const TomlSection& path) {
+  const auto bytes = context.read_file(path, "mask", 16u << 20);
+  const std::string name = *path.string("mask");
+  PngPicture png;
+  try {
+    png = decode_png(bytes, 4096, 4096);
+  } catch (const PngInputError& e) {
+    path.fail("mask", "'" + name + "' is not a PNG picture vgaintro can read: " + e.what());
+  }
+  if (png.width != kScreenWidth || png.height != kScreenHeight) {
+    path.fail("mask", "'" + name + "' must be 320 x 200 pixels, the size of the screen");
+  }
+  std::vector<bool> drawn(static_cast<std::size_t>(kScreenWidth * kScreenHeight));
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    drawn[i] = png.indexed ? png.indices[i] != 0
+                           : (png.rgba[4 * i] | png.rgba[4 * i + 1] | png.rgba[4 * i + 2]) != 0;
+  }
+  const auto points = trace_path_mask(drawn);
+  if (!points) path.fail("mask", "'" + name + "' draws no line: every pixel is colour 0 or black");
+  return *points;
+}
+
 void check_on_screen(const TomlSection& path, std::string_view key,
                      const std::vector<ScreenPoint>& points) {
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -81,8 +106,8 @@ void build_path(BuildContext& context, const std::optional<TomlSection>& path) {
     for (int x = 0; x < kScreenWidth; ++x)
       offsets.push_back(static_cast<std::uint16_t>(y * kScreenWidth + x));
   } else {
-    path->only_keys({"points", "offsets", "shape", "from", "to", "amplitude", "periods", "phase",
-                     "centre", "radius", "from_angle", "to_angle", "control", "row_step"});
+    path->only_keys({"points", "offsets", "shape", "mask", "from", "to", "amplitude", "periods",
+                     "phase", "centre", "radius", "from_angle", "to_angle", "control", "row_step"});
     const int forms = path->has("points") + path->has("offsets") + path->has("shape");
     if (forms != 1) {
       path->fail("shape",
@@ -99,6 +124,9 @@ void build_path(BuildContext& context, const std::optional<TomlSection>& path) {
       }
     } else if (path->has("shape")) {
       points = curve_points(*path);
+    } else if (path->has("mask")) {
+      key = "mask";
+      points = mask_points(context, *path);
     }
     if (path->has("offsets")) {
       const auto listed = *path->integers("offsets", 0, 65535);

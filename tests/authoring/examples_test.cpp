@@ -11,6 +11,7 @@
 #include "image/named_values.hpp"
 #include "recording_host.hpp"
 #include "shell_commands.hpp"
+#include "tools/image_report.hpp"
 
 namespace vgaintro::authoring {
 namespace {
@@ -40,6 +41,14 @@ TEST(Examples, EachBuildsAndPlaysToItsClosingScreen) {
     const auto cells = fields::end_screen.span(built.image);
     EXPECT_TRUE(std::equal(cells.begin(), cells.end(), pc.video_memory().begin())) << folder;
   }
+}
+
+// inspect shows the message of a built project as it was written, line breaks aside.
+TEST(Examples, InspectShowsTheMessageAsWritten) {
+  const BuiltProject built = build_project(VGAINTRO_SOURCE_DIR "/examples/demo", {});
+  std::string written = testing::file_contents(VGAINTRO_SOURCE_DIR "/examples/demo/message.txt");
+  std::erase(written, '\n');
+  EXPECT_EQ(tools::decode_message(built.image), written + "{RESTART}");
 }
 
 TEST(Examples, TogetherUseEveryEntryAndExitTransition) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "authoring/path_mask.hpp"
+
 namespace vgaintro::authoring {
 namespace {
 
@@ -43,6 +45,27 @@ TEST(PathShapes, AbsurdCurvesAreRefusedBeforeAnyWork) {
   EXPECT_FALSE(sample_polyline({{0, 0}, {1e12, 0}}, 8001));
   EXPECT_TRUE(sine_outline({0, 0}, {100, 0}, 1e9, 1e9, 0, 8001).empty());
   EXPECT_TRUE(arc_outline({0, 0}, 1e9, 0, 360, 8001).empty());
+}
+
+}  // namespace
+}  // namespace vgaintro::authoring
+
+namespace vgaintro::authoring {
+namespace {
+
+TEST(PathMask, ALineIsTracedFromItsLeftEndPixelByPixel) {
+  std::vector<bool> drawn(64000, false);
+  // A dip: right along row 50, down a diagonal, right again, and a stray dot far away.
+  for (int x = 10; x < 20; ++x) drawn[50 * 320 + x] = true;
+  for (int i = 1; i <= 5; ++i) drawn[(50 + i) * 320 + 19 + i] = true;
+  for (int x = 25; x < 40; ++x) drawn[55 * 320 + x] = true;
+  drawn[150 * 320 + 200] = true;
+  const auto points = *trace_path_mask(drawn);
+  ASSERT_EQ(points.size(), 10u + 5u + 15u);  // the stray dot is not reached
+  EXPECT_EQ(points.front(), (ScreenPoint{10, 50}));
+  EXPECT_EQ(points.back(), (ScreenPoint{39, 55}));
+  expect_unbroken(points);
+  EXPECT_FALSE(trace_path_mask(std::vector<bool>(64000, false)));
 }
 
 }  // namespace
