@@ -58,6 +58,24 @@ SourceFile BuildContext::read_text(const TomlSection& section, std::string_view 
   return file;
 }
 
+PngPicture BuildContext::read_screen_png(const TomlSection& section, std::string_view key,
+                                         std::string_view size_fault) {
+  constexpr std::size_t kLargestPng = 16u << 20;
+  const auto bytes = read_file(section, key, kLargestPng);
+  const std::string name = *section.string(key);
+  PngPicture png;
+  try {
+    png = decode_png(bytes, 4096, 4096);
+  } catch (const PngInputError& e) {
+    section.fail(key, "'" + name + "' is not a PNG picture vgaintro can read: " + e.what());
+  }
+  if (png.width != 320 || png.height != 200) {
+    section.fail(key, "'" + name + "' is " + std::to_string(png.width) + " x " +
+                          std::to_string(png.height) + " pixels; " + std::string(size_fault));
+  }
+  return png;
+}
+
 ColourRange read_colour_range(const TomlSection& section, const toml::node& node,
                               std::string_view what) {
   const auto fail = [&] {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "authoring/diagnostic.hpp"
+#include "authoring/png_input.hpp"
 #include "authoring/toml_reader.hpp"
 #include "image/intro_image.hpp"
 
@@ -41,6 +42,10 @@ struct BuildContext {
                                       std::size_t max_bytes);
   // The same as text, with the name to quote in messages about its lines.
   SourceFile read_text(const TomlSection& section, std::string_view key, std::size_t max_bytes);
+  // The PNG that `section.key` names, decoded; fails at the key when it is not one. Pictures
+  // other than 320 x 200 are refused with `size_fault` after the name.
+  PngPicture read_screen_png(const TomlSection& section, std::string_view key,
+                             std::string_view size_fault);
   [[nodiscard]] std::filesystem::path resolve(const std::string& name) const;
 };
 

@@ -13,7 +13,6 @@ namespace vgaintro::authoring {
 
 namespace {
 
-constexpr std::size_t kLargestSheet = 16u << 20;
 constexpr std::size_t kLargestFont = 64u << 20;
 constexpr int kSheetWidth = 320;
 constexpr int kSheetHeight = 200;
@@ -93,18 +92,11 @@ void write_table(BuildContext& context, const std::array<std::uint16_t, 256>& ta
 }
 
 void build_sheet_font(BuildContext& context, const TomlSection& font) {
-  const auto bytes = context.read_file(font, "sheet", kLargestSheet);
-  const std::string name = *font.string("sheet");
-  PngPicture png;
-  try {
-    png = decode_png(bytes, 4096, 4096);
-  } catch (const PngInputError& e) {
-    font.fail("sheet", "'" + name + "' is not a PNG picture vgaintro can read: " + e.what());
-  }
-  if (png.width != kSheetWidth || png.height != kSheetHeight || !png.indexed) {
-    font.fail("sheet", "'" + name +
-                           "' must be an indexed PNG of 320 x 200 pixels whose colour "
-                           "indices are the picture's palette colours");
+  const PngPicture png = context.read_screen_png(font, "sheet", "a font sheet is 320 x 200");
+  if (!png.indexed) {
+    font.fail("sheet", "'" + *font.string("sheet") +
+                           "' must be an indexed PNG whose colour indices are the picture's "
+                           "palette colours");
   }
   std::ranges::copy(png.indices, fields::font_sheet.span(context.image).begin());
   if (font.has("offsets")) {

@@ -62,17 +62,9 @@ std::vector<ScreenPoint> curve_points(const TomlSection& path) {
 
 // A line drawn in a PNG: any pixel that is not colour 0 (indexed) or black (otherwise).
 std::vector<ScreenPoint> mask_points(BuildContext& context, const TomlSection& path) {
-  const auto bytes = context.read_file(path, "mask", 16u << 20);
+  const PngPicture png =
+      context.read_screen_png(path, "mask", "a path mask is 320 x 200, the size of the screen");
   const std::string name = *path.string("mask");
-  PngPicture png;
-  try {
-    png = decode_png(bytes, 4096, 4096);
-  } catch (const PngInputError& e) {
-    path.fail("mask", "'" + name + "' is not a PNG picture vgaintro can read: " + e.what());
-  }
-  if (png.width != kScreenWidth || png.height != kScreenHeight) {
-    path.fail("mask", "'" + name + "' must be 320 x 200 pixels, the size of the screen");
-  }
   std::vector<bool> drawn(static_cast<std::size_t>(kScreenWidth * kScreenHeight));
   for (std::size_t i = 0; i < drawn.size(); ++i) {
     drawn[i] = png.indexed ? png.indices[i] != 0

@@ -9,10 +9,6 @@
 
 namespace vgaintro::authoring {
 
-namespace {
-constexpr std::size_t kLargestPng = 16u << 20;
-}
-
 void build_picture(BuildContext& context, const TomlSection& picture,
                    const std::array<bool, 256>& font_colours) {
   picture.only_keys({"file", "keep_free"});
@@ -26,18 +22,8 @@ void build_picture(BuildContext& context, const TomlSection& picture,
       for (int c = r.first; c < r.end; ++c) reserved.set(static_cast<std::size_t>(c));
     }
   }
-  const auto bytes = context.read_file(picture, "file", kLargestPng);
+  const PngPicture png = context.read_screen_png(picture, "file", "the picture must be 320 x 200");
   const std::string name = *picture.string("file");
-  PngPicture png;
-  try {
-    png = decode_png(bytes, 4096, 4096);
-  } catch (const PngInputError& e) {
-    picture.fail("file", "'" + name + "' is not a PNG picture vgaintro can read: " + e.what());
-  }
-  if (png.width != 320 || png.height != 200) {
-    picture.fail("file", "'" + name + "' is " + std::to_string(png.width) + " x " +
-                             std::to_string(png.height) + " pixels; the picture must be 320 x 200");
-  }
   IndexedPicture indexed;
   try {
     indexed = make_indexed_picture(png, reserved);
