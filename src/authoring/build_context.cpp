@@ -76,26 +76,28 @@ PngPicture BuildContext::read_screen_png(const TomlSection& section, std::string
   return png;
 }
 
+std::optional<ColourRange> parse_colour_range(std::string_view s) {
+  const std::size_t dots = s.find("..");
+  if (dots == std::string_view::npos) return std::nullopt;
+  ColourRange r;
+  const auto parse = [](std::string_view part, int& out) {
+    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), out);
+    return error == std::errc() && end == part.data() + part.size();
+  };
+  if (!parse(s.substr(0, dots), r.first) || !parse(s.substr(dots + 2), r.end)) return std::nullopt;
+  if (r.first < 0 || r.end > 256 || r.end <= r.first) return std::nullopt;
+  return r;
+}
+
 ColourRange read_colour_range(const TomlSection& section, const toml::node& node,
                               std::string_view what) {
-  const auto fail = [&] {
+  const auto r = node.is_string() ? parse_colour_range(node.as_string()->get()) : std::nullopt;
+  if (!r) {
     section.fail_at(node, std::string(what) +
                               " must be a range of colours \"FIRST..END\" (END excluded, "
                               "0..256), such as \"192..208\"");
-  };
-  if (!node.is_string()) fail();
-  const std::string& s = node.as_string()->get();
-  const std::size_t dots = s.find("..");
-  if (dots == std::string::npos) fail();
-  ColourRange r;
-  const auto parse = [&](std::string_view part, int& out) {
-    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), out);
-    if (error != std::errc() || end != part.data() + part.size()) fail();
-  };
-  parse(std::string_view(s).substr(0, dots), r.first);
-  parse(std::string_view(s).substr(dots + 2), r.end);
-  if (r.first < 0 || r.end > 256 || r.end <= r.first) fail();
-  return r;
+  }
+  return *r;
 }
 
 std::array<std::uint8_t, 3> read_colour(const TomlSection& section, const toml::node& node) {
@@ -113,6 +115,34 @@ std::array<std::uint8_t, 3> read_colour(const TomlSection& section, const toml::
     rgb[i] = static_cast<std::uint8_t>((v * 63 + 127) / 255);
   }
   return rgb;
+}
+
+}  // namespace vgaintro::authoring
+
+namespace vgaintro::authoring {
+
+std::vector<std::array<std::uint8_t, 3>> read_gradient(const TomlSection& section,
+                                                       const toml::node& node,
+                                                       std::string_view what, int count) {
+  const toml::array* stops = node.as_array();
+  if (stops == nullptr || stops->size() < 2) {
+    section.fail_at(
+        node, std::string(what) + " must list at least two colours, [\"#ffffff\", \"#0040ff\"]");
+  }
+  std::vector<std::array<std::uint8_t, 3>> rgb;
+  for (const toml::node& stop : *stops) rgb.push_back(read_colour(section, stop));
+  std::vector<std::array<std::uint8_t, 3>> out(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const double t = count == 1 ? 0.0 : static_cast<double>(i) / (count - 1);
+    const double pos = t * static_cast<double>(rgb.size() - 1);
+    const std::size_t a = std::min(rgb.size() - 2, static_cast<std::size_t>(pos));
+    const double f = pos - static_cast<double>(a);
+    for (std::size_t c = 0; c < 3; ++c) {
+      out[static_cast<std::size_t>(i)][c] =
+          static_cast<std::uint8_t>(rgb[a][c] + (rgb[a + 1][c] - rgb[a][c]) * f + 0.5);
+    }
+  }
+  return out;
 }
 
 }  // namespace vgaintro::authoring

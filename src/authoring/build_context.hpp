@@ -52,8 +52,14 @@ struct BuildContext {
 // "first..end" from a string, both 0..256 and end above first.
 ColourRange read_colour_range(const TomlSection& section, const toml::node& node,
                               std::string_view what);
+std::optional<ColourRange> parse_colour_range(std::string_view text);
 // "#rrggbb" as 6-bit DAC components.
 std::array<std::uint8_t, 3> read_colour(const TomlSection& section, const toml::node& node);
+
+// `count` colours (6-bit) spread evenly over the stops of a list of two or more "#rrggbb".
+std::vector<std::array<std::uint8_t, 3>> read_gradient(const TomlSection& section,
+                                                       const toml::node& node,
+                                                       std::string_view what, int count);
 
 // The steps of build_project, in the order it runs them.
 std::array<bool, 256> reserved_font_colours(const TomlSection& font);

@@ -193,22 +193,11 @@ void build_rendered_font(BuildContext& context, const TomlSection& font, std::st
                                      "which the gradient replaces; choose a range the picture "
                                      "leaves free"));
     }
-    const toml::array* stops = gradient->as_array();
-    if (stops == nullptr || stops->size() < 2) {
-      font.fail_at(*gradient,
-                   "'font.gradient' must list at least two colours, [\"#ffffff\", \"#0040ff\"]");
-    }
-    std::vector<std::array<std::uint8_t, 3>> rgb;
-    for (const toml::node& s : *stops) rgb.push_back(read_colour(font, s));
+    const auto colours = read_gradient(font, *gradient, "'font.gradient'", range.count());
     for (int i = 0; i < range.count(); ++i) {
-      const double t = range.count() == 1 ? 0.0 : static_cast<double>(i) / (range.count() - 1);
-      const double pos = t * static_cast<double>(rgb.size() - 1);
-      const std::size_t a = std::min(rgb.size() - 2, static_cast<std::size_t>(pos));
-      const double f = pos - static_cast<double>(a);
-      for (std::size_t c = 0; c < 3; ++c) {
-        palette[3 * static_cast<std::size_t>(range.first + i) + c] =
-            static_cast<std::uint8_t>(rgb[a][c] + (rgb[a + 1][c] - rgb[a][c]) * f + 0.5);
-      }
+      std::copy(colours[static_cast<std::size_t>(i)].begin(),
+                colours[static_cast<std::size_t>(i)].end(),
+                palette.begin() + 3 * (range.first + i));
     }
   }
   if (const toml::node* outline_colour = font.node("outline_colour")) {

@@ -11,7 +11,7 @@ namespace vgaintro::authoring {
 
 void build_picture(BuildContext& context, const TomlSection& picture,
                    const std::array<bool, 256>& font_colours) {
-  picture.only_keys({"file", "keep_free"});
+  picture.only_keys({"file", "keep_free", "fixed"});
   std::bitset<256> reserved;
   for (std::size_t i = 0; i < 256; ++i) reserved[i] = font_colours[i];
   if (const toml::node* keep = picture.node("keep_free")) {
@@ -22,11 +22,34 @@ void build_picture(BuildContext& context, const TomlSection& picture,
       for (int c = r.first; c < r.end; ++c) reserved.set(static_cast<std::size_t>(c));
     }
   }
+  // fixed = { "FIRST..END" = ["#rrggbb", ...] }: palette ranges the project sets itself.
+  FixedColours fixed;
+  if (const toml::node* node = picture.node("fixed")) {
+    if (!node->is_table()) {
+      picture.fail_at(*node,
+                      "'picture.fixed' is a table of ranges and colours, "
+                      "{ \"160..176\" = [\"#ff0000\", \"#0000ff\"] }");
+    }
+    for (const auto& [key, value] : *node->as_table()) {
+      const auto r = parse_colour_range(key.str());
+      if (!r) {
+        const auto& begin = key.source().begin;
+        context.settings.fail({begin.line, begin.column},
+                              "each key of 'picture.fixed' is a range of colours "
+                              "\"FIRST..END\" (END excluded), such as \"160..176\"");
+      }
+      const auto colours =
+          read_gradient(picture, value, "each range of 'picture.fixed'", r->count());
+      for (int c = r->first; c < r->end; ++c) {
+        fixed[static_cast<std::size_t>(c)] = colours[static_cast<std::size_t>(c - r->first)];
+      }
+    }
+  }
   const PngPicture png = context.read_screen_png(picture, "file", "the picture must be 320 x 200");
   const std::string name = *picture.string("file");
   IndexedPicture indexed;
   try {
-    indexed = make_indexed_picture(png, reserved);
+    indexed = make_indexed_picture(png, reserved, fixed);
   } catch (const std::runtime_error& e) {
     picture.fail("file", "'" + name + "': " + e.what());
   }

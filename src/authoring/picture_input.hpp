@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,16 @@ struct IndexedPicture {
   bool quantised = false;
 };
 
-// Indexed PNGs keep their pixels and palette. Others are quantised to the colours not in
-// `reserved`, which no pixel then uses (their palette entries stay 0 for the caller to fill).
+// Palette entries a project fixes (6-bit components), by colour index.
+using FixedColours = std::array<std::optional<std::array<std::uint8_t, 3>>, 256>;
+
+// Indexed PNGs keep their pixels and palette, but for the `fixed` entries, which take the
+// project's colours. Others are quantised: the `fixed` colours are in the palette at their own
+// indices, so the pixels nearest them use those (and a cycle over them moves the picture); the
+// colours in `reserved` no pixel uses (their palette entries stay 0 for the caller to fill).
 // Throws std::runtime_error when quantisation is unavailable or fails.
-IndexedPicture make_indexed_picture(const PngPicture& png, const std::bitset<256>& reserved);
+IndexedPicture make_indexed_picture(const PngPicture& png, const std::bitset<256>& reserved,
+                                    const FixedColours& fixed = {});
 
 // True when this build can quantise RGB pictures.
 bool can_quantise();

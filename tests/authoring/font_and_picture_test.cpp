@@ -95,3 +95,29 @@ TEST(PictureInput, IndexedPicturesKeepTheirPixelsAndRoundTheirPalette) {
 
 }  // namespace
 }  // namespace vgaintro::authoring
+
+namespace vgaintro::authoring {
+namespace {
+
+TEST(PictureInput, FixedColoursKeepTheirIndicesSoPixelsOfThatColourUseThem) {
+  if (!can_quantise()) GTEST_SKIP() << "built without libimagequant";
+  PngPicture png;
+  png.width = 320;
+  png.height = 200;
+  for (int i = 0; i < 64000; ++i) {
+    const bool red = i % 320 < 100;
+    png.rgba.insert(png.rgba.end(), {static_cast<std::uint8_t>(red ? 255 : i % 320 / 2),
+                                     static_cast<std::uint8_t>(red ? 0 : 40), 60, 255});
+  }
+  FixedColours fixed;
+  fixed[77] = std::array<std::uint8_t, 3>{63, 0, 15};  // the red of the left part, 6-bit
+  const IndexedPicture picture = make_indexed_picture(png, {}, fixed);
+  EXPECT_EQ(picture.pixels[0], 77);
+  EXPECT_EQ(picture.pixels[320 * 100 + 50], 77);
+  EXPECT_EQ(picture.palette[3 * 77], 63);
+  EXPECT_EQ(picture.palette[3 * 77 + 2], 15);
+  EXPECT_NE(picture.pixels[319], 77);
+}
+
+}  // namespace
+}  // namespace vgaintro::authoring
