@@ -7,6 +7,7 @@
 #include <set>
 
 #include "authoring/project_builder.hpp"
+#include "authoring/project_extractor.hpp"
 #include "image/fields.hpp"
 #include "image/named_values.hpp"
 #include "recording_host.hpp"
@@ -41,6 +42,20 @@ TEST(Examples, EachBuildsAndPlaysToItsClosingScreen) {
     const auto cells = fields::end_screen.span(built.image);
     EXPECT_TRUE(std::equal(cells.begin(), cells.end(), pc.video_memory().begin())) << folder;
   }
+}
+
+// Images built from TrueType fonts, quantised pictures and curves come apart and back exactly too.
+TEST(Examples, EachTakenApartBuildsBackToTheSameBytes) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vgaintro_examples_" + std::to_string(::getpid()));
+  for (const auto& folder : example_folders()) {
+    const BuiltProject built = build_project(folder, {});
+    std::filesystem::remove_all(dir);
+    const ExtractReport report = extract_project(built.image, dir);
+    EXPECT_TRUE(report.broken_limits.empty()) << folder;
+    EXPECT_TRUE(build_project(dir, {}).image == built.image) << folder;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // inspect shows the message of a built project as it was written, line breaks aside.
