@@ -7,6 +7,7 @@
 #include <set>
 
 #include "authoring/project_builder.hpp"
+#include "authoring/picture_input.hpp"
 #include "authoring/project_extractor.hpp"
 #include "image/fields.hpp"
 #include "image/named_values.hpp"
@@ -26,11 +27,25 @@ std::vector<std::filesystem::path> example_folders() {
   return folders;
 }
 
+// Every example; a build without libimagequant leaves out those with RGB pictures.
+std::optional<BuiltProject> build_example(const std::filesystem::path& folder) {
+  try {
+    return build_project(folder, {});
+  } catch (const BuildError& e) {
+    if (!can_quantise() && std::string(e.what()).find("libimagequant") != std::string::npos) {
+      return std::nullopt;
+    }
+    throw;
+  }
+}
+
 TEST(Examples, EachBuildsAndPlaysToItsClosingScreen) {
   const auto folders = example_folders();
   ASSERT_GE(folders.size(), 3u);
   for (const auto& folder : folders) {
-    BuiltProject built = build_project(folder, {});
+    auto example = build_example(folder);
+    if (!example) continue;
+    BuiltProject& built = *example;
     EXPECT_TRUE(built.warnings.empty()) << folder << ": " << built.warnings.front();
     pc::Pc pc;
     testing::RecordingHost host;
@@ -49,7 +64,9 @@ TEST(Examples, EachTakenApartBuildsBackToTheSameBytes) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vgaintro_examples_" + std::to_string(::getpid()));
   for (const auto& folder : example_folders()) {
-    const BuiltProject built = build_project(folder, {});
+    const auto example = build_example(folder);
+    if (!example) continue;
+    const BuiltProject& built = *example;
     std::filesystem::remove_all(dir);
     const ExtractReport report = extract_project(built.image, dir);
     EXPECT_TRUE(report.broken_limits.empty()) << folder;
@@ -67,6 +84,7 @@ TEST(Examples, InspectShowsTheMessageAsWritten) {
 }
 
 TEST(Examples, TogetherUseEveryEntryAndExitTransition) {
+  if (!can_quantise()) GTEST_SKIP() << "built without libimagequant: not every example builds";
   std::set<int> entries, exits;
   for (const auto& folder : example_folders()) {
     const BuiltProject built = build_project(folder, {});
