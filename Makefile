@@ -12,8 +12,10 @@ V ?= 0
 PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libcli11-dev libsdl2-dev \
             nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev console-data xvfb \
             xauth xdotool x11-apps imagemagick tmux libdeflate-dev ninja-build clang-14 \
-            libclang-rt-14-dev libtomlplusplus-dev libfreetype-dev libimagequant-dev \
-            fonts-dejavu-core
+            libclang-rt-14-dev libunicorn-dev nasm dosbox libavcodec-dev libavformat-dev \
+            libswscale-dev libavutil-dev libcgif-dev libtomlplusplus-dev libfreetype-dev \
+            libimagequant-dev fonts-dejavu-core
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Ninja schedules the build better than Make and starts faster; a build directory made earlier
@@ -32,7 +34,8 @@ FUZZ_BUILD_DIR ?= build-fuzz
 # `make test-asan`: the test suite once more, built with AddressSanitizer and UBSan.
 ASAN_BUILD_DIR ?= build-asan
 
-.PHONY: all deps configure build run test test-asan bench fuzz install uninstall format clean
+.PHONY: all deps configure build run test test-asan bench fuzz install uninstall format clean \
+        web web-deps serve-web test-web
 
 all: build
 
@@ -55,7 +58,7 @@ configure: deps
 # Quiet unless something is wrong: the warnings, or the whole log of a failed build.
 build: configure
 ifeq ($(V),1)
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --verbose
 else
 	@echo "Building in $(BUILD_DIR)/ (V=1 shows every step)"; \
 	if cmake --build $(BUILD_DIR) -j $(JOBS) >$(BUILD_DIR)/build.log 2>&1; then \
@@ -81,8 +84,8 @@ test: build
 
 test-asan: deps
 	$(call fresh_cache_for_ninja,$(ASAN_BUILD_DIR))
-	@cmake -S . -B $(ASAN_BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVGAINTRO_SANITIZE=ON \
-	  -DVGAINTRO_BENCH=OFF >/dev/null
+	@cmake -S . -B $(ASAN_BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVGAINTRO_SANITIZE=ON -DVGAINTRO_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS)
 
@@ -106,6 +109,37 @@ install: build
 uninstall:
 	rm -f $(DESTDIR)$(PREFIX)/bin/vgaintro $(DESTDIR)$(PREFIX)/share/man/man1/vgaintro.1 \
 	  $(DESTDIR)$(PREFIX)/share/bash-completion/completions/vgaintro
+
+# The web player: the core compiled to WebAssembly, its module and the page, in $(WEB_DIR).
+WEB_DIR ?= build-web
+WEB_PORT ?= 8000
+WEB_PACKAGES := cmake make emscripten chromium dpkg-dev console-data gzip
+
+web-deps:
+	@missing=""; for p in $(WEB_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	command -v npm >/dev/null || missing="$$missing npm"; \
+	command -v python3 >/dev/null || missing="$$missing python3"; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing Debian packages:$$missing"; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+web: web-deps
+	@JOBS=$(JOBS) web/build.sh $(WEB_DIR)
+
+serve-web: web
+	@echo "serving the web player at http://localhost:$(WEB_PORT)/"
+	python3 -m http.server $(WEB_PORT) --directory $(WEB_DIR)
+
+# Browser tests (headless Chromium through playwright-core, pinned in web/package-lock.json) and
+# the WebAssembly core against the native player.
+test-web: web build
+	@cd web && npm ci --ignore-scripts --no-audit --no-fund --silent
+	VGAINTRO_WEB_DIR=$(CURDIR)/$(WEB_DIR) VGAINTRO_BINARY=$(CURDIR)/$(BUILD_DIR)/vgaintro \
+	  web/tests/run_browser_tests.sh
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -1,9 +1,11 @@
 // The command line's parse stage: the input is split at NUL bytes into arguments and parsed by
-// the subcommands exactly as the program defines them; the commands themselves never run.
+// the commands exactly as the program defines them; the chosen command never runs.
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "app/command_line.hpp"
 #include "app/commands.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,19 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   args.push_back(current);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
 
-  CLI::App app{"vgaintro", "vgaintro"};
-  app.set_version_flag("--version", std::string("vgaintro ") + VGAINTRO_VERSION);
-  app.require_subcommand(0, 1);
-  // The actions own the storage the options parse into: they live as long as the parse.
-  const auto play = add_play_command(app);
-  const auto demo = add_demo_command(app);
-  const auto inspect = add_inspect_command(app);
+  CommandLine line("vgaintro", "summary", "0");
+  add_play_command(line);
+  add_demo_command(line);
+  add_inspect_command(line);
+  const CommandSpec* chosen = nullptr;
   try {
-    app.parse(static_cast<int>(argv.size()), argv.data());
-  } catch (const CLI::Error&) {
+    const int status = line.parse(static_cast<int>(argv.size()), argv.data(), &chosen);
+    if (status != 0 && chosen != nullptr) __builtin_trap();  // refused, yet a command chosen
+  } catch (const std::exception&) {
+    // Help or version could not be written (the fuzzer closes standard output).
   }
   return 0;
 }

@@ -28,7 +28,7 @@ run_target() {
     fuzz_image) max_len=200000; extra+=("$build/fuzz-seeds/fuzz_image") ;;
     fuzz_psf_font) max_len=65536 ;;
     fuzz_key_script) dict=(-dict="$here/keys.dict") ;;
-    fuzz_options) dict=(-dict="$here/options.dict") ;;
+    fuzz_options) dict=(-dict="$here/options.dict" -close_fd_mask=3) ;;
   esac
   if "$build/fuzz/$target" "${dict[@]}" -max_total_time="$seconds" -max_len="$max_len" -timeout=25 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \

@@ -1,6 +1,7 @@
 // The vgaintro command line: commands, their options, help texts and the messages for every
-// mistake, all in one voice. The option parser library is used only inside command_line.cpp, so
-// it is compiled once; commands describe their options through the add_* functions below.
+// mistake, all in one voice. The option parser library is used only inside
+// command_line_parser.cpp, so it is compiled once; commands describe their options through the
+// add_* functions below and never include the library.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,8 @@ struct OptionSpec {
   ValueCheck take;       // an option's value
   std::vector<const OptionSpec*> needs;
   std::vector<const OptionSpec*> excludes;
+  // The names one by one: {"-o", "--output"}.
+  [[nodiscard]] std::vector<std::string> name_list() const;
   // The longest name, for messages: "--max-retraces".
   [[nodiscard]] std::string display_name() const;
 };
@@ -108,11 +111,17 @@ class CommandLine {
   // line on standard error for a mistake (status 2). Returns the exit status. Throws
   // io::WriteError when the help or the version cannot be written.
   int run(int argc, const char* const* argv);
+  // run() without the command's action, for tests and fuzzing: returns the status run() would
+  // return for a command line it refuses (or for help and version), and 0 with `*chosen` set
+  // to the command that would run otherwise (`*chosen` stays nullptr when none would).
+  int parse(int argc, const char* const* argv, const CommandSpec** chosen);
 
   // The help text of a command (nullptr: the program's own), wrapped to 80 columns.
   [[nodiscard]] std::string help(const CommandSpec* command) const;
   // The short usage for a command line without a command.
   [[nodiscard]] std::string usage() const;
+  // "play, demo or inspect".
+  [[nodiscard]] std::string command_names() const;
 
  private:
   std::string program_;

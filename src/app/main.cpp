@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   app::add_play_command(line);
   app::add_demo_command(line);
   app::add_inspect_command(line);
+  app::add_record_command(line);
   app::add_build_command(line);
   app::add_extract_command(line);
   app::add_new_command(line);

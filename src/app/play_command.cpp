@@ -38,8 +38,13 @@ struct PlayArguments {
   bool fullscreen = false;
   std::optional<std::string> font;
   std::string end_screen = "auto";
+  std::string engine = "native";
   bool watch = false;
 };
+
+host::Engine engine_of(const PlayArguments& args) {
+  return args.engine == "x86" ? host::Engine::x86 : host::Engine::native;
+}
 
 int play_headless(const PlayArguments& args) {
   const bool snapshot = args.snapshot_at.has_value() || args.snapshot_at_end;
@@ -70,6 +75,7 @@ int play_headless(const PlayArguments& args) {
     }
   }
   options.show_progress = isatty(STDERR_FILENO) == 1;
+  options.engine = engine_of(args);
 
   const host::HeadlessResult result = host::run_headless(std::move(*image), options);
   if (!result.ended) {
@@ -108,6 +114,7 @@ int play_in_window(const PlayArguments& args) {
   }
   options.image_name = args.image ? *args.image : "the built-in demo";
   options.image_argument = args.image.value_or("");
+  options.engine = engine_of(args);
   auto image = load_image_argument(args.image);
   if (!image) return kExitBadInput;
   return host::window::play_in_window(std::move(*image), options);
@@ -117,12 +124,14 @@ int play_in_window(const PlayArguments& args) {
 // The window options as given, for the player process that --watch restarts.
 int play_watching_project(const PlayArguments& args) {
   if (!args.image || !is_project_argument(*args.image)) {
-    std::fputs("vgaintro: play: --watch plays a project folder; give DIR, e.g. 'vgaintro play "
-               "myintro --watch'\n",
-               stderr);
+    std::fputs(
+        "vgaintro: play: --watch plays a project folder; give DIR, e.g. 'vgaintro play "
+        "myintro --watch'\n",
+        stderr);
     return kExitBadInput;
   }
-  std::vector<std::string> window = {"--aspect", args.aspect, "--end-screen", args.end_screen};
+  std::vector<std::string> window = {"--aspect",      args.aspect, "--end-screen",
+                                     args.end_screen, "--engine",  args.engine};
   if (args.scale) window.insert(window.end(), {"--scale", std::to_string(*args.scale)});
   if (args.fullscreen) window.push_back("--fullscreen");
   if (args.font) window.insert(window.end(), {"--font", *args.font});
@@ -145,6 +154,9 @@ void add_play_command(CommandLine& line) {
                "intro image: an executable (191,358 bytes) or a raw image (191,134 bytes), - "
                "for standard input, or a project folder (built in memory, nothing written); "
                "without it, the built-in demo");
+  add_choice_option(play, "--engine", args->engine, {"native", "x86"},
+                    "native: the presentation built into vgaintro (default); x86: the image's "
+                    "own code on an emulated CPU, with the same trace");
   const Option headless = add_flag(play, "--headless", args->headless,
                                    "run on emulated time alone, as fast as possible, no window");
   const std::string retraces = io::range_text(0, host::kRetraceNumberLimit);
@@ -164,7 +176,8 @@ void add_play_command(CommandLine& line) {
                     "headless: give the run up at retrace N, with exit status 3")
       .needs(headless);
   add_text_option(play, "--trace", "FILE", args->trace,
-                  "headless: write the JSON Lines trace to FILE")
+                  "headless: write the JSON Lines trace to FILE as the run goes ('-': to "
+                  "standard output, instead of the presentation's own bytes)")
       .needs(headless);
   add_checked_option(play, "--snapshot-at", "N|end",
                      "headless: at retrace N (" + retraces +

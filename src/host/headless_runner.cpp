@@ -6,13 +6,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "host/scripted_keys.hpp"
 #include "host/snapshot.hpp"
 #include "host/trace_writer.hpp"
 #include "io/stream_output.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
-#include "program/program.hpp"
-#include "sequence/run_intro.hpp"
 
 namespace vgaintro::host {
 
@@ -53,7 +52,8 @@ class HeadlessHost : public pc::Host {
         // the trace's closing line (stdout_hex).
         presentation_output_(
             trace != nullptr && trace->to_standard_output() ? nullptr : options.standard_output),
-        progress_(options.show_progress) {}
+        progress_(options.show_progress),
+        keys_(options.keys) {}
 
   bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override {
     if (options_.max_retraces && wait_index >= *options_.max_retraces) return false;
@@ -67,15 +67,7 @@ class HeadlessHost : public pc::Host {
   }
 
   void retrace_started(pc::Pc& pc, std::uint64_t wait_index) override {
-    const auto& keys = options_.keys;
-    while (next_key_ < keys.size() && keys[next_key_].wait_index < wait_index) ++next_key_;
-    while (next_key_ < keys.size() && keys[next_key_].wait_index == wait_index) {
-      pc.keyboard_controller().receive(keys[next_key_].byte);
-      // Each byte is its own keyboard interrupt: the controller takes the next only after the
-      // handler has read this one.
-      pc.service_interrupts();
-      ++next_key_;
-    }
+    keys_.deliver(pc, wait_index);
   }
 
   void console_output(std::span<const std::uint8_t> bytes) override {
@@ -96,7 +88,7 @@ class HeadlessHost : public pc::Host {
   TraceWriter* trace_;
   std::FILE* presentation_output_;
   ProgressLine progress_;
-  std::size_t next_key_ = 0;
+  ScriptedKeys keys_;
   std::vector<std::uint8_t> stdout_bytes_;
   bool snapshot_written_ = false;
 };
@@ -109,12 +101,11 @@ HeadlessResult run_headless(image::IntroImage image, const HeadlessOptions& opti
   pc::Pc pc;
   HeadlessHost host(options, trace_file.get());
   pc.attach_host(&host);
-  pc.load_program(image.bytes());
-  Program program{image, pc};
+  Presentation presentation(options.engine, std::move(image), pc);
 
   HeadlessResult result;
   try {
-    sequence::run_intro(program);
+    presentation.run();
   } catch (const pc::ProgramTerminated& end) {
     result.ended = true;
     result.exit_status = end.exit_code;

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "host/key_script.hpp"
+#include "host/presentation.hpp"
 #include "image/intro_image.hpp"
 
 namespace vgaintro::host {
 
 struct HeadlessOptions {
+  Engine engine = Engine::native;
   std::vector<KeyEvent> keys;
   std::optional<std::uint64_t> max_retraces;
   std::optional<std::filesystem::path> trace;  // "-": standard output, instead of the

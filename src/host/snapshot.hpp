@@ -11,6 +11,7 @@
 #include <string>
 
 #include "pc/pc.hpp"
+#include "render/mode13_scanout.hpp"
 
 namespace vgaintro::host {
 
@@ -24,6 +25,10 @@ class SnapshotError : public std::runtime_error {
 void prepare_snapshot_dir(const std::filesystem::path& dir);
 
 void write_snapshot(const pc::Pc& pc, const std::filesystem::path& dir);
+
+// What the display shows at retrace `frame`: 320x400 scan lines in mode 13h, else the 720x400
+// dots of the text screen, whose blinking follows the frame count.
+render::IndexedScreen displayed_screen(const pc::Pc& pc, std::uint64_t frame);
 
 // The RGB picture the display shows now: 320x400 scan lines in mode 13h, the 720x400 dots of
 // the text screen in text mode.

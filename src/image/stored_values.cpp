@@ -8,6 +8,10 @@
 
 namespace vgaintro::image {
 
+namespace {
+void fill_zero(std::span<std::uint8_t> bytes) { std::fill(bytes.begin(), bytes.end(), 0); }
+}  // namespace
+
 void write_stored_values(IntroImage& image) {
   namespace f = fields;
   auto fill = [&](std::string_view name, std::uint8_t value) {
@@ -32,14 +36,14 @@ void write_stored_values(IntroImage& image) {
 
   f::text_pos.set(image, 0xFFFF);
   f::scroll_phase.set(image, 0);
-  std::ranges::fill(f::fade_current.span(image), 0);
-  std::ranges::fill(f::fade_target.span(image), 0);
+  fill_zero(f::fade_current.span(image));
+  fill_zero(f::fade_target.span(image));
   f::fade_out_steps.set(image, 64);
   f::fade_in_steps.set(image, 64);
-  std::ranges::fill(f::working_palette.span(image), 0);
+  fill_zero(f::working_palette.span(image));
   f::tile_index.set(image, 0);
   f::tile_mode.set(image, TILE_COPY);
-  std::ranges::fill(f::scroll_buffer.span(image), 0);
+  fill_zero(f::scroll_buffer.span(image));
   for (std::size_t i = 0; i < kCycleSlots; ++i) {
     f::cycle_timer.set(image, i, 0);
     f::cycle_first.set(image, i, 0);
@@ -77,7 +81,7 @@ void write_stored_values(IntroImage& image) {
   f::path_width.set(image, 152);
 
   // The picture's last six pixels are the first bytes of the zero stack area.
-  std::ranges::fill(f::stack_area.span(image), 0);
+  fill_zero(f::stack_area.span(image));
 }
 
 }  // namespace vgaintro::image

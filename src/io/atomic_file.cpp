@@ -145,7 +145,7 @@ void AtomicFile::write(std::string_view text) {
   write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-void AtomicFile::commit() {
+void AtomicFile::commit(Sync sync) {
   if (done_) throw WriteError(display_name() + " is already closed");
   const auto fail = [this](int error) {
     abandon();
@@ -165,7 +165,7 @@ void AtomicFile::commit() {
     if (result != 0) throw WriteError(write_failure(display_name(), errno));
     return;
   }
-  if (::fsync(fd_) != 0) fail(errno);
+  if (sync == Sync::now && ::fsync(fd_) != 0) fail(errno);
   const int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) {
@@ -184,6 +184,7 @@ void AtomicFile::commit() {
   }
   unregister_temporary(std::exchange(signal_slot_, -1));
   done_ = true;
+  if (sync == Sync::later) return;
   // Make the rename itself durable; a directory that cannot be synced is not an error.
   const std::filesystem::path dir = target_.has_parent_path() ? target_.parent_path() : ".";
   const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -203,10 +204,11 @@ void AtomicFile::abandon() noexcept {
   unregister_temporary(std::exchange(signal_slot_, -1));
 }
 
-void write_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+void write_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                AtomicFile::Sync sync) {
   AtomicFile file(target);
   file.write(bytes);
-  file.commit();
+  file.commit(sync);
 }
 
 void remove_temporaries_on_signals() {

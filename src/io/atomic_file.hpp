@@ -36,8 +36,11 @@ class AtomicFile {
   void write(std::span<const std::uint8_t> bytes);
   void write(std::string_view text);
 
-  // Flushes, syncs and closes the temporary, then renames it over the target.
-  void commit();
+  // Flushes, syncs and closes the temporary, then renames it over the target. `later` skips
+  // the syncs, for many files that the caller makes durable at once (syncfs) before it relies
+  // on them, such as the frames in a directory that is itself renamed into place.
+  enum class Sync { now, later };
+  void commit(Sync sync = Sync::now);
   // Removes the temporary now; the target is left as it was.
   void abandon() noexcept;
 
@@ -59,7 +62,8 @@ class AtomicFile {
 };
 
 // Writes `bytes` as the whole new content of `target` (atomically, as AtomicFile).
-void write_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+void write_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                AtomicFile::Sync sync = AtomicFile::Sync::now);
 
 // Removes every temporary file still open when SIGINT, SIGTERM, SIGHUP or SIGPIPE (a reader
 // that went away) arrives, then lets the signal end the process as it would have. Call once

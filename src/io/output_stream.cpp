@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <utility>
 
 namespace vgaintro::io {
@@ -45,6 +46,12 @@ void OutputStream::write(std::string_view bytes) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EPIPE) {
+        // The reader has gone (a closed pipe or FIFO): end quietly, as SIGPIPE ends other
+        // command-line tools, even when whoever started us ignored it.
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+      }
       failure_ = write_failure(display_name(), errno);
       throw WriteError(failure_);
     }

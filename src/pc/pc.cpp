@@ -219,6 +219,13 @@ void Pc::service_interrupts() {
   }
 }
 
+std::optional<std::uint8_t> Pc::acknowledge_interrupt() {
+  const int irq = pic_.deliverable();
+  if (irq < 0) return std::nullopt;
+  pic_.acknowledge(irq);
+  return static_cast<std::uint8_t>(InterruptController::kVectorBase + irq);
+}
+
 std::uint8_t Pc::video_mode() const { return read_linear(bda::kVideoMode); }
 
 TextCursor Pc::cursor() const {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -78,6 +79,10 @@ class Pc {
 
   [[nodiscard]] FarPtr vector(std::uint8_t number) const;
 
+  // The first 64 KB (vector table, BIOS data area, DOS), for a processor emulated outside this
+  // class that maps the same bytes into its own address space.
+  [[nodiscard]] std::span<std::uint8_t, 0x10000> low_memory() { return low_memory_; }
+
   // The program's memory (its image), loaded at kProgramSegment:0000.
   void load_program(std::span<std::uint8_t> memory) { program_ = memory; }
   [[nodiscard]] std::span<const std::uint8_t> program_memory() const { return program_; }
@@ -135,6 +140,11 @@ class Pc {
   // Delivers keyboard bytes waiting at the controller while interrupts are enabled. Called as
   // time advances; public so a test can let a byte in without a retrace.
   void service_interrupts();
+
+  // The interrupt acknowledge cycle of a processor emulated outside this class (which keeps
+  // interrupts_enabled() false so that service_interrupts() only raises requests): the
+  // highest request the controller may deliver goes into service and its vector is returned.
+  std::optional<std::uint8_t> acknowledge_interrupt();
 
  private:
   void bios_set_video_mode(std::uint8_t mode);

@@ -1,5 +1,8 @@
 #include "render/mode13_scanout.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace vgaintro::render {
 
 std::uint32_t mode13_line_offset(int y, std::uint16_t start_address, std::uint16_t line_compare) {
@@ -15,12 +18,13 @@ IndexedScreen scan_out_mode13(std::span<const std::uint8_t, pc::kVideoMemorySize
   IndexedScreen screen;
   screen.pixels.resize(static_cast<std::size_t>(screen.width * screen.height));
   for (int y = 0; y < screen.height; ++y) {
-    std::uint32_t at = mode13_line_offset(y, start_address, line_compare);
+    const std::uint32_t at = mode13_line_offset(y, start_address, line_compare);
     auto* out = screen.pixels.data() + static_cast<std::size_t>(y * screen.width);
-    for (int x = 0; x < screen.width; ++x) {
-      out[x] = video_memory[at];
-      at = (at + 1) % pc::kVideoMemorySize;
-    }
+    // A line that runs past the end of video memory continues from its start.
+    const std::size_t first =
+        std::min<std::size_t>(static_cast<std::size_t>(screen.width), pc::kVideoMemorySize - at);
+    std::memcpy(out, video_memory.data() + at, first);
+    std::memcpy(out + first, video_memory.data(), static_cast<std::size_t>(screen.width) - first);
   }
   return screen;
 }

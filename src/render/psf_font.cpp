@@ -1,7 +1,5 @@
 #include "render/psf_font.hpp"
 
-#include <zlib.h>
-
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -25,9 +23,6 @@ constexpr std::uint32_t kPsf2HasTable = 0x01;
 constexpr std::uint8_t kPsf2Separator = 0xFF;
 constexpr std::uint8_t kPsf2SequenceStart = 0xFE;
 constexpr std::uint32_t kPsf2HeaderSize = 32;
-
-// Console fonts are a few kilobytes; anything near this is not one.
-constexpr std::size_t kMaxFontFileBytes = 4 * 1024 * 1024;
 
 struct Glyphs {
   std::uint32_t count = 0;
@@ -179,25 +174,6 @@ TextFont parse_psf(std::span<const std::uint8_t> file, const std::string& name) 
     std::memcpy(font.glyphs[static_cast<std::size_t>(c)].data(), rows.data(), kGlyphHeight);
   }
   return font;
-}
-
-TextFont load_psf(const std::filesystem::path& path) {
-  const std::string name = path.string();
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) fail(name, "is a directory");
-  // gzread passes an uncompressed file through unchanged.
-  const std::unique_ptr<gzFile_s, int (*)(gzFile)> in(gzopen(name.c_str(), "rb"), gzclose);
-  if (!in) fail(name, std::string("cannot open: ") + std::strerror(errno));
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[16384];
-  while (bytes.size() <= kMaxFontFileBytes) {
-    const int n = gzread(in.get(), chunk, sizeof chunk);
-    if (n < 0) fail(name, "cannot read (corrupt compressed data)");
-    if (n == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
-  if (bytes.size() > kMaxFontFileBytes) fail(name, "too large for a console font");
-  return parse_psf(bytes, name);
 }
 
 }  // namespace vgaintro::render

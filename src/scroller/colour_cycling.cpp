@@ -28,7 +28,7 @@ void rotate_range(std::span<std::uint8_t> palette, std::uint32_t start, std::uin
   std::copy_n(palette.begin() + start, 3, cycle_temp.begin());
   // Ascending copy down by one colour: source always ahead of destination.
   std::copy(palette.begin() + start + 3, palette.begin() + start + length, palette.begin() + start);
-  std::ranges::copy(cycle_temp, palette.begin() + end - 3);
+  std::copy(cycle_temp.begin(), cycle_temp.end(), palette.begin() + end - 3);
 }
 
 }  // namespace

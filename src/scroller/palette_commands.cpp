@@ -60,7 +60,7 @@ void cycle_restore(Program& program) {
   const auto picture =
       fields::picture_palette.span(std::as_const(image)).subspan(run.start, run.length);
   const auto working = fields::working_palette.span(image).subspan(run.start, run.length);
-  std::ranges::copy(picture, working.begin());
+  std::copy(picture.begin(), picture.end(), working.begin());
   if (run.length != 0) {
     machine::write_dac_run(program.pc,
                            static_cast<std::uint8_t>(fields::cycle_first.get(image, *s)), working);
@@ -94,7 +94,7 @@ void palette_copy(Program& program, TextFetch& fetch) {
   const auto picture = fields::picture_palette.span(std::as_const(image))
                            .subspan(fields::remap_src_offset.get(image), run.length);
   const auto working = fields::working_palette.span(image).subspan(run.start, run.length);
-  std::ranges::copy(picture, working.begin());
+  std::copy(picture.begin(), picture.end(), working.begin());
   machine::write_dac_run(program.pc, dst, working);
 }
 

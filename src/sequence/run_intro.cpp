@@ -20,8 +20,9 @@ void run_intro(Program& program) {
   run_startup_effect(program);
   machine::set_video_mode(pc, machine::kMode13);
   install_key_filter(program);
-  std::ranges::copy(fields::picture_palette.span(image),
-                    fields::working_palette.span(image).begin());
+  const auto picture_palette = fields::picture_palette.span(image);
+  std::copy(picture_palette.begin(), picture_palette.end(),
+            fields::working_palette.span(image).begin());
   run_intro_effect(program);
   fields::scroll_phase.set(image, static_cast<std::uint8_t>(fields::glyph_width.get(image) & 0xFF));
 

@@ -8,6 +8,7 @@
 #include "image/fields.hpp"
 #include "image/limits.hpp"
 #include "image/named_values.hpp"
+#include "tools/code_identity.hpp"
 
 namespace vgaintro::tools {
 
@@ -53,6 +54,7 @@ std::string image_report(const IntroImage& image) {
   for (std::uint8_t c : f::id_text.span(image))
     id += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.';
   line("id_text", "\"" + id + "\"");
+  line("code", code_identity(image));
   line("startup_effect", effect_name("startup", f::startup_effect.get(image)));
   line("intro_effect", effect_name("intro", f::intro_effect.get(image)));
   line("exit_effect", effect_name("exit", f::exit_effect.get(image)));

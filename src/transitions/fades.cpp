@@ -65,9 +65,11 @@ void fade_out_screen(Program& program) {
 }
 
 void fade_in_picture(Program& program) {
-  std::ranges::fill(fields::fade_current.span(program.image), 0);
-  std::ranges::copy(fields::picture_palette.span(program.image),
-                    fields::fade_target.span(program.image).begin());
+  const auto fade_current = fields::fade_current.span(program.image);
+  std::fill(fade_current.begin(), fade_current.end(), 0);
+  const auto picture_palette = fields::picture_palette.span(program.image);
+  std::copy(picture_palette.begin(), picture_palette.end(),
+            fields::fade_target.span(program.image).begin());
   machine::write_dac_block(program.pc, 0, kAllRegisters, Program::address_of(fields::fade_current));
   // Drawn while every colour is black.
   copy_picture_pixels(program);

@@ -13,7 +13,7 @@ void upload_picture_palette(Program& program) {
 
 void copy_picture_pixels(Program& program) {
   const auto pixels = fields::picture_pixels.span(program.image);
-  std::ranges::copy(pixels, machine::frame_buffer(program.pc).begin());
+  std::copy(pixels.begin(), pixels.end(), machine::frame_buffer(program.pc).begin());
 }
 
 void copy_picture_after_retrace(Program& program) {

@@ -34,14 +34,15 @@ void copy_tile(Program& program, std::uint8_t code) {
   const auto pixels = fields::picture_pixels.span(program.image);
   const auto screen = machine::frame_buffer(program.pc);
   for_each_tile_line(code, [&](std::uint32_t offset) {
-    std::ranges::copy(pixels.subspan(offset, kTileSize), screen.begin() + offset);
+    const auto tile = pixels.subspan(offset, kTileSize);
+    std::copy(tile.begin(), tile.end(), screen.begin() + offset);
   });
 }
 
 void clear_tile(Program& program, std::uint8_t code) {
   const auto screen = machine::frame_buffer(program.pc);
   for_each_tile_line(code, [&](std::uint32_t offset) {
-    std::ranges::fill(screen.subspan(offset, kTileSize), std::uint8_t{0});
+    std::fill_n(screen.begin() + offset, kTileSize, std::uint8_t{0});
   });
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "authoring/project_builder.hpp"
+#include "dos/presentation_code.hpp"
 #include "image/fields.hpp"
 #include "image/layout.hpp"
 #include "image/limits.hpp"
@@ -65,82 +66,14 @@ TEST(DemoIntro, ItsProjectFilesStartWithTheSettings) {
 
 // ---- Code area
 
-// Runs the entry jump and the routine behind it as a real-mode CPU would, for just the
-// instructions a "print and exit" needs; anything else is a fault.
-struct StubRun {
-  std::string printed;
-  std::optional<int> exit_code;
-  std::string fault;
-};
-
-StubRun run_code_area(const IntroImage& image) {
-  const auto code = fields::code_area.span(image);
-  StubRun run;
-  std::size_t ip = 0;
-  std::uint16_t ax = 0, dx = 0;
-  bool ds_is_cs = false;
-  auto fail = [&](std::string why) {
-    run.fault = std::move(why);
-    return run;
-  };
-  auto byte = [&](std::size_t at) -> std::uint8_t { return at < code.size() ? code[at] : 0xF4; };
-  auto word = [&](std::size_t at) {
-    return static_cast<std::uint16_t>(byte(at) | byte(at + 1) << 8);
-  };
-  for (int steps = 0; steps < 32; ++steps) {
-    switch (byte(ip)) {
-      case 0xE9:
-        ip = static_cast<std::uint16_t>(ip + 3 + word(ip + 1));
-        break;
-      case 0x0E:
-        if (byte(ip + 1) != 0x1F) return fail("push cs without pop ds");
-        ds_is_cs = true;
-        ip += 2;
-        break;
-      case 0xB4:
-        ax = static_cast<std::uint16_t>((ax & 0x00FF) | byte(ip + 1) << 8);
-        ip += 2;
-        break;
-      case 0xB8:
-        ax = word(ip + 1);
-        ip += 3;
-        break;
-      case 0xBA:
-        dx = word(ip + 1);
-        ip += 3;
-        break;
-      case 0xCD:
-        if (byte(ip + 1) != 0x21) return fail("not int 21h");
-        if (ax >> 8 == 0x09) {
-          if (!ds_is_cs) return fail("print with DS on the PSP");
-          for (std::size_t at = dx; byte(at) != '$'; ++at) {
-            if (at >= code.size()) return fail("no $ in the code area");
-            run.printed.push_back(static_cast<char>(byte(at)));
-          }
-        } else if (ax >> 8 == 0x4C) {
-          run.exit_code = ax & 0xFF;
-          return run;
-        } else {
-          return fail("unexpected DOS function");
-        }
-        ip += 2;
-        break;
-      default:
-        return fail("unexpected opcode at " + std::to_string(ip));
-    }
-    if (ip >= 3 && ip < 7) return fail("executes the vector slot");
-  }
-  return fail("does not end");
-}
-
-TEST(DemoCodeArea, UnderDosPrintsThatVgaintroIsNeededAndExits) {
+TEST(DemoCodeArea, IsThePresentationWithItsEntryJumpAndAZeroVectorSlot) {
   const auto code = fields::code_area.span(demo());
-  EXPECT_EQ(code[0], 0xE9);
-  EXPECT_EQ(code[1] | code[2] << 8, 4);  // to offset 7, over the vector slot
-  const StubRun run = run_code_area(demo());
-  ASSERT_TRUE(run.fault.empty()) << run.fault;
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.printed, "This intro needs vgaintro to play: vgaintro play FILE\r\n");
+  const auto presentation = dos::presentation_code();
+  EXPECT_TRUE(std::equal(code.begin(), code.end(), presentation.begin(), presentation.end()));
+  EXPECT_EQ(code[0], 0xE9);  // jmp near: the routines lie past the vector slot
+  EXPECT_GE(code[1] | code[2] << 8, 4);
+  EXPECT_EQ(fields::vector_slot_offset.get(demo()), 0);
+  EXPECT_EQ(fields::vector_slot_segment.get(demo()), 0);
 }
 
 // ---- Played

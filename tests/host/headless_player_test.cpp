@@ -1,6 +1,5 @@
 // The headless player end to end, through the built program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,11 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::CommandResult;
 
 class HeadlessPlayer : public ::testing::Test {
  protected:
@@ -37,14 +32,7 @@ class HeadlessPlayer : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   CommandResult vgaintro(const std::string& args) {
-    const std::string cmd = std::string(VGAINTRO_BINARY) + " " + args + " >" +
-                            (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
-    CommandResult r;
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = testing::file_contents(dir_ / "out");
-    r.err = testing::file_contents(dir_ / "err");
-    return r;
+    return testing::run_command(std::string(VGAINTRO_BINARY) + " " + args, dir_);
   }
   fs::path fixture() {
     const fs::path p = dir_ / "fixture.exe";

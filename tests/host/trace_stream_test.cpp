@@ -1,10 +1,8 @@
 // The headless trace as a stream: written in blocks yet whole, to standard output with "-",
 // and a write error that ends the run at once, naming the file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -19,11 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::CommandResult;
 
 class TraceStream : public ::testing::Test {
  protected:
@@ -35,12 +29,8 @@ class TraceStream : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  CommandRun vgaintro(const std::string& args) {
-    const std::string cmd = std::string(VGAINTRO_BINARY) + " " + args + " >" +
-                            (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
-    const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing::file_contents(dir_ / "out"),
-            testing::file_contents(dir_ / "err")};
+  CommandResult vgaintro(const std::string& args) {
+    return testing::run_command(std::string(VGAINTRO_BINARY) + " " + args, dir_);
   }
   fs::path dir_;
 };
@@ -54,7 +44,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 TEST_F(TraceStream, ALongTraceIsWholeAcrossItsBlocks) {
   // 1,200 retrace lines of about 1.6 KB: several blocks.
-  const CommandRun r =
+  const CommandResult r =
       vgaintro("play --headless --max-retraces 1200 --trace " + (dir_ / "t").string());
   ASSERT_EQ(r.status, 3) << r.err;
   const std::string trace = testing::file_contents(dir_ / "t");
@@ -70,10 +60,10 @@ TEST_F(TraceStream, ALongTraceIsWholeAcrossItsBlocks) {
 
 TEST_F(TraceStream, DashWritesTheTraceToStandardOutputInsteadOfThePresentationsBytes) {
   const std::string run = "play --headless --keys esc@60 --trace ";
-  const CommandRun to_file = vgaintro(run + (dir_ / "t").string());
+  const CommandResult to_file = vgaintro(run + (dir_ / "t").string());
   ASSERT_EQ(to_file.status, 0) << to_file.err;
   ASSERT_FALSE(to_file.out.empty());  // the presentation prints on its way out
-  const CommandRun to_stdout = vgaintro(run + "-");
+  const CommandResult to_stdout = vgaintro(run + "-");
   ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
   EXPECT_EQ(to_stdout.out, testing::file_contents(dir_ / "t"));
   EXPECT_EQ(to_stdout.err, "");
@@ -92,7 +82,7 @@ TEST_P(TraceWriteFault, EndsTheRunAtOnceWithStatusOneNamingTheFile) {
   fs::create_directories(dir_ / "a_directory");
   const fs::path target = f.target.front() == '/' ? fs::path(f.target) : dir_ / f.target;
   // Esc at retrace 3,000: a run that went on past the fault would print its closing bytes.
-  const CommandRun r = vgaintro("play --headless --keys esc@3000 --trace " + target.string());
+  const CommandResult r = vgaintro("play --headless --keys esc@3000 --trace " + target.string());
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.rfind("vgaintro: '" + target.string() + "' cannot be written: " + f.reason, 0),

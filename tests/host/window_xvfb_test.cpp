@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "guest_programs.hpp"
 #include "host/screenshot.hpp"
 #include "host/terminal_screen.hpp"
 #include "host/window/picture_layout.hpp"
@@ -142,7 +143,7 @@ class Xvfb {
 // A window player in a child process, its standard output on a pipe or a pseudo-terminal.
 class Player {
  public:
-  enum class Output { pipe, terminal };
+  enum class Output { pipe, terminal, full_disk };
 
   Player(const image::IntroImage& image, const WindowOptions& options, Output output,
          const std::string& display, const fs::path& directory) {
@@ -172,7 +173,12 @@ class Player {
       EXPECT_EQ(pipe(out), 0);
       pid_ = fork();
       if (pid_ == 0) {
-        dup2(out[1], STDOUT_FILENO);
+        if (output == Output::full_disk) {
+          const int full = open("/dev/full", O_WRONLY);
+          dup2(full, STDOUT_FILENO);
+        } else {
+          dup2(out[1], STDOUT_FILENO);
+        }
         close(out[0]);
         child();
       }
@@ -341,6 +347,23 @@ TEST_F(WindowOnXvfb,
   EXPECT_EQ(player.stderr_bytes(), "");
 }
 
+TEST_F(WindowOnXvfb, AClosingScreenThatCannotBeWrittenEndsWithStatusOne) {
+  WindowOptions options;
+  options.aspect = Aspect::square;
+  options.scale = 2;
+  options.end_screen = EndScreen::ansi;
+  Player player(still_picture_image(), options, Player::Output::full_disk, display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  press(window, "Escape");
+  wait_for_closing_screen(window, 640, picture_rect(640, 400, kTextPicture, Aspect::square));
+  press(window, "space");
+  EXPECT_EQ(player.wait_for_exit(), 1);
+  EXPECT_EQ(player.stderr_bytes(),
+            "vgaintro: the closing screen is lost: standard output cannot be written: No space "
+            "left on device (free some space, or write elsewhere)\n");
+}
+
 TEST_F(WindowOnXvfb, ShowsTheIntroAndTheClosingTextScreenAtFourByThree) {
   if (!fs::exists(render::kDefaultFontPath)) {
     GTEST_SKIP() << render::kDefaultFontPath << " is missing (Debian package console-data)";
@@ -478,6 +501,28 @@ TEST_F(WindowOnXvfb, TheRealKeyboardReachesTheKeyboardFilterAsSet1Bytes) {
   EXPECT_EQ(player.stdout_bytes().size(), 46u);
 }
 
+// The x86 engine behind the window: the image's own code runs on the emulation thread, real
+// keys reach its keyboard handler, and what it prints reaches standard output.
+TEST_F(WindowOnXvfb, TheX86EngineTakesRealKeysThroughTheImagesOwnFilter) {
+  const auto image = testing::image_with_program("frame_loop");
+  WindowOptions options;
+  options.engine = Engine::x86;
+  options.end_screen = EndScreen::raw;
+  Player player(image, options, Player::Output::pipe, display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  press(window, "a");  // dropped by the filter
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(player.stdout_bytes(), "") << "a key other than Esc ended it";
+  press(window, "Escape");
+  for (int i = 0; i < kPollAttempts && player.stdout_bytes().empty(); ++i) {
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  EXPECT_EQ(player.stdout_bytes(), "bye\r\n");
+  press(window, "space");  // closes the closing screen
+  EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
+}
+
 // Sends the window manager's close request, as a click on the close button does.
 void request_close(const std::string& display, const std::string& window) {
   void* x11 = dlopen("libX11.so.6", RTLD_NOW);
@@ -528,7 +573,10 @@ TEST(WindowWithoutDisplay, SaysSoOnOneLineAndSuggestsTheHeadlessPlayer) {
     const std::string err = player.stderr_bytes();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(err.rfind("vgaintro: no display available", 0), 0u) << err;
-    EXPECT_NE(err.find("vgaintro play intro.exe --headless"), std::string::npos) << err;
+    // A command that ends by itself.
+    EXPECT_NE(err.find("vgaintro play intro.exe --headless --keys esc@300 --max-retraces 5000"),
+              std::string::npos)
+        << err;
     EXPECT_EQ(player.stdout_bytes(), "");
   }
   fs::remove_all(dir);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -84,22 +85,6 @@ TEST_F(ImageFiles, RefusesEveryOtherFileWithOneLineNamingTheFileAndTheFault) {
   EXPECT_THROW(load_image_file(dir_), ImageFileError);
 }
 
-TEST(ExecutableHeader, DescribesA191358ByteProgramEnteredAtImageOffsetZero) {
-  const auto h = make_executable_header();
-  const auto word = [&](std::size_t at) { return h[at] | h[at + 1] << 8; };
-  EXPECT_EQ(h[0], 'M');
-  EXPECT_EQ(h[1], 'Z');
-  EXPECT_EQ(word(0x02), 191'358 % 512);          // bytes in the last page
-  EXPECT_EQ(word(0x04), (191'358 + 511) / 512);  // pages
-  EXPECT_EQ(word(0x06), 0);                      // no relocations
-  EXPECT_EQ(word(0x08), 14);                     // header paragraphs
-  EXPECT_EQ(word(0x14), 0);                      // IP
-  EXPECT_EQ(word(0x16), 0);                      // CS
-  // SS:SP at the end of the stack area, 0x2E890..0x2EA9D.
-  EXPECT_EQ(word(0x0E) * 16 + word(0x10), static_cast<int>(kImageSize));
-  EXPECT_GE(word(0x0E) * 16, 0x2E890);
-}
-
 TEST_F(ImageFiles, WritesTheExecutableFormThatLoadsBack) {
   IntroImage image = testing::ImageBuilder().build();
   fields::id_text.set(image, 0, 'X');
@@ -108,6 +93,35 @@ TEST_F(ImageFiles, WritesTheExecutableFormThatLoadsBack) {
   EXPECT_EQ(fs::file_size(p), kExecutableSize);
   EXPECT_EQ(load_image_file(p), image);
   EXPECT_THROW(write_executable_file(dir_ / "no" / "such" / "dir.exe", image), ImageFileError);
+}
+
+// The header DOS reads: the load module is the whole image with nothing to relocate, the entry
+// at its first byte, the stack at the end of the stack area, and no memory needed beyond it.
+TEST(ExecutableHeader, LoadsTheWholeImageAndEntersItsCodeWithTheStackAtItsEnd) {
+  const auto h = make_executable_header();
+  const auto word = [&](std::size_t at) { return h[at] | h[at + 1] << 8; };
+  const long load_module =
+      (word(0x04) - 1) * 512L + (word(0x02) == 0 ? 512 : word(0x02)) - word(0x08) * 16L;
+  const struct {
+    const char* field;
+    long value;
+    long expected;
+  } cases[] = {
+      {"signature", word(0x00), 'M' | 'Z' << 8},
+      {"load module bytes", load_module, kImageSize},
+      {"relocations", word(0x06), 0},
+      {"header paragraphs", word(0x08), 14},
+      {"minimum extra paragraphs", word(0x0A), 0},
+      {"initial SS:SP, linear", word(0x0E) * 16L + word(0x10),
+       static_cast<long>(fields::stack_area.offset() + fields::stack_area.size())},
+      {"initial SS, paragraph of the stack area", word(0x0E) * 16L,
+       static_cast<long>(fields::stack_area.offset())},
+      {"initial CS:IP", word(0x16) * 16L + word(0x14), 0},
+      {"relocation table offset", word(0x18), 0x1C},
+      {"overlay number", word(0x1A), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.value, c.expected) << c.field;
+  EXPECT_TRUE(std::all_of(h.begin() + 0x1C, h.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

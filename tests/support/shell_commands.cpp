@@ -1,5 +1,7 @@
 #include "shell_commands.hpp"
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +9,14 @@
 #include <sstream>
 
 namespace vgaintro::testing {
+
+CommandResult run_command(const std::string& command, const std::filesystem::path& scratch) {
+  const std::string redirected =
+      command + " >" + (scratch / "out").string() + " 2>" + (scratch / "err").string();
+  const int raw = std::system(redirected.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, file_contents(scratch / "out"),
+          file_contents(scratch / "err")};
+}
 
 std::string command_output(const std::string& command) {
   std::string out;

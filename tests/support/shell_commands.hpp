@@ -6,6 +6,16 @@
 
 namespace vgaintro::testing {
 
+struct CommandResult {
+  int status = -1;  // the exit status; -1 when a signal ended the command
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs `command` through the shell with standard output and standard error captured in files
+// `out` and `err` of the directory `scratch`.
+CommandResult run_command(const std::string& command, const std::filesystem::path& scratch);
+
 // What `command` (run by the shell) writes to standard output; empty when it cannot start.
 std::string command_output(const std::string& command);
 

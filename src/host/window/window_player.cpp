@@ -26,10 +26,8 @@
 #include "io/atomic_file.hpp"
 #include "io/stream_output.hpp"
 #include "pc/video_timing.hpp"
-#include "program/program.hpp"
 #include "render/psf_font.hpp"
 #include "render/text_mode.hpp"
-#include "sequence/run_intro.hpp"
 
 namespace vgaintro::host::window {
 
@@ -89,14 +87,15 @@ void write_pacing_log(const char* path, const std::vector<PacingSample>& log) {
 }
 
 // The emulation thread: the presentation on its own PC, paced by the host.
-void run_emulation(image::IntroImage& image, RealtimeHost& host, bool ansi_end,
+void run_emulation(image::IntroImage& image, Engine engine, RealtimeHost& host, bool ansi_end,
                    std::atomic<bool>& ended, std::atomic<bool>& failed) {
   auto pc = std::make_unique<pc::Pc>();
   pc->attach_host(&host);
-  pc->load_program(image.bytes());
-  Program program{image, *pc};
+  // Lives as long as the PC: the program's memory stays readable after the run.
+  std::unique_ptr<Presentation> presentation;
   try {
-    sequence::run_intro(program);
+    presentation = std::make_unique<Presentation>(engine, std::move(image), *pc);
+    presentation->run();
   } catch (const pc::ProgramTerminated& t) {
     host.program_ended(t.exit_code);
     ended.store(true);
@@ -181,7 +180,7 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
   std::atomic<bool> failed{false};
   std::atomic<bool> emulation_done{false};
   std::thread emulation([&] {
-    run_emulation(image, host, ansi_end, ended, failed);
+    run_emulation(image, options.engine, host, ansi_end, ended, failed);
     emulation_done.store(true);
   });
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/presentation.hpp"
 #include "image/intro_image.hpp"
 
 namespace vgaintro::host::window {
@@ -13,6 +14,7 @@ enum class Aspect { four_by_three, square };
 enum class EndScreen { automatic, ansi, raw, none };
 
 struct WindowOptions {
+  Engine engine = Engine::native;
   Aspect aspect = Aspect::four_by_three;
   std::optional<int> scale;  // initial window size as a multiple of 320x200 (4:3: 320x240)
   bool fullscreen = false;

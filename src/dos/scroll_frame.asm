@@ -1,0 +1,23 @@
+; scroll_frame: one frame of the path scroller. All work on the strip (fetch, glyph, shift,
+; phase) comes before the retrace wait, so that after it only the copy to the screen and the
+; colour upload remain.
+scroll_frame:
+        ; Fetch at speed 0, or once the phase has reached glyph_width - 1, both in 8 bits.
+        cmp     word [scroll_speed], 0
+        je      .fetch
+        mov     al, [glyph_width]
+        dec     ax
+        cmp     [scroll_phase], al
+        jb      .shift
+.fetch:
+        call    fetch_glyph_code
+        jc      .shift
+        call    draw_glyph
+.shift:
+        call    shift_strip
+        ; The speed commands just read act on this frame's shift and phase.
+        mov     al, [scroll_speed]
+        add     [scroll_phase], al
+        call    wait_retrace
+        call    blit_path
+        jmp     upload_cycle_ranges

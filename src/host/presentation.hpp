@@ -1,0 +1,34 @@
+// A presentation of an intro image on an emulated PC, by either engine: the native routines,
+// or the image's own x86 code on an emulated CPU. Hosts ask for a presentation and run it; both
+// engines stop at the same retrace waits and end the same way.
+#pragma once
+
+#include <memory>
+
+#include "image/intro_image.hpp"
+#include "pc/pc.hpp"
+
+namespace vgaintro::host {
+
+enum class Engine { native, x86 };
+
+class Presentation {
+ public:
+  // Loads the image into the PC's memory, where it stays for as long as this object lives.
+  Presentation(Engine engine, image::IntroImage image, pc::Pc& pc);
+  ~Presentation();
+  Presentation(const Presentation&) = delete;
+  Presentation& operator=(const Presentation&) = delete;
+
+  // Plays the presentation. It ends only by throwing: pc::ProgramTerminated when it exits,
+  // pc::RunAbandoned when the host gave the run up, std::runtime_error (one line for the user)
+  // when the image's x86 code cannot go on.
+  void run();
+
+  class Runner;
+
+ private:
+  std::unique_ptr<Runner> runner_;
+};
+
+}  // namespace vgaintro::host

@@ -1,0 +1,223 @@
+#include "host/recorder.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+#include "host/frame_preparer.hpp"
+#include "host/frame_queue.hpp"
+#include "host/scripted_keys.hpp"
+#include "pc/host.hpp"
+#include "pc/pc.hpp"
+#include "pc/video_timing.hpp"
+#include "program/program.hpp"
+#include "sequence/run_intro.hpp"
+
+namespace vgaintro::host {
+
+namespace {
+
+// Frames waiting for the encoder: enough to ride out its uneven pace, few enough to keep
+// memory small at 1600x1200.
+constexpr std::size_t kQueuedFrames = 6;
+
+std::atomic<int> g_stop_signal{0};
+
+extern "C" void note_stop_signal(int signal_number) { g_stop_signal.store(signal_number); }
+
+// Catches the signals that end a recording for the time of one run; the run then stops at its
+// next frame and the caller removes the partial output before the signal takes effect.
+class StopSignals {
+ public:
+  StopSignals() {
+    g_stop_signal.store(0);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      struct sigaction action {};
+      action.sa_handler = note_stop_signal;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(kSignals[i], &action, &previous_[i]);
+    }
+  }
+  ~StopSignals() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+      ::sigaction(kSignals[i], &previous_[i], nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  [[nodiscard]] static int caught() { return g_stop_signal.load(); }
+
+ private:
+  static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+  std::array<struct sigaction, 3> previous_{};
+};
+
+double seconds_of(std::uint64_t frames) {
+  return static_cast<double>(frames) * static_cast<double>(pc::kFrameRateDenominator) /
+         static_cast<double>(pc::kFrameRateNumerator);
+}
+
+class RecordingProgress {
+ public:
+  RecordingProgress(bool enabled, std::uint64_t expected)
+      : enabled_(enabled), expected_(expected) {}
+  ~RecordingProgress() {
+    if (shown_) std::fputs("\r\033[K", stderr);
+  }
+  void update(std::uint64_t frames) {
+    if (!enabled_ || (frames & 0x1F) != 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(250)) return;
+    last_ = now;
+    const double elapsed = std::chrono::duration<double>(now - started_).count();
+    const double rate = elapsed > 0 ? static_cast<double>(frames) / elapsed : 0;
+    shown_ = true;
+    std::fprintf(stderr, "\r\033[Kvgaintro: frame %llu, %.1f s of emulated time, %.0f frames/s",
+                 static_cast<unsigned long long>(frames), seconds_of(frames), rate);
+    if (expected_ > frames && rate > 0) {
+      std::fprintf(stderr, ", about %.0f s to go", static_cast<double>(expected_ - frames) / rate);
+    }
+    std::fflush(stderr);
+  }
+
+ private:
+  bool enabled_;
+  std::uint64_t expected_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last_{};
+};
+
+// Writes frames from the queue into the sink on its own thread; the first failure aborts the
+// queue and is kept for the caller.
+class EncoderThread {
+ public:
+  EncoderThread(FrameQueue& queue, record::FrameSink& sink)
+      : queue_(queue), sink_(sink), thread_([this] { run(); }) {}
+  ~EncoderThread() { join(); }
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  [[nodiscard]] std::exception_ptr failure() const { return failure_; }
+
+ private:
+  void run() {
+    try {
+      while (record::RecordedFrame* frame = queue_.pop()) {
+        sink_.write(*frame);
+        queue_.release(frame);
+      }
+    } catch (...) {
+      failure_ = std::current_exception();
+      queue_.abort();
+    }
+  }
+  FrameQueue& queue_;
+  record::FrameSink& sink_;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
+class RecorderHost : public pc::Host {
+ public:
+  RecorderHost(const RecordOptions& options, const record::FrameRequest& request, FrameQueue& queue)
+      : options_(options),
+        request_(request),
+        queue_(queue),
+        preparer_(request),
+        keys_(options.keys),
+        progress_(options.show_progress, options.expected_frames) {}
+
+  bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override {
+    if (options_.max_retraces && wait_index >= *options_.max_retraces) return false;
+    return record_frame(pc, wait_index);
+  }
+
+  void retrace_started(pc::Pc& pc, std::uint64_t wait_index) override {
+    keys_.deliver(pc, wait_index);
+  }
+
+  // The presentation prints its closing screen through DOS; the recording has it as a picture.
+  void console_output(std::span<const std::uint8_t>) override {}
+  void program_ended(int) override {}
+
+  // Hands over the frame the display shows at `frame`; false when the run must stop (a signal,
+  // or the encoder failed).
+  bool record_frame(const pc::Pc& pc, std::uint64_t frame, bool held = false) {
+    if (StopSignals::caught() != 0) return false;
+    progress_.update(frame);
+    if (frame % request_.keep_every != 0) return true;
+    record::RecordedFrame* buffer = queue_.acquire();
+    if (buffer == nullptr) return false;
+    if (held) {
+      preparer_.prepare_held(pc, frame, *buffer);
+    } else {
+      preparer_.prepare(pc, frame, *buffer);
+    }
+    queue_.push(buffer);
+    return true;
+  }
+
+ private:
+  const RecordOptions& options_;
+  record::FrameRequest request_;
+  FrameQueue& queue_;
+  FramePreparer preparer_;
+  ScriptedKeys keys_;
+  RecordingProgress progress_;
+};
+
+}  // namespace
+
+RecordResult record_run(image::IntroImage image, const RecordOptions& options,
+                        record::FrameSink& sink) {
+  StopSignals signals;
+  const record::FrameRequest request = sink.request();
+  FrameQueue queue(kQueuedFrames);
+  RecordResult result;
+  {
+    EncoderThread encoder(queue, sink);
+    // On the way out by an exception the encoder stops at once instead of draining the queue.
+    struct AbortOnExit {
+      FrameQueue& queue;
+      ~AbortOnExit() { queue.abort(); }
+    } abort_on_exit{queue};
+    pc::Pc pc;
+    RecorderHost host(options, request, queue);
+    pc.attach_host(&host);
+    pc.load_program(image.bytes());
+    Program program{image, pc};
+    try {
+      sequence::run_intro(program);
+    } catch (const pc::ProgramTerminated& end) {
+      result.ended = true;
+      result.exit_status = end.exit_code;
+    } catch (const pc::RunAbandoned&) {
+      result.exit_status = 3;
+    }
+    std::uint64_t frames = pc.retrace_waits();
+    if (result.ended) {
+      // The closing screen stays up as the display shows it, its blinking going on.
+      for (std::uint64_t k = 0; k < options.closing_frames; ++k, ++frames) {
+        if (!host.record_frame(pc, frames, true)) break;
+      }
+    }
+    result.frames = frames;
+    queue.close();
+    encoder.join();
+    if (encoder.failure()) std::rethrow_exception(encoder.failure());
+  }
+  result.stopped_by_signal = StopSignals::caught();
+  if (result.stopped_by_signal != 0) return result;
+  sink.finish(result.frames);
+  result.finished = true;
+  // A signal while the encoder flushed: the file is complete and stays; the caller still ends
+  // as the signal asks.
+  result.stopped_by_signal = StopSignals::caught();
+  return result;
+}
+
+}  // namespace vgaintro::host

@@ -1,0 +1,24 @@
+// Delivers a key script to the keyboard controller as emulated time reaches each event.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/key_script.hpp"
+#include "pc/pc.hpp"
+
+namespace vgaintro::host {
+
+class ScriptedKeys {
+ public:
+  explicit ScriptedKeys(const std::vector<KeyEvent>& keys) : keys_(keys) {}
+
+  // Call during the wait of retrace `wait_index`: delivers that wait's events in list order.
+  void deliver(pc::Pc& pc, std::uint64_t wait_index);
+
+ private:
+  const std::vector<KeyEvent>& keys_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace vgaintro::host

@@ -1,0 +1,472 @@
+// The presentation's own x86 code against the native engine: each image of one table runs
+// headless through `vgaintro play` with both engines and the same key list; the traces (every
+// retrace's display state, data block and DAC, and the end line), the standard output and the
+// exit status must be identical. The images keep the limits of a well-formed intro and between
+// them use every entry and exit effect, every command, odd glyph sizes and paths, speeds 0 to 4
+// and keys that the filter drops and passes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo/demo_intro.hpp"
+#include "dos/presentation_code.hpp"
+#include "image/executable_form.hpp"
+#include "image/fields.hpp"
+#include "image/named_values.hpp"
+#include "image_builder.hpp"
+#include "shell_commands.hpp"
+#include "tools/image_report.hpp"
+
+namespace vgaintro {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace image;  // named values
+using Text = std::vector<std::uint8_t>;
+
+// A fixture image that carries the presentation in its code area. Its glyphs are 5 columns
+// wide, so that at speed 1 a glyph is fetched every 4 frames and a short run reads the whole
+// text, commands included, several times.
+struct Built {
+  testing::ImageBuilder builder;
+  Built() {
+    const auto code = dos::presentation_code();
+    std::ranges::copy(code, fields::code_area.span(builder.image()).begin());
+    builder.set(fields::glyph_width, std::uint16_t{5});
+  }
+  Built& effects(std::uint8_t startup, std::uint8_t intro, std::uint8_t exit) {
+    builder.set(fields::startup_effect, startup)
+        .set(fields::intro_effect, intro)
+        .set(fields::exit_effect, exit);
+    return *this;
+  }
+  Built& text(const Text& t) {
+    builder.text(t);
+    return *this;
+  }
+  template <typename F>
+  Built& with(F f) {
+    f(builder);
+    return *this;
+  }
+  [[nodiscard]] IntroImage image() const { return builder.build(); }
+};
+
+// A text that uses every command, balanced over one pass.
+const Text kEveryCommand = {'A',
+                            CMD_FASTER,
+                            'B',
+                            CMD_CYCLE_ADD,
+                            10,
+                            20,
+                            0,
+                            'C',
+                            CMD_CYCLE_ADD,
+                            30,
+                            33,
+                            2,
+                            CMD_PALETTE_COPY,
+                            5,
+                            9,
+                            250,
+                            'D',
+                            CMD_CYCLE_ADD,
+                            100,
+                            101,
+                            255,
+                            CMD_CYCLE_ADD,
+                            120,
+                            122,
+                            1,
+                            'E',
+                            CMD_CYCLE_RESTORE,
+                            CMD_SLOWER,
+                            'F',
+                            CMD_CYCLE_DROP,
+                            CMD_PALETTE_COPY,
+                            40,
+                            48,
+                            42,
+                            CMD_CYCLE_RESTORE,
+                            'G',
+                            CMD_CYCLE_DROP,
+                            CMD_RESTART};
+
+void tile_orders(testing::ImageBuilder& b) {
+  // Every tile once in a scattered order, then repeats and codes of no tile (rows 10..15).
+  std::vector<std::uint8_t> reveal, erase;
+  for (int i = 0; i < 160; ++i) {
+    const int t = (i * 37) % 160;
+    reveal.push_back(static_cast<std::uint8_t>((t / 16) << 4 | (t % 16)));
+    erase.push_back(static_cast<std::uint8_t>(((159 - i) / 16) << 4 | ((159 - i) % 16)));
+  }
+  reveal[150] = 0x00;
+  reveal[151] = 0xA3;
+  reveal[152] = 0xFF;
+  erase[10] = 0x9F;
+  erase[11] = 0xB0;
+  b.bytes(fields::reveal_order, reveal).bytes(fields::erase_order, erase);
+}
+
+void hand_drawn_path(testing::ImageBuilder& b) {
+  // Runs, jumps, a step up and one down, a run that turns back, and a last stretch on the
+  // bottom rows, whose band runs past the visible screen and past the end of the window
+  // (wrapping to its top).
+  std::vector<std::uint16_t> points;
+  std::uint16_t p = 120 * 320 + 40;
+  for (int j = 0; j < 180; ++j) {
+    if (j == 30) p += 7;
+    if (j == 60) p -= 320;
+    if (j == 90) p += 640;
+    if (j >= 120 && j < 126) p -= 2;
+    if (j == 150) p = 196 * 320 + 100;
+    points.push_back(p++);
+  }
+  b.set(fields::path_width, static_cast<std::uint16_t>(points.size()));
+  for (std::size_t j = 0; j < points.size(); ++j) b.set(fields::column_offset, j, points[j]);
+  b.set(fields::glyph_height, std::uint16_t{12});
+  for (std::size_t r = 0; r < 12; ++r) {
+    const std::int16_t steps[] = {0, 320, 321, -1, 320, 640, 0, 320, -320, 960, 320, 319};
+    b.set(fields::row_step, r, steps[r]);
+  }
+}
+
+void glyph_size(testing::ImageBuilder& b, std::uint16_t width, std::uint16_t height) {
+  b.set(fields::glyph_width, width).set(fields::glyph_height, height);
+  for (std::size_t code = 0; code < 256; ++code) {
+    // Cells of the given size inside the sheet, some past its right edge (they take their
+    // last columns from the next sheet rows).
+    const auto cell = static_cast<std::uint32_t>(code % 17);
+    const std::uint32_t row = (cell / 5) * (height + 1u) % (200u - height);
+    b.set(fields::glyph_offset, code, static_cast<std::uint16_t>((cell % 5) * 61 + row * 320));
+  }
+}
+
+struct Case {
+  const char* name;
+  std::function<IntroImage()> image;
+  const char* keys;
+  // Cases that break a limit check the choices the presentation shares with the native engine
+  // there (README, "The intro on DOS").
+  bool within_limits = true;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> table = {
+      {"demo", demo::make_demo_intro, "esc@300"},
+      {"show, none", [] { return Built().effects(1, 1, 1).text(kEveryCommand).image(); }, "esc@40"},
+      {"fade in, fade out", [] { return Built().effects(1, 2, 2).text(kEveryCommand).image(); },
+       "kp-@80"},
+      {"startup fade, tiles, tiles",
+       [] { return Built().effects(2, 3, 3).text(kEveryCommand).with(tile_orders).image(); },
+       "kp+@200"},
+      {"rise, drop",
+       [] {
+         return Built()
+             .effects(1, 4, 4)
+             .with([](auto& b) {
+               b.set(fields::rise_step, std::int16_t{8}).set(fields::drop_step, std::int16_t{9});
+             })
+             .image();
+       },
+       "esc@70"},
+      {"rise whole, drop fast",
+       [] {
+         return Built()
+             .effects(1, 4, 4)
+             .with([](auto& b) {
+               b.set(fields::rise_step, std::int16_t{400})
+                   .set(fields::drop_step, std::int16_t{127});
+             })
+             .image();
+       },
+       "esc@12"},
+      {"no effects, drop after show",
+       [] { return Built().effects(7, 0, 4).text(kEveryCommand).image(); }, "esc@25"},
+      {"fade in, tiles out, odd end screen",
+       [] {
+         return Built()
+             .effects(2, 2, 3)
+             .with(tile_orders)
+             .with([](auto& b) { b.set(fields::end_screen_length, std::uint16_t{101}); })
+             .image();
+       },
+       "esc@90"},
+      {"speed 0 then faster",
+       [] {
+         return Built()
+             .text({'A', 'B', 'C', CMD_FASTER, 'D', 'E', CMD_FASTER, 'F', CMD_SLOWER, CMD_SLOWER,
+                    'G', CMD_RESTART})
+             .with([](auto& b) {
+               b.set(fields::scroll_speed, std::int16_t{0})
+                   .set(fields::end_screen_length, std::uint16_t{0});
+             })
+             .image();
+       },
+       "esc@60"},
+      {"speed 2",
+       [] {
+         return Built()
+             .text(kEveryCommand)
+             .with([](auto& b) { b.set(fields::scroll_speed, std::int16_t{2}); })
+             .image();
+       },
+       "esc@60"},
+      {"speed 3",
+       [] {
+         return Built()
+             .text({'H', 'E', 'L', 'L', 'O', ' ', CMD_RESTART})
+             .with([](auto& b) {
+               // 32 columns at speed 3: glyphs 33 apart, one stray column between them.
+               b.set(fields::scroll_speed, std::int16_t{3})
+                   .set(fields::glyph_width, std::uint16_t{32});
+             })
+             .image();
+       },
+       "esc@60"},
+      {"speed 4 on a hand-drawn path",
+       [] {
+         return Built()
+             .text(kEveryCommand)
+             .with(hand_drawn_path)
+             .with([](auto& b) { b.set(fields::scroll_speed, std::int16_t{4}); })
+             .image();
+       },
+       "esc@60"},
+      {"glyphs 7x5",
+       [] {
+         return Built().text(kEveryCommand).with([](auto& b) { glyph_size(b, 7, 5); }).image();
+       },
+       "esc@50"},
+      {"glyphs 13x50, long path",
+       [] {
+         return Built()
+             .text({'X', 'Y', CMD_FASTER, 'Z', CMD_SLOWER, CMD_RESTART})
+             .with([](auto& b) {
+               b.straight_path(400, 0, 0);
+               for (std::size_t j = 0; j < 400; ++j)
+                 b.set(fields::column_offset, j, static_cast<std::uint16_t>(j * 3 + (j / 40)));
+               glyph_size(b, 13, 50);
+             })
+             .image();
+       },
+       "esc@45"},
+      {"glyphs 255x1 at speed 4",
+       [] {
+         return Built()
+             .text({'Q', 'R', CMD_RESTART})
+             .with([](auto& b) {
+               glyph_size(b, 255, 1);
+               b.set(fields::scroll_speed, std::int16_t{4});
+             })
+             .image();
+       },
+       "esc@40"},
+      {"glyphs 1 wide",
+       [] {
+         return Built().text(kEveryCommand).with([](auto& b) { glyph_size(b, 1, 31); }).image();
+       },
+       "esc@40"},
+      {"a band row across the end of the window",
+       [] {
+         return Built()
+             .text(kEveryCommand)
+             .with([](auto& b) {
+               // Row 1 lies at 65,530 + j: its points run on past FFFFh to the window's top.
+               b.straight_path(20, 300, 199)
+                   .set(fields::glyph_height, std::uint16_t{3})
+                   .set(fields::row_step, 1, std::int16_t{1550})
+                   .set(fields::row_step, 2, std::int16_t{320});
+             })
+             .image();
+       },
+       "esc@30"},
+      {"filtered and passed keys", [] { return Built().text(kEveryCommand).image(); },
+       "a@3,lshift@5,0xE0@7,0x4B@7,0xCB@8,0x81@9,space@10,0xCA@12,kp+@20,esc@21,a@24"},
+      {"key during the startup fade ends after one frame",
+       [] { return Built().effects(2, 1, 2).image(); }, "esc@5"},
+      {"keys in the exit stay in the buffer",
+       [] { return Built().effects(1, 1, 3).with(tile_orders).image(); }, "esc@10,esc@30,b@40"},
+      // ---- beyond the limits
+      {"a glyph past the end of the sheet reads on into the data block",
+       [] {
+         return Built()
+             .text({'A', 'B', CMD_RESTART})
+             .with([](auto& b) { b.set(fields::glyph_offset, 'A', std::uint16_t{63990}); })
+             .image();
+       },
+       "esc@40", false},
+      {"a text without restart, and one without glyphs",
+       [] {
+         return Built()
+             .text(Text{'A', 'B', 'C'})
+             .with([](auto& b) {
+               b.set(fields::scroll_speed, std::int16_t{0});  // a fetch every frame
+               auto text = fields::scroll_text.span(b.image());
+               std::fill(text.begin() + 3, text.end(), CMD_FASTER);
+               text[3990] = CMD_SLOWER;
+             })
+             .image();
+       },
+       "esc@30", false},
+      {"cycles beyond twenty, pops of none, empty ranges, copies past colour 255",
+       [] {
+         Text t = {CMD_CYCLE_DROP, CMD_CYCLE_RESTORE, 'A'};
+         for (int i = 0; i < 22; ++i) {
+           for (std::uint8_t b : {CMD_CYCLE_ADD, std::uint8_t(10 * i), std::uint8_t(10 * i + 3),
+                                  std::uint8_t(i % 3)})
+             t.push_back(b);
+         }
+         for (std::uint8_t b :
+              {CMD_CYCLE_ADD, std::uint8_t{50}, std::uint8_t{50}, std::uint8_t{0}, CMD_PALETTE_COPY,
+               std::uint8_t{20}, std::uint8_t{10}, std::uint8_t{5}, CMD_PALETTE_COPY,
+               std::uint8_t{0}, std::uint8_t{40}, std::uint8_t{240}, std::uint8_t{'B'}})
+           t.push_back(b);
+         for (int i = 0; i < 25; ++i) t.push_back(i % 2 ? CMD_CYCLE_DROP : CMD_CYCLE_RESTORE);
+         t.push_back('C');
+         t.push_back(CMD_RESTART);
+         return Built().text(t).image();
+       },
+       "esc@50", false},
+      {"stored slots outside the palette",
+       [] {
+         return Built()
+             .with([](auto& b) {
+               b.set(fields::cycle_top, std::int16_t{25});
+               for (std::size_t s = 0; s < 20; ++s) {
+                 b.set(fields::cycle_first, s, static_cast<std::uint16_t>(240 + s))
+                     .set(fields::cycle_start_offset, s, static_cast<std::uint16_t>(700 + 9 * s))
+                     .set(fields::cycle_length, s, static_cast<std::uint16_t>(30 * s))
+                     .set(fields::cycle_end_offset, s, static_cast<std::uint16_t>(710 + 9 * s))
+                     .set(fields::cycle_delay, s, static_cast<std::uint16_t>(s % 4));
+               }
+             })
+             .text({'A', CMD_CYCLE_RESTORE, 'B', CMD_CYCLE_DROP, CMD_RESTART})
+             .image();
+       },
+       "esc@40", false},
+      {"a strip larger than the buffer, a long path, a negative speed",
+       [] {
+         return Built()
+             .text({'A', CMD_SLOWER, CMD_SLOWER, 'B', CMD_FASTER, CMD_FASTER, CMD_RESTART})
+             .with([](auto& b) {
+               b.set(fields::glyph_height, std::uint16_t{60})
+                   .set(fields::path_width, std::uint16_t{9000})
+                   .set(fields::glyph_width, std::uint16_t{300});
+               for (std::size_t j = 0; j < 8001; ++j)
+                 b.set(fields::column_offset, j, static_cast<std::uint16_t>(j * 7));
+             })
+             .image();
+       },
+       "esc@30", false},
+      {"an end screen past 4000 bytes, a rise step of 3, a drop step of 0",
+       [] {
+         return Built()
+             .effects(1, 4, 4)
+             .with([](auto& b) {
+               b.set(fields::end_screen_length, std::uint16_t{5000})
+                   .set(fields::rise_step, std::int16_t{3})
+                   .set(fields::drop_step, std::int16_t{0});
+             })
+             .image();
+       },
+       "esc@150", false},
+      {"a negative rise step, a drop step past the nine bits",
+       [] {
+         return Built()
+             .effects(1, 4, 4)
+             .with([](auto& b) {
+               b.set(fields::rise_step, std::int16_t{-5}).set(fields::drop_step, std::int16_t{300});
+             })
+             .image();
+       },
+       "esc@420", false},
+  };
+  return table;
+}
+
+class Equivalence : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vgaintro-equivalence-" + std::to_string(getpid()) + "-" + std::to_string(GetParam()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  struct Run {
+    int status = -1;
+    std::string trace;
+    std::string out;
+    std::string err;
+  };
+
+  Run play(const fs::path& image, const std::string& keys, const std::string& engine) {
+    const fs::path trace = dir_ / (engine + ".trace");
+    const fs::path out = dir_ / (engine + ".out");
+    const fs::path err = dir_ / (engine + ".err");
+    const std::string command = std::string(VGAINTRO_BINARY) + " play '" + image.string() +
+                                "' --headless" + (engine == "native" ? "" : " --engine " + engine) +
+                                " --keys '" + keys + "' --max-retraces 3000 --trace '" +
+                                trace.string() + "' >'" + out.string() + "' 2>'" + err.string() +
+                                "'";
+    const int status = std::system(command.c_str());
+    return Run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::file_contents(trace),
+               testing::file_contents(out), testing::file_contents(err)};
+  }
+
+  fs::path dir_;
+};
+
+// The first line where two traces part, both shortened.
+std::string first_difference(const std::string& a, const std::string& b) {
+  std::istringstream sa(a), sb(b);
+  std::string la, lb;
+  for (int n = 0;; ++n) {
+    const bool ha = static_cast<bool>(std::getline(sa, la));
+    const bool hb = static_cast<bool>(std::getline(sb, lb));
+    if (!ha && !hb) return "traces identical";
+    if (!ha || !hb || la != lb) {
+      return "line " + std::to_string(n) + ":\n  native " + la.substr(0, 180) + "\n  x86    " +
+             lb.substr(0, 180);
+    }
+  }
+}
+
+TEST_P(Equivalence, TheImagesOwnCodeGivesTheNativeTrace) {
+  const Case& c = cases().at(GetParam());
+  const fs::path image = dir_ / "intro.exe";
+  write_executable_file(image, c.image());
+
+  if (c.within_limits) {
+    const auto problems = tools::limit_problems(c.image());
+    EXPECT_TRUE(problems.empty()) << c.name << ": " << problems.front();
+  }
+
+  const Run native = play(image, c.keys, "native");
+  const Run x86 = play(image, c.keys, "x86");
+  ASSERT_EQ(native.status, 0) << c.name << ": " << native.err;
+  EXPECT_EQ(x86.status, native.status) << c.name << ": " << x86.err;
+  EXPECT_FALSE(native.trace.empty()) << c.name;
+  EXPECT_TRUE(x86.trace == native.trace)
+      << c.name << ": " << first_difference(native.trace, x86.trace);
+  EXPECT_EQ(x86.out, native.out) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Equivalence, ::testing::Range<std::size_t>(0, cases().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           std::string name;
+                           for (char ch : std::string(cases().at(info.param).name))
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace vgaintro

@@ -1,0 +1,407 @@
+// vgaintro record, end to end: each format is recorded from a small fixture intro by the
+// command, decoded here with the same libraries, and compared with what the headless player
+// writes as screen.png at the same retraces (a colour-cycling frame, frames of the split-screen
+// transitions, a text-mode frame of the start-up fade) and with the closing screen as the
+// display shows it after the end. Timing: frame counts, durations and rates as the formats
+// promise. A full disk and a signal leave no output behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/snapshot.hpp"
+#include "image/fields.hpp"
+#include "image/named_values.hpp"
+#include "image_builder.hpp"
+#include "io/atomic_file.hpp"
+#include "record/png_frames_sink.hpp"
+#include "recording_host.hpp"
+#include "render/colour.hpp"
+#include "render/mode13_scanout.hpp"
+#include "shell_commands.hpp"
+
+namespace vgaintro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kEscAt = 160;
+constexpr const char* kEndSeconds = "0.3";
+constexpr std::uint64_t kClosingFrames = 21;  // 0.3 s of retraces, rounded
+
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<std::vector<std::uint8_t>> frames;  // RGB
+  std::vector<std::int64_t> pts;                  // in time_base
+  std::vector<std::int64_t> durations;            // of the packets, in time_base
+  AVRational time_base{0, 1};
+  AVRational frame_rate{0, 1};
+  std::int64_t stream_duration = 0;
+  bool opened = false;
+};
+
+// Every frame of a file's video stream as RGB, through libavformat and libavcodec.
+Decoded decode(const fs::path& file) {
+  Decoded out;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return out;
+  avformat_find_stream_info(format, nullptr);
+  const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (index < 0) {
+    avformat_close_input(&format);
+    return out;
+  }
+  AVStream* stream = format->streams[index];
+  out.time_base = stream->time_base;
+  out.frame_rate = stream->r_frame_rate;
+  out.stream_duration = stream->duration;
+  const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+  AVCodecContext* codec = avcodec_alloc_context3(decoder);
+  avcodec_parameters_to_context(codec, stream->codecpar);
+  avcodec_open2(codec, decoder, nullptr);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  SwsContext* to_rgb = nullptr;
+  const auto take = [&] {
+    while (avcodec_receive_frame(codec, frame) == 0) {
+      out.width = frame->width;
+      out.height = frame->height;
+      to_rgb = sws_getCachedContext(
+          to_rgb, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+          frame->width, frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+      std::vector<std::uint8_t> rgb(static_cast<std::size_t>(frame->width * frame->height * 3));
+      std::uint8_t* planes[1] = {rgb.data()};
+      const int stride = frame->width * 3;
+      sws_scale(to_rgb, frame->data, frame->linesize, 0, frame->height, planes, &stride);
+      out.frames.push_back(std::move(rgb));
+      out.pts.push_back(frame->best_effort_timestamp);
+    }
+  };
+  while (av_read_frame(format, packet) >= 0) {
+    if (packet->stream_index == index) {
+      out.durations.push_back(packet->duration);
+      avcodec_send_packet(codec, packet);
+    }
+    av_packet_unref(packet);
+    take();
+  }
+  avcodec_send_packet(codec, nullptr);
+  take();
+  out.opened = true;
+  sws_freeContext(to_rgb);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&codec);
+  avformat_close_input(&format);
+  return out;
+}
+
+// The fixture: a start-up fade-out from text mode, the picture rising in as a split screen,
+// colour cycling from the message, and the picture dropping away at the exit.
+image::IntroImage fixture_image() {
+  return ImageBuilder()
+      .set(fields::startup_effect, image::STARTUP_FADE_OUT)
+      .set(fields::intro_effect, image::INTRO_RISE)
+      .set(fields::exit_effect, image::EXIT_DROP)
+      .set(fields::rise_step, std::int16_t{8})
+      .set(fields::drop_step, std::int16_t{8})
+      .text(std::vector<std::uint8_t>{'A', image::CMD_CYCLE_ADD, 100, 110, 1, 'B', 'C',
+                                      image::CMD_RESTART})
+      .build();
+}
+
+// The display state of every retrace of the fixture's run, and the machine as it ended.
+struct ReferenceRun {
+  std::vector<FrameRecord> frames;
+  std::uint64_t retraces = 0;
+  std::vector<std::vector<std::uint8_t>> closing;  // RGB of each held closing frame
+};
+
+std::vector<std::uint8_t> rgb_of(const render::IndexedScreen& screen,
+                                 std::span<const std::uint8_t, 768> dac) {
+  return render::to_rgb(screen, dac);
+}
+
+class Recording : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("recording_test_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    image_ = dir_ / "fixture.bin";
+    auto image = fixture_image();
+    io::write_file(image_, image.bytes());
+
+    reference_ = new ReferenceRun;
+    pc::Pc pc;
+    RecordingHost host;
+    host.key_at(kEscAt, {kEscPress});
+    host.key_at(kEscAt + 1, {kEscRelease});
+    host.stop_at(5000);
+    ASSERT_TRUE(run_presentation(image, pc, host));
+    reference_->frames = host.frames;
+    reference_->retraces = pc.retrace_waits();
+    for (std::uint64_t k = 0; k < kClosingFrames; ++k) {
+      const std::uint64_t frame = reference_->retraces + k;
+      reference_->closing.push_back(
+          rgb_of(host::displayed_screen(pc, frame), pc.dac().registers()));
+    }
+  }
+  static void TearDownTestSuite() {
+    delete reference_;
+    fs::remove_all(dir_);
+  }
+
+  static std::uint64_t total_frames() { return reference_->retraces + kClosingFrames; }
+
+  // Retraces worth comparing: text mode, a palette change in mode 13h, a visible split.
+  static std::vector<std::uint64_t> chosen_retraces(bool graphics_only, bool even_only) {
+    std::set<std::uint64_t> chosen;
+    const auto& frames = reference_->frames;
+    const auto pick = [&](auto predicate) {
+      for (std::size_t i = 1; i < frames.size(); ++i) {
+        if (even_only && i % 2 != 0) continue;
+        if (predicate(frames[i - 1], frames[i])) {
+          chosen.insert(i);
+          return;
+        }
+      }
+      ADD_FAILURE() << "the fixture has no such frame";
+    };
+    if (!graphics_only) pick([](const FrameRecord&, const FrameRecord& f) { return f.mode == 3; });
+    const auto split = [](const FrameRecord& f) {
+      return f.mode == 0x13 && f.line_compare > 100 && f.line_compare < 300;
+    };
+    pick([&](const FrameRecord&, const FrameRecord& f) {
+      return split(f) && f.wait_index < kEscAt;
+    });
+    // Colour cycling, after the rise and before the exit.
+    pick([](const FrameRecord& before, const FrameRecord& f) {
+      return before.mode == 0x13 && f.mode == 0x13 && f.dac != before.dac && f.wait_index < kEscAt;
+    });
+    // During the drop at the exit.
+    pick([&](const FrameRecord&, const FrameRecord& f) {
+      return split(f) && f.wait_index > kEscAt;
+    });
+    return {chosen.begin(), chosen.end()};
+  }
+
+  // What play --headless writes as screen.png at `retrace`, decoded to RGB.
+  static std::vector<std::uint8_t> headless_screen(std::uint64_t retrace) {
+    const fs::path snapshot = dir_ / ("snapshot_" + std::to_string(retrace));
+    const std::string command = std::string(VGAINTRO_BINARY) + " play " + image_.string() +
+                                " --headless --keys esc@" + std::to_string(kEscAt) +
+                                " --snapshot-at " + std::to_string(retrace) + " --snapshot-dir " +
+                                snapshot.string() + " >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    Decoded png = decode(snapshot / "screen.png");
+    fs::remove_all(snapshot);
+    return png.frames.empty() ? std::vector<std::uint8_t>{} : png.frames[0];
+  }
+
+  static int record(const fs::path& out, const std::string& options) {
+    const std::string command = std::string(VGAINTRO_BINARY) + " record " + image_.string() +
+                                " -o " + out.string() + " --keys esc@" + std::to_string(kEscAt) +
+                                " --end-seconds " + kEndSeconds + " " + options + " 2>" +
+                                (dir_ / "stderr.txt").string();
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  static std::string stderr_text() { return file_contents(dir_ / "stderr.txt"); }
+
+  static inline fs::path dir_;
+  static inline fs::path image_;
+  static inline ReferenceRun* reference_ = nullptr;
+};
+
+struct FormatCase {
+  const char* name;
+  const char* file;
+  const char* options;
+  bool exact;         // decoded frames equal the display's (identity size)
+  bool every_second;  // web timing
+  bool text_exact;    // text-mode frames also equal (720x400, or native PNG frames)
+  friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const FormatCase kFormats[] = {
+    {"mkv", "out.mkv", "--size 320x400", true, false, false},
+    {"mkv_ffv1", "ffv1.mkv", "--size 320x400 --codec ffv1", true, false, false},
+    {"mkv_text", "text.mkv", "--size 720x400", false, false, true},
+    {"png", "frames/", "", true, false, true},
+    {"gif", "out.gif", "--size 320x400", true, true, false},
+    {"apng", "out.apng", "--size 320x400", true, true, false},
+    {"mp4", "out.mp4", "--size 320x240", false, false, false},
+    {"webm", "out.webm", "--size 160x120 --quality 40", false, false, false},
+};
+
+class RecordingFormats : public Recording, public ::testing::WithParamInterface<FormatCase> {};
+
+Decoded decode_output(const fs::path& out) {
+  if (out.string().back() != '/') return decode(out);
+  // PNG frames: one file per retrace, in order.
+  Decoded all;
+  all.opened = fs::is_directory(out);
+  for (std::uint64_t n = 0;; ++n) {
+    const fs::path frame = out / record::png_frame_name(n);
+    if (!fs::exists(frame)) break;
+    Decoded one = decode(frame);
+    if (one.frames.empty()) break;
+    all.width = one.width;
+    all.height = one.height;
+    all.frames.push_back(std::move(one.frames[0]));
+  }
+  return all;
+}
+
+TEST_P(RecordingFormats, DecodedFramesAndTimingAreTheRecordedRun) {
+  const FormatCase& c = GetParam();
+  const fs::path out = dir_ / c.file;
+  ASSERT_EQ(record(out, c.options), 0) << stderr_text();
+  EXPECT_NE(stderr_text().find("recorded"), std::string::npos) << stderr_text();
+  const Decoded video = decode_output(out);
+  ASSERT_TRUE(video.opened);
+  const std::uint64_t total = total_frames();
+  // Web formats keep every second retrace; an odd last one folds into the frame before.
+  const std::uint64_t expected_frames = c.every_second ? total / 2 : total;
+  ASSERT_EQ(video.frames.size(), expected_frames);
+
+  if (c.exact) {
+    for (const std::uint64_t retrace :
+         chosen_retraces(std::string(c.name) != "png", c.every_second)) {
+      const std::size_t index = c.every_second ? retrace / 2 : retrace;
+      EXPECT_EQ(video.frames[index], headless_screen(retrace)) << c.name << " at " << retrace;
+    }
+  }
+  if (c.text_exact) {
+    for (std::uint64_t k = 0; k < kClosingFrames; ++k) {
+      EXPECT_EQ(video.frames[reference_->retraces + k], reference_->closing[k])
+          << c.name << " closing frame " << k;
+    }
+    EXPECT_NE(reference_->closing.front(), reference_->closing.back())
+        << "the held closing screen blinks its cursor";
+  }
+  const std::string name = c.name;
+  if (name == "mp4") {
+    EXPECT_EQ(video.frame_rate.num, 125875);
+    EXPECT_EQ(video.frame_rate.den, 1796);
+    EXPECT_EQ(av_rescale_q(video.stream_duration, video.time_base, AVRational{1796, 125875}),
+              static_cast<std::int64_t>(total));
+  }
+  if (name == "mkv") {
+    // Milliseconds from each frame number, never a rounded step added up.
+    ASSERT_EQ(video.pts.size(), total);
+    for (std::uint64_t n = 0; n < total; ++n) {
+      const auto exact_ms = static_cast<std::int64_t>((n * 1796000 + 125875 / 2) / 125875);
+      ASSERT_EQ(av_rescale_q(video.pts[n], video.time_base, AVRational{1, 1000}), exact_ms) << n;
+    }
+  }
+  if (c.every_second) {
+    std::int64_t hundredths = 0;
+    for (const std::int64_t d : video.durations) {
+      const std::int64_t h = av_rescale_q(d, video.time_base, AVRational{1, 100});
+      EXPECT_GE(h, 2);
+      EXPECT_LE(h, 4);
+      hundredths += h;
+    }
+    EXPECT_EQ(hundredths, std::llround(static_cast<double>(total) * 100 * 1796 / 125875));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RecordingFormats, ::testing::ValuesIn(kFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Recording, BadSettingsAreUsageErrorsAndWriteNothing) {
+  const struct {
+    const char* file;
+    const char* options;
+    const char* message;
+  } cases[] = {
+      {"a.mkv", "--quality 20", "lossless"}, {"a.mp4", "--quality 60", "CRF"},
+      {"a.mp4", "--size 321x241", "even"},   {"a.xyz", "", "--format"},
+      {"f/", "--size 640x400", "own size"},  {"a.gif", "--size 0x10", "--size"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(record(dir_ / c.file, c.options), 2) << c.file << " " << c.options;
+    EXPECT_NE(stderr_text().find(c.message), std::string::npos) << stderr_text();
+    EXPECT_FALSE(fs::exists(dir_ / c.file)) << c.file;
+  }
+}
+
+TEST_F(Recording, TheRetraceBoundStopsTheRunWithStatusThreeKeepingWhatWasShown) {
+  const fs::path out = dir_ / "bounded.mkv";
+  EXPECT_EQ(record(out, "--size 320x400 --max-retraces 40"), 3) << stderr_text();
+  EXPECT_NE(stderr_text().find("--max-retraces"), std::string::npos) << stderr_text();
+  const Decoded video = decode(out);
+  ASSERT_EQ(video.frames.size(), 40u);
+  EXPECT_EQ(video.frames[39].size(), 320u * 400 * 3);
+}
+
+// Files in `dir`, hidden temporaries included.
+std::vector<std::string> entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  return names;
+}
+
+TEST_F(Recording, AFullDiskFailsNamingTheFileAndLeavesNothing) {
+  const fs::path full = dir_ / "full";
+  fs::create_directories(full);
+  if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "mounting a small tmpfs needs privileges this run lacks";
+  }
+  for (const char* name : {"out.mkv", "out.gif", "frames/"}) {
+    const fs::path out = full / name;
+    EXPECT_EQ(record(out, std::string(name) == "frames/" ? "" : "--size 320x400"), 1) << name;
+    EXPECT_NE(stderr_text().find("No space left"), std::string::npos) << stderr_text();
+    EXPECT_NE(stderr_text().find((full / name).parent_path().string()), std::string::npos)
+        << stderr_text();
+    EXPECT_TRUE(entries(full).empty()) << name << ": " << entries(full).front();
+  }
+  ::umount2(full.c_str(), MNT_DETACH);
+}
+
+TEST_F(Recording, ASignalStopsTheRunAndRemovesThePartialOutput) {
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    const fs::path out_dir = dir_ / ("signalled_" + std::to_string(signal_number));
+    fs::create_directories(out_dir);
+    const fs::path out = signal_number == SIGINT ? out_dir / "long.mp4" : out_dir / "frames/";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // A long recording of the built-in demo.
+      ::execl(VGAINTRO_BINARY, VGAINTRO_BINARY, "record", "-o", out.c_str(), "--length", "600",
+              static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Wait until the recording has begun to write, then stop it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (entries(out_dir).empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(child, signal_number);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_TRUE(entries(out_dir).empty()) << entries(out_dir).front();
+  }
+}
+
+}  // namespace
+}  // namespace vgaintro::testing

@@ -1,0 +1,74 @@
+// The WebAssembly build of the core (make web), run by Node, gives every golden run the same
+// trace as the native player, byte for byte. Skipped when the web build or Node is absent.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "golden_runs.hpp"
+#include "io/atomic_file.hpp"
+#include "shell_commands.hpp"
+
+namespace vgaintro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path web_build_dir() {
+  if (const char* dir = std::getenv("VGAINTRO_WEB_DIR")) return dir;
+  return fs::path(VGAINTRO_SOURCE_DIR) / "build-web";
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// True when a source of the core or of the web player is newer than the built wasm: a stale
+// build would compare an old core with the new native one.
+bool stale(const fs::path& wasm) {
+  const auto built = fs::last_write_time(wasm);
+  for (const char* dir : {"src", "web/src"}) {
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(VGAINTRO_SOURCE_DIR) / dir)) {
+      if (entry.is_regular_file() && entry.last_write_time() > built) return true;
+    }
+  }
+  return false;
+}
+
+TEST(WasmCore, GoldenRunsGiveTheNativeTraceByteForByte) {
+  const fs::path web = web_build_dir();
+  if (!fs::exists(web / "vgaintro-core.wasm") || !have_program("node")) {
+    GTEST_SKIP() << "no web build in " << web << " (make web) or no node";
+  }
+  if (stale(web / "vgaintro-core.wasm")) {
+    GTEST_SKIP() << "the web build in " << web << " is older than the sources (make web)";
+  }
+  const fs::path dir = fs::temp_directory_path() / ("vgaintro-wasm-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path runner = fs::path(VGAINTRO_SOURCE_DIR) / "web/tests/trace_run.mjs";
+  const std::string bound = std::to_string(kGoldenRetraceBound);
+  for (const GoldenRun& run : golden_runs()) {
+    const auto image = run.image();
+    const fs::path file = dir / "image.bin";
+    io::write_file(file, image.bytes());
+    const fs::path trace = dir / "native.jsonl";
+    const std::string failure = command_output(
+        std::string(VGAINTRO_BINARY) + " play " + quoted(file) + " --headless --keys " + run.keys +
+        " --max-retraces " + bound + " --trace " + quoted(trace) + " 2>&1 >/dev/null");
+    const std::string native = file_contents(trace);
+    const std::string wasm = command_output("node " + quoted(runner) + " " + quoted(web) + " " +
+                                            quoted(file) + " " + run.keys + " " + bound + " 2>&1");
+    ASSERT_GT(native.size(), 1000u) << run.name << ": " << failure;
+    // Compared whole; on a difference, show where it starts.
+    if (native != wasm) {
+      std::size_t at = 0;
+      while (at < native.size() && at < wasm.size() && native[at] == wasm[at]) ++at;
+      ADD_FAILURE() << run.name << ": traces differ from byte " << at << ": native '"
+                    << native.substr(at, 80) << "' wasm '" << wasm.substr(at, 80) << "'";
+    }
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vgaintro::testing

@@ -1,0 +1,110 @@
+// Figures of the web player: the wasm core's speed against the native player on the built-in
+// demo (both in this one run), the page's CPU use while it plays (Chromium's own task time), the
+// download size of the core and module (gzip), and the time to the first frame.
+// Usage (after make web and npm ci in web/): node web/bench/figures.mjs
+import { readFileSync, readdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { gzipSync } from 'node:zlib';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { webDir, nativeBinary, startServer, launchBrowser } from '../tests/support.mjs';
+
+// CPU seconds (user + system) of every process below this one: the whole browser.
+function descendantsCpuSeconds() {
+  const stats = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const text = readFileSync(`/proc/${entry}/stat`, 'latin1');
+      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      stats.push({ pid: Number(entry), ppid: Number(fields[1]),
+        ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  const mine = new Set([process.pid]);
+  let grew = true;
+  while (grew) {
+    grew = false;
+    for (const s of stats) {
+      if (!mine.has(s.pid) && mine.has(s.ppid)) {
+        mine.add(s.pid);
+        grew = true;
+      }
+    }
+  }
+  return stats.filter((s) => s.pid !== process.pid && mine.has(s.pid))
+    .reduce((sum, s) => sum + s.ticks, 0) / 100;
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const keys = process.env.KEYS ?? 'esc@20000'; // 20,000 retraces: nearly 5 minutes of intro
+const runs = Number(process.env.RUNS ?? 7);
+
+// --- core speed: the same headless run of the demo, native and wasm ---
+const { Core } = await import(pathToFileURL(path.join(webDir, 'core.js')));
+const wasm = await WebAssembly.compile(readFileSync(path.join(webDir, 'vgaintro-core.wasm')));
+const wasmTimes = [];
+const nativeTimes = [];
+for (let i = 0; i < runs; i += 1) {
+  const core = await Core.create(wasm);
+  core.loadDemo();
+  core.setKeys(keys);
+  let t = performance.now();
+  core.runToEnd();
+  wasmTimes.push(performance.now() - t);
+  t = performance.now();
+  execFileSync(nativeBinary, ['play', '--headless', '--keys', keys], { stdio: 'ignore' });
+  nativeTimes.push(performance.now() - t);
+}
+const w = median(wasmTimes);
+const n = median(nativeTimes);
+console.log(`demo headless, keys ${keys}: native ${n.toFixed(1)} ms (whole process), ` +
+  `wasm ${w.toFixed(1)} ms (run only): wasm at ${((100 * n) / w).toFixed(0)}% of native speed`);
+
+// --- download size ---
+const files = ['vgaintro-core.wasm', 'vgaintro-core.js', 'core.js', 'player.js', 'clock.js',
+  'scancodes.js', 'closing_screen.js'];
+const gz = files.reduce((sum, f) => sum + gzipSync(readFileSync(path.join(webDir, f)),
+  { level: 9 }).length, 0);
+console.log(`core and module, gzip: ${(gz / 1024).toFixed(1)} KB (${files.join(', ')})`);
+
+// --- the page in headless Chromium ---
+const server = await startServer(webDir);
+const browser = await launchBrowser();
+const firstFrames = [];
+for (let i = 0; i < 5; i += 1) {
+  const page = await browser.newPage();
+  await page.goto(`${server.url}/`);
+  await page.waitForFunction(() => window.vgaintroPlayer?.firstFrameAt != null);
+  firstFrames.push(await page.evaluate(() => window.vgaintroPlayer.firstFrameAt));
+  await page.close();
+}
+console.log(`first frame after the start of the page load: median ${median(firstFrames).toFixed(0)}` +
+  ` ms (${firstFrames.map((t) => t.toFixed(0)).join(', ')})`);
+
+const page = await browser.newPage({ viewport: { width: 1000, height: 800 } });
+await page.goto(`${server.url}/`);
+await page.waitForFunction(() => window.vgaintroPlayer?.retraces > 70);
+const cdp = await page.context().newCDPSession(page);
+await cdp.send('Performance.enable');
+const metric = async () => {
+  const { metrics } = await cdp.send('Performance.getMetrics');
+  const get = (name) => metrics.find((m) => m.name === name).value;
+  return { task: get('TaskDuration'), time: get('Timestamp'),
+    retraces: await page.evaluate(() => window.vgaintroPlayer.retraces) };
+};
+const a = await metric();
+const cpuBefore = descendantsCpuSeconds();
+await page.waitForTimeout(10000);
+const cpuAfter = descendantsCpuSeconds();
+const b = await metric();
+const cpu = (100 * (b.task - a.task)) / (b.time - a.time);
+console.log(`playing: ${cpu.toFixed(1)}% of one core (renderer main thread task time over ` +
+  `${(b.time - a.time).toFixed(1)} s), ${((b.retraces - a.retraces) / (b.time - a.time)).toFixed(2)}` +
+  ' retraces per second');
+console.log(`playing: ${((100 * (cpuAfter - cpuBefore)) / (b.time - a.time)).toFixed(1)}% of one ` +
+  'core for all of the browser\'s processes (renderer, GPU, browser; from /proc)');
+await browser.close();
+server.close();

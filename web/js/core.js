@@ -1,0 +1,172 @@
+// The wasm core behind a small JavaScript interface, for the page and for Node alike: load an
+// image (or the built-in demo), run it retrace by retrace, hand it keyboard bytes, read back
+// the frame, the text screen and the headless trace. No browser API is used here.
+import createVgaintroCore from './vgaintro-core.js';
+
+export const RunState = Object.freeze({ idle: 0, running: 1, ended: 2, stopped: 3, failed: 4 });
+
+export class Core {
+  // `wasm` is the compiled core (a WebAssembly.Module): each Core is a fresh instance of it, so a
+  // new run never inherits the memory or the suspended stack of an old one.
+  static async create(wasm) {
+    const core = new Core();
+    core.module = await createVgaintroCore({
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance));
+        return {};
+      },
+      vgaintroShouldPause: () => core.shouldPause(),
+      print: () => {},
+      printErr: () => {},
+    });
+    return core;
+  }
+
+  constructor() {
+    this.module = null;
+    this.passes = 0;        // retraces still to run before the next pause
+    this.freeRun = false;   // never pause: run to the end at once (headless)
+  }
+
+  shouldPause() {
+    if (this.freeRun) return false;
+    if (this.passes > 0) {
+      this.passes -= 1;
+      return false;
+    }
+    return true;
+  }
+
+  withBytes(bytes, fn) {
+    const m = this.module;
+    const at = m._malloc(Math.max(1, bytes.length));
+    m.HEAPU8.set(bytes, at);
+    try {
+      return fn(at, bytes.length);
+    } finally {
+      m._free(at);
+    }
+  }
+
+  withString(text, fn) {
+    const m = this.module;
+    const size = m.lengthBytesUTF8(text) + 1;
+    const at = m._malloc(size);
+    m.stringToUTF8(text, at, size);
+    try {
+      return fn(at);
+    } finally {
+      m._free(at);
+    }
+  }
+
+  message() {
+    return this.module.UTF8ToString(this.module._vgaintro_message());
+  }
+
+  // Throws an Error with the core's one-line message when the file is not an intro image.
+  loadImage(bytes, name) {
+    const status = this.withBytes(bytes, (at, size) =>
+      this.withString(name, (n) => this.module._vgaintro_load(at, size, n)));
+    if (status !== 0) throw new Error(this.message());
+  }
+
+  loadDemo() {
+    this.module._vgaintro_load_demo();
+  }
+
+  loadFont(bytes) {
+    if (this.withBytes(bytes, (at, size) => this.module._vgaintro_load_font(at, size)) !== 0) {
+      throw new Error(this.message());
+    }
+  }
+
+  setKeys(list) {
+    if (this.withString(list, (at) => this.module._vgaintro_set_keys(at)) !== 0) {
+      throw new Error(this.message());
+    }
+  }
+
+  setMaxRetraces(n) { this.module._vgaintro_set_max_retraces(n ?? -1); }
+  setTracing(on) { this.module._vgaintro_set_tracing(on ? 1 : 0); }
+
+  state() { return this.module._vgaintro_state(); }
+  exitCode() { return this.module._vgaintro_exit_code(); }
+  retraces() { return this.module._vgaintro_retraces(); }
+  videoMode() { return this.module._vgaintro_video_mode(); }
+  running() { return this.state() === RunState.running; }
+
+  // Starts the loaded image; returns at retrace 0 with its frame complete (or at the end).
+  start() {
+    this.passes = 0;
+    this.module._vgaintro_run();
+  }
+
+  // Runs the whole presentation at once, never pausing (the headless player).
+  runToEnd() {
+    this.freeRun = true;
+    try {
+      if (this.state() === RunState.idle) this.module._vgaintro_run();
+      else if (this.running()) this.module.vgaintroResume();
+    } finally {
+      this.freeRun = false;
+    }
+  }
+
+  // Runs `n` more retraces synchronously (n >= 1); returns how many ran.
+  advance(n) {
+    if (!this.running() || n < 1) return 0;
+    const before = this.retraces();
+    this.passes = n - 1;
+    this.module.vgaintroResume();
+    this.passes = 0;
+    return this.retraces() - before;
+  }
+
+  key(byte) { this.module._vgaintro_key(byte); }
+
+  // { width, height, rgba: Uint8ClampedArray view into the core's memory (valid until the
+  // next call) }, or null when nothing is loaded.
+  frame() {
+    const m = this.module;
+    const at = m._vgaintro_render_frame();
+    if (!at) return null;
+    const width = m._vgaintro_frame_width();
+    const height = m._vgaintro_frame_height();
+    return { width, height, rgba: new Uint8ClampedArray(m.HEAPU8.buffer, at, width * height * 4) };
+  }
+
+  // 2,000 cells { ch, fg, bg, blink } of the 80 x 25 text screen.
+  textCells() {
+    const m = this.module;
+    const at = m._vgaintro_text_cells();
+    if (!at) return [];
+    const words = new Uint32Array(m.HEAPU8.buffer, at, 2000 * 4);
+    const cells = [];
+    for (let i = 0; i < 2000; i += 1) {
+      cells.push({
+        ch: String.fromCodePoint(words[4 * i]),
+        fg: words[4 * i + 1],
+        bg: words[4 * i + 2],
+        blink: words[4 * i + 3] !== 0,
+      });
+    }
+    return cells;
+  }
+
+  textCrc() {
+    return this.module.UTF8ToString(this.module._vgaintro_text_crc32());
+  }
+
+  console() {
+    const m = this.module;
+    const at = m._vgaintro_console();
+    return at ? m.HEAPU8.slice(at, at + m._vgaintro_console_size()) : new Uint8Array(0);
+  }
+
+  trace() {
+    const m = this.module;
+    const at = m._vgaintro_trace();
+    return m.HEAPU8.slice(at, at + m._vgaintro_trace_size());
+  }
+}

@@ -1,0 +1,170 @@
+// The C functions the page's module calls. One session at a time; every function is safe to
+// call in any state (a missing session reads as "nothing loaded").
+#include <emscripten/emscripten.h>
+
+#include <memory>
+#include <string>
+
+#include "demo/demo_intro.hpp"
+#include "frame_pixels.hpp"
+#include "host/machine_digest.hpp"
+#include "image/executable_form.hpp"
+#include "text_cells.hpp"
+#include "web_session.hpp"
+
+// Provided by the page's module: called at every retrace. The module either returns at once
+// (more retraces are due now) or suspends the run until the page resumes it.
+extern "C" void vgaintro_pause_at_retrace(double wait_index);
+
+namespace {
+
+using vgaintro::web::RunState;
+
+std::unique_ptr<vgaintro::web::WebSession> session;
+vgaintro::render::TextFont font{};  // blank glyphs until the page loads the console font
+vgaintro::web::RgbaFrame frame;
+vgaintro::web::TextCells cells{};
+std::string message;
+std::string trace_text;
+
+void start_session(vgaintro::image::IntroImage image) {
+  session = std::make_unique<vgaintro::web::WebSession>(std::move(image));
+  session->set_pause(
+      [](std::uint64_t index) { vgaintro_pause_at_retrace(static_cast<double>(index)); });
+}
+
+}  // namespace
+
+extern "C" {
+
+// Takes an intro image file (executable form or raw image). Returns 0, or 2 with the fault in
+// vgaintro_message().
+EMSCRIPTEN_KEEPALIVE int vgaintro_load(const std::uint8_t* bytes, int size, const char* name) {
+  try {
+    start_session(vgaintro::image::parse_image_file(
+        std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(size < 0 ? 0 : size)), name));
+    return 0;
+  } catch (const std::exception& e) {
+    session.reset();
+    message = e.what();
+    return 2;
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE void vgaintro_load_demo() { start_session(vgaintro::demo::make_demo_intro()); }
+
+// A PSF console font for text mode. Returns 0, or 2 with the fault in vgaintro_message().
+EMSCRIPTEN_KEEPALIVE int vgaintro_load_font(const std::uint8_t* bytes, int size) {
+  try {
+    font = vgaintro::render::parse_psf(
+        std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(size < 0 ? 0 : size)),
+        "console font");
+    return 0;
+  } catch (const std::exception& e) {
+    message = e.what();
+    return 2;
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vgaintro_message() { return message.c_str(); }
+
+// The headless player's --keys list. Returns 0, or 2 with the fault in vgaintro_message().
+EMSCRIPTEN_KEEPALIVE int vgaintro_set_keys(const char* list) {
+  if (!session) return 2;
+  try {
+    session->set_key_script(vgaintro::host::parse_key_script(list));
+    return 0;
+  } catch (const std::exception& e) {
+    message = e.what();
+    return 2;
+  }
+}
+
+// A negative bound means none.
+EMSCRIPTEN_KEEPALIVE void vgaintro_set_max_retraces(double bound) {
+  if (session) {
+    session->set_max_retraces(
+        bound < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(bound)));
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE void vgaintro_set_tracing(int on) {
+  if (session) session->set_tracing(on != 0);
+}
+
+// Runs the presentation; in the page this returns first when the run suspends at retrace 0.
+EMSCRIPTEN_KEEPALIVE void vgaintro_run() {
+  if (session) session->run();
+}
+
+// 0 nothing loaded or not started, 1 running, 2 ended, 3 stopped by the retrace bound, 4 failed
+// (the reason in vgaintro_message()).
+EMSCRIPTEN_KEEPALIVE int vgaintro_state() {
+  if (!session) return 0;
+  switch (session->state()) {
+    case RunState::not_started:
+      return 0;
+    case RunState::running:
+      return 1;
+    case RunState::ended:
+      return 2;
+    case RunState::stopped:
+      return 3;
+    case RunState::failed:
+      message = session->failure();
+      return 4;
+  }
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int vgaintro_exit_code() { return session ? session->exit_code() : 0; }
+
+EMSCRIPTEN_KEEPALIVE double vgaintro_retraces() {
+  return session ? static_cast<double>(session->pc().retrace_waits()) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void vgaintro_key(int byte) {
+  if (session) session->queue_key(static_cast<std::uint8_t>(byte & 0xFF));
+}
+
+// The frame the display shows now; its size through vgaintro_frame_width/height.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vgaintro_render_frame() {
+  if (!session) return nullptr;
+  vgaintro::web::render_frame(session->pc(), font, frame);
+  return frame.rgba.data();
+}
+EMSCRIPTEN_KEEPALIVE int vgaintro_frame_width() { return frame.width; }
+EMSCRIPTEN_KEEPALIVE int vgaintro_frame_height() { return frame.height; }
+
+EMSCRIPTEN_KEEPALIVE int vgaintro_video_mode() { return session ? session->pc().video_mode() : 0; }
+
+// 2,000 cells of four 32-bit words: code point, foreground, background, blink.
+EMSCRIPTEN_KEEPALIVE const vgaintro::web::TextCell* vgaintro_text_cells() {
+  if (!session) return nullptr;
+  cells = vgaintro::web::text_cells(session->pc());
+  return cells.data();
+}
+
+// The CRC-32 of the 4,000 bytes of the text screen, as the trace's closing line gives it.
+EMSCRIPTEN_KEEPALIVE const char* vgaintro_text_crc32() {
+  if (!session) return "";
+  message = vgaintro::host::crc_hex(vgaintro::host::crc32_of(
+      session->pc().video_memory().first(vgaintro::render::kTextCellBytes)));
+  return message.c_str();
+}
+
+// The bytes the presentation printed through DOS.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vgaintro_console() {
+  return session ? session->console().data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int vgaintro_console_size() {
+  return session ? static_cast<int>(session->console().size()) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vgaintro_trace() {
+  trace_text = session ? session->trace() : std::string();
+  return trace_text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int vgaintro_trace_size() { return static_cast<int>(trace_text.size()); }
+
+}  // extern "C"

@@ -1,0 +1,88 @@
+#include "web_session.hpp"
+
+#include <exception>
+
+#include "host/trace_writer.hpp"
+#include "program/program.hpp"
+#include "sequence/run_intro.hpp"
+
+namespace vgaintro::web {
+
+namespace {
+// A page that queues keys faster than retraces come keeps only this many; a PC keyboard
+// controller holds one byte and the BIOS buffer fifteen keys, so nothing real is lost.
+constexpr std::size_t kMaxQueuedKeys = 64;
+}  // namespace
+
+WebSession::WebSession(image::IntroImage image) : image_(std::move(image)) {
+  pc_.attach_host(this);
+  pc_.load_program(image_.bytes());
+}
+
+void WebSession::queue_key(std::uint8_t byte) {
+  if (live_keys_.size() < kMaxQueuedKeys) live_keys_.push_back(byte);
+}
+
+void WebSession::run() {
+  if (state_ != RunState::not_started) return;
+  state_ = RunState::running;
+  Program program{image_, pc_};
+  try {
+    sequence::run_intro(program);
+  } catch (const pc::ProgramTerminated& end) {
+    state_ = RunState::ended;
+    exit_code_ = end.exit_code;
+  } catch (const pc::RunAbandoned&) {
+    state_ = RunState::stopped;
+  } catch (const std::exception& e) {
+    // Nothing in the presentation throws anything else; should it ever, the page says so
+    // rather than the run vanishing in the middle of a retrace.
+    state_ = RunState::failed;
+    failure_ = e.what();
+  }
+  if (tracing_) {
+    trace_ += state_ == RunState::ended
+                  ? host::end_line(pc_, exit_code_, pc_.retrace_waits(), console_)
+                  : host::stopped_line(pc_.retrace_waits());
+    trace_ += '\n';
+  }
+}
+
+bool WebSession::retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) {
+  if (max_retraces_ && wait_index >= *max_retraces_) return false;
+  if (tracing_) {
+    trace_ += host::retrace_line(pc, wait_index);
+    trace_ += '\n';
+  }
+  return true;
+}
+
+void WebSession::retrace_started(pc::Pc& pc, std::uint64_t wait_index) {
+  if (pause_) pause_(wait_index);
+  while (next_scripted_ < scripted_keys_.size() &&
+         scripted_keys_[next_scripted_].wait_index < wait_index) {
+    ++next_scripted_;
+  }
+  while (next_scripted_ < scripted_keys_.size() &&
+         scripted_keys_[next_scripted_].wait_index == wait_index) {
+    deliver(pc, scripted_keys_[next_scripted_++].byte);
+  }
+  while (!live_keys_.empty()) {
+    const std::uint8_t byte = live_keys_.front();
+    live_keys_.pop_front();
+    deliver(pc, byte);
+  }
+}
+
+void WebSession::deliver(pc::Pc& pc, std::uint8_t byte) {
+  pc.keyboard_controller().receive(byte);
+  // Each byte is its own keyboard interrupt: the controller takes the next only after the
+  // handler has read this one.
+  pc.service_interrupts();
+}
+
+void WebSession::console_output(std::span<const std::uint8_t> bytes) {
+  console_.insert(console_.end(), bytes.begin(), bytes.end());
+}
+
+}  // namespace vgaintro::web

@@ -1,0 +1,75 @@
+// One intro playing in the web player: the image, the emulated PC and the host that connects
+// them to the page. The presentation is one straight program that blocks in its retrace waits;
+// at each retrace the session calls `pause`, which in the browser suspends the whole run
+// (the wasm stack is unwound) until the page resumes it for the next retrace.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/key_script.hpp"
+#include "image/intro_image.hpp"
+#include "pc/host.hpp"
+#include "pc/pc.hpp"
+
+namespace vgaintro::web {
+
+enum class RunState { not_started, running, ended, stopped, failed };
+
+class WebSession : public pc::Host {
+ public:
+  explicit WebSession(image::IntroImage image);
+  WebSession(const WebSession&) = delete;
+  WebSession& operator=(const WebSession&) = delete;
+
+  // Keys given by wait number, as the headless player's --keys.
+  void set_key_script(std::vector<host::KeyEvent> keys) { scripted_keys_ = std::move(keys); }
+  // The run is given up at the call of this retrace wait, as --max-retraces.
+  void set_max_retraces(std::optional<std::uint64_t> bound) { max_retraces_ = bound; }
+  // Collect the headless trace (JSON Lines) while running.
+  void set_tracing(bool on) { tracing_ = on; }
+  // Called at each retrace with the wait number, once the frame is complete.
+  void set_pause(std::function<void(std::uint64_t)> pause) { pause_ = std::move(pause); }
+
+  // A byte for the keyboard controller, delivered at the next retrace as its own interrupt.
+  void queue_key(std::uint8_t byte);
+
+  // Runs the presentation until it ends or the retrace bound stops it.
+  void run();
+
+  [[nodiscard]] RunState state() const { return state_; }
+  [[nodiscard]] int exit_code() const { return exit_code_; }
+  // Why a failed run stopped.
+  [[nodiscard]] const std::string& failure() const { return failure_; }
+  [[nodiscard]] const pc::Pc& pc() const { return pc_; }
+  [[nodiscard]] const std::string& trace() const { return trace_; }
+  [[nodiscard]] const std::vector<std::uint8_t>& console() const { return console_; }
+
+  bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override;
+  void retrace_started(pc::Pc& pc, std::uint64_t wait_index) override;
+  void console_output(std::span<const std::uint8_t> bytes) override;
+  void program_ended(int) override {}
+
+ private:
+  void deliver(pc::Pc& pc, std::uint8_t byte);
+
+  image::IntroImage image_;
+  pc::Pc pc_;
+  RunState state_ = RunState::not_started;
+  int exit_code_ = 0;
+  std::string failure_;
+  std::vector<host::KeyEvent> scripted_keys_;
+  std::size_t next_scripted_ = 0;
+  std::deque<std::uint8_t> live_keys_;
+  std::optional<std::uint64_t> max_retraces_;
+  bool tracing_ = false;
+  std::string trace_;
+  std::vector<std::uint8_t> console_;
+  std::function<void(std::uint64_t)> pause_;
+};
+
+}  // namespace vgaintro::web

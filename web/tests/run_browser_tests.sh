@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The web player's tests under Node: the browser tests in headless Chromium and the clock tests.
+# Exits 77 (skipped) when the web build, Chromium or playwright-core (npm ci in web/) is absent.
+# Environment: VGAINTRO_WEB_DIR (the built player), VGAINTRO_BINARY (the native vgaintro).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+web_dir=${VGAINTRO_WEB_DIR:-$here/../../build-web}
+for need in "$web_dir/vgaintro-core.wasm" "${CHROMIUM:-/usr/bin/chromium}" \
+            "$here/../node_modules/playwright-core/package.json"; do
+  if [ ! -e "$need" ]; then
+    echo "skipped: $need is missing (make web; cd web && npm ci)"
+    exit 77
+  fi
+done
+command -v node >/dev/null || { echo "skipped: no node"; exit 77; }
+# A build older than its sources would test old code.
+stale=$(find "$here/../../src" "$here/../src" -newer "$web_dir/vgaintro-core.wasm" -type f -print -quit)
+for file in "$here"/../js/*.js "$here"/../*.html; do
+  [ "$file" -nt "$web_dir/$(basename "$file")" ] && stale=$file
+done
+if [ -n "$stale" ]; then
+  echo "skipped: the web build in $web_dir is older than $stale (make web)"
+  exit 77
+fi
+cd "$here/.."
+exec node --test tests/*.test.mjs

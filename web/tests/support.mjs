@@ -1,0 +1,156 @@
+// Shared pieces of the web player's tests: where the builds are, a static server over the
+// built player, the headless Chromium, a PNG reader for the native player's screen.png and the
+// native player itself.
+import { createServer } from 'node:http';
+import { readFileSync, existsSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { inflateSync } from 'node:zlib';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const webDir = path.resolve(process.env.VGAINTRO_WEB_DIR ?? path.join(repo, 'build-web'));
+export const nativeBinary = path.resolve(
+  process.env.VGAINTRO_BINARY ?? path.join(repo, 'build/vgaintro'));
+export const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+
+export function scratchDir() {
+  return mkdtempSync(path.join(tmpdir(), 'vgaintro-web-'));
+}
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.psf': 'application/octet-stream', '.exe': 'application/octet-stream',
+};
+
+// Serves `root`, and `extra` (url path -> bytes) for fixtures.
+export async function startServer(root, extra = {}) {
+  const server = createServer((request, response) => {
+    const url = new URL(request.url, 'http://localhost');
+    let name = decodeURIComponent(url.pathname);
+    if (name === '/') name = '/index.html';
+    let body = extra[name];
+    if (body === undefined) {
+      const file = path.join(root, path.normalize(name));
+      if (file.startsWith(root) && existsSync(file)) body = readFileSync(file);
+    }
+    if (body === undefined) {
+      response.writeHead(404).end('not found');
+      return;
+    }
+    response.writeHead(200, {
+      'content-type': types[path.extname(name)] ?? 'application/octet-stream',
+      'cache-control': 'no-store',
+    });
+    response.end(body);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}`, close: () => server.close() };
+}
+
+export async function launchBrowser() {
+  const { chromium } = await import('playwright-core');
+  return chromium.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    args: ['--no-sandbox', ...(process.env.CHROMIUM_ARGS ?? '--disable-gpu').split(' ').filter(Boolean)],
+  });
+}
+
+// A page that records every console error and uncaught exception.
+export async function openPage(browser, url) {
+  const page = await browser.newPage({ viewport: { width: 1000, height: 900 } });
+  const errors = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(m.text());
+  });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url);
+  await page.waitForFunction(() => window.vgaintroPlayer?.state >= 1);
+  return { page, errors };
+}
+
+// RGB pixels of an 8-bit RGB PNG (what the headless player writes): { width, height, rgb }.
+export function decodePng(bytes) {
+  const width = bytes.readUInt32BE(16);
+  const height = bytes.readUInt32BE(20);
+  if (bytes[24] !== 8 || bytes[25] !== 2 || bytes[28] !== 0) throw new Error('not 8-bit RGB');
+  const chunks = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    if (type === 'IDAT') chunks.push(bytes.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const data = inflateSync(Buffer.concat(chunks));
+  const stride = width * 3;
+  const rgb = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y += 1) {
+    const filter = data[y * (stride + 1)];
+    const line = data.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x += 1) {
+      const a = x >= 3 ? rgb[y * stride + x - 3] : 0;
+      const b = y > 0 ? rgb[(y - 1) * stride + x] : 0;
+      const c = x >= 3 && y > 0 ? rgb[(y - 1) * stride + x - 3] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a);
+        const pb = Math.abs(p - b);
+        const pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      rgb[y * stride + x] = v & 0xff;
+    }
+  }
+  return { width, height, rgb };
+}
+
+// The native headless player's screen at retrace `n` of `image` ('' for the built-in demo).
+export function nativeScreen(image, keys, n) {
+  const dir = scratchDir();
+  const args = ['play'];
+  if (image) args.push(image);
+  args.push('--headless', '--max-retraces', String(n + 1), '--snapshot-at', String(n),
+    '--snapshot-dir', dir);
+  if (keys) args.push('--keys', keys);
+  try {
+    execFileSync(nativeBinary, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  } catch (e) {
+    if (e.status !== 3) throw e; // 3: stopped by --max-retraces, as asked
+  }
+  return decodePng(readFileSync(path.join(dir, 'screen.png')));
+}
+
+// The native player's trace of a whole run.
+export function nativeTrace(image, keys, maxRetraces) {
+  const dir = scratchDir();
+  const trace = path.join(dir, 'trace.jsonl');
+  const args = ['play'];
+  if (image) args.push(image);
+  args.push('--headless', '--trace', trace, '--max-retraces', String(maxRetraces));
+  if (keys) args.push('--keys', keys);
+  try {
+    execFileSync(nativeBinary, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  } catch (e) {
+    if (e.status !== 3) throw e;
+  }
+  return readFileSync(trace);
+}
+
+// The built-in demo in the executable form, with other start, intro and exit effects: an image
+// that is not the page's default, with a text-mode fade and tile transitions.
+export function variantImage(effects = [2, 3, 3]) {
+  const dir = scratchDir();
+  const file = path.join(dir, 'variant.exe');
+  execFileSync(nativeBinary, ['demo', '-o', file]);
+  const bytes = readFileSync(file);
+  const effectsAt = 224 + 0x10170 + 0x891d; // startup, intro, exit effect settings
+  effects.forEach((v, i) => { bytes[effectsAt + i] = v; });
+  writeFileSync(file, bytes);
+  return { file, bytes };
+}
