@@ -113,7 +113,7 @@ uninstall:
 # The web player: the core compiled to WebAssembly, its module and the page, in $(WEB_DIR).
 WEB_DIR ?= build-web
 WEB_PORT ?= 8000
-WEB_PACKAGES := cmake make emscripten chromium dpkg-dev console-data gzip
+WEB_PACKAGES := cmake make nasm emscripten chromium dpkg-dev console-data gzip
 
 web-deps:
 	@missing=""; for p in $(WEB_PACKAGES); do \

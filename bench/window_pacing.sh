@@ -41,12 +41,14 @@ VGAINTRO_PACING_LOG="$work/pacing.log" "$vgaintro" play $image --scale 2 --end-s
   >/dev/null 2>"$work/stderr" &
 player_pid=$!
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$player_pid/stat"; }
+# Processor time in nanoseconds, summed over the player's threads (schedstat counts it
+# exactly; the tick counts of /proc/PID/stat have a resolution of a hundredth of a second).
+cpu_ns() { cat /proc/"$player_pid"/task/*/schedstat | awk '{ ns += $1 } END { printf "%.0f\n", ns }'; }
 sleep "$warmup"
 kill -0 "$player_pid" 2>/dev/null || { echo "window_pacing: the player stopped:" >&2; cat "$work/stderr" >&2; exit 1; }
-start_ticks=$(ticks)
+start_ns=$(cpu_ns)
 sleep "$cpu_seconds"
-end_ticks=$(ticks)
+end_ns=$(cpu_ns)
 rss_kb=$(awk '/^VmRSS/ { print $2 }' "/proc/$player_pid/status")
 hwm_kb=$(awk '/^VmHWM/ { print $2 }' "/proc/$player_pid/status")
 threads=$(awk '/^Threads/ { print $2 }' "/proc/$player_pid/status")
@@ -55,10 +57,9 @@ kill -TERM "$player_pid"   # SDL turns it into a quit: the player ends and write
 wait "$player_pid" || true
 player_pid=
 
-hz=$(getconf CLK_TCK)
 echo "window player, 640x480 window under Xvfb, ${image:-built-in demo}"
-awk -v t=$((end_ticks - start_ticks)) -v hz="$hz" -v s="$cpu_seconds" \
-  'BEGIN { printf "  cpu: %.2f%% of one core over %d s\n", 100 * t / hz / s, s }'
+awk -v a="$start_ns" -v b="$end_ns" -v s="$cpu_seconds" \
+  'BEGIN { printf "  cpu: %.2f%% of one core over %d s\n", 100 * (b - a) / 1e9 / s, s }'
 echo "  resident memory: ${rss_kb} kB now, ${hwm_kb} kB peak; ${threads} threads"
 
 # pacing.log: retrace deadline_ns woke_ns, both since the run began.

@@ -1,7 +1,6 @@
 // The command line's parse stage: the input is split at NUL bytes into arguments and parsed by
 // the commands exactly as the program defines them; the chosen command never runs.
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -24,16 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
 
-  CommandLine line("vgaintro", "summary", "0");
-  add_play_command(line);
-  add_demo_command(line);
-  add_inspect_command(line);
-  const CommandSpec* chosen = nullptr;
-  try {
-    const int status = line.parse(static_cast<int>(argv.size()), argv.data(), &chosen);
-    if (status != 0 && chosen != nullptr) __builtin_trap();  // refused, yet a command chosen
-  } catch (const std::exception&) {
-    // Help or version could not be written (the fuzzer closes standard output).
+  // The values are taken by the commands' own checks (key lists, numbers, choices); no
+  // command runs and nothing is written.
+  const CommandLine line = vgaintro_command_line();
+  const ParseOutcome outcome = line.parse(static_cast<int>(argv.size()), argv.data());
+  // A refused command line chooses no command; an accepted one says nothing on stderr.
+  if (outcome.command != nullptr && (outcome.status != 0 || !outcome.message.empty())) {
+    __builtin_trap();
   }
   return 0;
 }

@@ -97,6 +97,14 @@ Option add_checked_option(Command& command, const std::string& names,
 Option add_argument(Command& command, const std::string& placeholder,
                     std::optional<std::string>& target, const std::string& help);
 
+// What parsing the arguments decided.
+struct ParseOutcome {
+  const CommandSpec* command = nullptr;  // the command to run; nullptr: end with `status`
+  int status = 0;
+  std::string output;   // for standard output: the help or the version
+  std::string message;  // for standard error: what is wrong, in one line (and a usage)
+};
+
 class CommandLine {
  public:
   CommandLine(std::string program, std::string summary, std::string version);
@@ -110,11 +118,11 @@ class CommandLine {
   // Parses the arguments, then runs the chosen command, or writes the help, the version, or one
   // line on standard error for a mistake (status 2). Returns the exit status. Throws
   // io::WriteError when the help or the version cannot be written.
-  int run(int argc, const char* const* argv);
-  // run() without the command's action, for tests and fuzzing: returns the status run() would
-  // return for a command line it refuses (or for help and version), and 0 with `*chosen` set
-  // to the command that would run otherwise (`*chosen` stays nullptr when none would).
-  int parse(int argc, const char* const* argv, const CommandSpec** chosen);
+  int run(int argc, const char* const* argv) const;
+
+  // The parse alone: the options' values are taken (into the commands' variables), nothing is
+  // written and no command runs.
+  [[nodiscard]] ParseOutcome parse(int argc, const char* const* argv) const;
 
   // The help text of a command (nullptr: the program's own), wrapped to 80 columns.
   [[nodiscard]] std::string help(const CommandSpec* command) const;

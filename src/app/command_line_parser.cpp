@@ -16,21 +16,23 @@ namespace {
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "vgaintro: %s\n", message.c_str());
-  return kExitBadInput;
+ParseOutcome usage_error(const std::string& message) {
+  ParseOutcome outcome;
+  outcome.status = kExitBadInput;
+  outcome.message = "vgaintro: " + message + "\n";
+  return outcome;
 }
 
 }  // namespace
 
-int CommandLine::run(int argc, const char* const* argv) {
-  const CommandSpec* command = nullptr;
-  const int status = parse(argc, argv, &command);
-  return command != nullptr ? command->action() : status;
+int CommandLine::run(int argc, const char* const* argv) const {
+  const ParseOutcome outcome = parse(argc, argv);
+  if (!outcome.output.empty()) io::write_stream(stdout, "standard output", outcome.output);
+  if (!outcome.message.empty()) std::fputs(outcome.message.c_str(), stderr);
+  return outcome.command != nullptr ? outcome.command->action() : outcome.status;
 }
 
-int CommandLine::parse(int argc, const char* const* argv, const CommandSpec** chosen_command) {
-  *chosen_command = nullptr;
+ParseOutcome CommandLine::parse(int argc, const char* const* argv) const {
   CLI::App root{summary_, program_};
   root.set_help_flag();
   root.allow_extras();
@@ -91,13 +93,14 @@ int CommandLine::parse(int argc, const char* const* argv, const CommandSpec** ch
     if (parsers[i]->parsed()) chosen = i;
   }
   const CommandSpec* command = chosen < commands_.size() ? commands_[chosen].get() : nullptr;
+  ParseOutcome outcome;
   if (version && command == nullptr) {
-    io::write_stream(stdout, "standard output", program_ + " " + version_ + "\n");
-    return 0;
+    outcome.output = program_ + " " + version_ + "\n";
+    return outcome;
   }
   if (root_help || (command != nullptr && command_help[chosen])) {
-    io::write_stream(stdout, "standard output", help(root_help ? nullptr : command));
-    return 0;
+    outcome.output = help(root_help ? nullptr : command);
+    return outcome;
   }
   for (const std::string& extra : root.remaining()) {
     if (extra == "--") continue;
@@ -112,9 +115,9 @@ int CommandLine::parse(int argc, const char* const* argv, const CommandSpec** ch
                        command_names() + " (" + program_ + " --help)");
   }
   if (command == nullptr) {
-    std::fprintf(stderr, "vgaintro: no command given; say what to do, e.g. '%s play'\n%s",
-                 program_.c_str(), usage().c_str());
-    return kExitBadInput;
+    outcome = usage_error("no command given; say what to do, e.g. '" + program_ + " play'");
+    outcome.message += usage();
+    return outcome;
   }
   const std::string see = "run '" + program_ + " " + command->name + " --help' for its options";
   for (const std::string& extra : parsers[chosen]->remaining()) {
@@ -141,8 +144,8 @@ int CommandLine::parse(int argc, const char* const* argv, const CommandSpec** ch
       }
     }
   }
-  *chosen_command = command;
-  return 0;
+  outcome.command = command;
+  return outcome;
 }
 
 }  // namespace vgaintro::app

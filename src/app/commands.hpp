@@ -1,9 +1,15 @@
-// The commands of the vgaintro command line.
+// The commands of the vgaintro command line. A new command gets its own file in src/app with an
+// add_NAME_command(CommandLine&) declared here and called in vgaintro_command_line(); it
+// describes its options with the add_* functions of command_line.hpp (add_number_option for
+// every number) and never includes CLI11 itself.
 #pragma once
 
 #include "app/command_line.hpp"
 
 namespace vgaintro::app {
+
+// The whole vgaintro command line: every command with its options, help texts and actions.
+CommandLine vgaintro_command_line();
 
 // Each adds its command, with its options, help text and action, to `line`.
 void add_play_command(CommandLine& line);

@@ -39,6 +39,7 @@ struct PlayArguments {
   std::optional<std::string> font;
   std::string end_screen = "auto";
   std::string engine = "native";
+  std::optional<std::string> screenshot_dir;
   bool watch = false;
 };
 
@@ -103,6 +104,7 @@ int play_in_window(const PlayArguments& args) {
   if (args.scale) options.scale = static_cast<int>(*args.scale);
   options.fullscreen = args.fullscreen;
   if (args.font) options.font = *args.font;
+  if (args.screenshot_dir) options.screenshot_dir = *args.screenshot_dir;
   if (args.end_screen == "ansi") {
     options.end_screen = host::window::EndScreen::ansi;
   } else if (args.end_screen == "dos-output") {
@@ -208,6 +210,9 @@ void add_play_command(CommandLine& line) {
   add_flag(play, "--fullscreen", args->fullscreen, "window: start in full screen")
       .excludes(headless);
   add_text_option(play, "--font", "FILE", args->font, "window: PSF font (8x16) for the text screen")
+      .excludes(headless);
+  add_text_option(play, "--screenshot-dir", "DIR", args->screenshot_dir,
+                  "window: where F12 writes its screenshots (default: the current directory)")
       .excludes(headless);
   add_choice_option(play, "--end-screen", args->end_screen, {"auto", "ansi", "dos-output", "none"},
                     "window: the closing screen in the terminal: ANSI colour text, the bytes the "

@@ -1,6 +1,5 @@
 // vgaintro record [IMAGE] -o OUT: the headless run written as a video, a GIF, an APNG or PNG
 // frames, one frame per retrace.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>

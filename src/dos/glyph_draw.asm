@@ -4,7 +4,8 @@
 ; Each row's source is a far address normalised from the sheet's segment (offset below 16), so
 ; no row crosses the end of a segment.
 ; Beyond the limits: a rectangle past the sheet's end reads on into the data block that follows
-; it, as in the image; a source row that overlaps the strip row it goes to is copied upward.
+; it, as in the image, and can reach the strip itself: a row is then copied as an overlapping
+; move (downward when its source lies below its destination), as if through a buffer.
 draw_glyph:
         mov     byte [scroll_phase], 0
         mov     ah, 0
@@ -30,10 +31,36 @@ draw_glyph:
         add     bx, cx
         mov     ds, bx
         and     si, 0x0F
-        mov     cx, ax
         push    si
         push    di
+        ; Source below the destination (linear addresses, compared as paragraph and offset
+        ; below 16): copy from the top down, so that an overlap reads each byte before it is
+        ; written over.
+        mov     cx, di
+        shr     cx, 4
+        push    dx
+        mov     dx, es
+        add     cx, dx                  ; the destination's paragraph
+        pop     dx
+        cmp     bx, cx
+        jne     .compared
+        mov     cx, di
+        and     cx, 0x0F
+        cmp     si, cx
+.compared:
+        mov     cx, ax                  ; the glyph width
+        jae     .upward
+        add     si, cx
+        dec     si
+        add     di, cx
+        dec     di
+        std
+        rep movsb
+        cld
+        jmp     short .copied
+.upward:
         call    copy_bytes
+.copied:
         pop     di
         pop     si
         pop     cx

@@ -212,7 +212,17 @@ RecordResult record_run(image::IntroImage image, const RecordOptions& options,
   }
   result.stopped_by_signal = StopSignals::caught();
   if (result.stopped_by_signal != 0) return result;
-  sink.finish(result.frames);
+  // Flushing the encoder's frames in flight and closing the file can take a moment.
+  {
+    struct FinishingLine {
+      bool shown;
+      ~FinishingLine() {
+        if (shown) std::fputs("\r\033[K", stderr);
+      }
+    } line{options.show_progress};
+    if (line.shown) std::fputs("vgaintro: finishing the file...", stderr);
+    sink.finish(result.frames);
+  }
   result.finished = true;
   // A signal while the encoder flushed: the file is complete and stays; the caller still ends
   // as the signal asks.

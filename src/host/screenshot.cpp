@@ -1,7 +1,13 @@
 #include "host/screenshot.hpp"
 
-#include <numeric>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <numeric>
+#include <system_error>
+
+#include "io/atomic_file.hpp"
 #include "render/png_writer.hpp"
 
 namespace vgaintro::host {
@@ -21,6 +27,24 @@ render::PixelAspect four_by_three_aspect(int width, int height) {
 }
 
 }  // namespace
+
+std::string screenshot_directory_fault(const std::filesystem::path& directory) {
+  const std::string name = "'" + directory.string() + "'";
+  if (directory.empty()) return "the screenshot directory is empty; give a directory such as .";
+  std::error_code ec;
+  const auto status = std::filesystem::status(directory, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    return name + " does not exist; create it or give another --screenshot-dir";
+  }
+  if (!std::filesystem::is_directory(status)) {
+    return name + " is not a directory; give a directory to --screenshot-dir";
+  }
+  if (access(directory.c_str(), W_OK | X_OK) != 0) {
+    return name + " cannot be written: " + std::strerror(errno) +
+           "; give a writable --screenshot-dir";
+  }
+  return "";
+}
 
 render::IndexedScreen scale_nearest(const render::IndexedScreen& screen, int width, int height) {
   render::IndexedScreen out{width, height, {}};
@@ -42,11 +66,12 @@ ScreenshotFiles write_screenshot(const std::filesystem::path& directory, const s
                                  const ScreenshotSource& source) {
   ScreenshotFiles files{directory / (stem + ".png"), directory / (stem + "-4x3.png")};
   const auto colours = render::palette_colours(source.dac);
-  render::write_indexed_png(files.indexed, source.raw.width, source.raw.height, source.raw.pixels,
-                            colours, four_by_three_aspect(source.raw.width, source.raw.height));
+  io::write_file(files.indexed, render::encode_indexed_png(
+                                    source.raw.width, source.raw.height, source.raw.pixels, colours,
+                                    four_by_three_aspect(source.raw.width, source.raw.height)));
   const auto scaled = scale_nearest(source.shown, kScaledWidth, kScaledHeight);
-  render::write_rgb_png(files.scaled, scaled.width, scaled.height,
-                        render::to_rgb(scaled, source.dac));
+  io::write_file(files.scaled, render::encode_rgb_png(scaled.width, scaled.height,
+                                                      render::to_rgb(scaled, source.dac)));
   return files;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "render/mode13_scanout.hpp"
@@ -25,11 +26,17 @@ struct ScreenshotSource {
   std::span<const std::uint8_t, 768> dac;
 };
 
-// Writes `<stem>.png` and `<stem>-4x3.png` in `directory`. The 4:3 picture is the shown screen
+// Writes `<stem>.png` and `<stem>-4x3.png` in `directory`, each whole or not at all (through
+// io::write_file). The 4:3 picture is the shown screen
 // scaled by whole factors where they exist (320 x 400 five times across, three times down:
-// 1600 x 1200) and by nearest neighbour to 1600 x 1200 otherwise. Throws render::PngError.
+// 1600 x 1200) and by nearest neighbour to 1600 x 1200 otherwise. Throws render::PngError or
+// io::WriteError.
 ScreenshotFiles write_screenshot(const std::filesystem::path& directory, const std::string& stem,
                                  const ScreenshotSource& source);
+
+// Why screenshots cannot be written into `directory` (it does not exist, is not a directory,
+// is not writable), or "" when they can.
+std::string screenshot_directory_fault(const std::filesystem::path& directory);
 
 // Nearest-neighbour scaling of an indexed screen, each target pixel taking the source pixel
 // under its centre.

@@ -72,6 +72,10 @@ std::uint8_t Pc::read_linear(std::uint32_t linear) const {
   if (linear >= kProgramLinear && linear - kProgramLinear < program_.size()) {
     return program_[linear - kProgramLinear];
   }
+  if (const auto at = linear - kProgramLinear - program_.size();
+      linear >= kProgramLinear + program_.size() && at < after_program_.size()) {
+    return after_program_[at];
+  }
   if (linear >= kGraphicsWindowLinear && linear < kGraphicsWindowLinear + kGraphicsWindowSize) {
     return video_memory_[linear - kGraphicsWindowLinear];
   }
@@ -87,6 +91,9 @@ void Pc::write_linear(std::uint32_t linear, std::uint8_t value) {
     low_memory_[linear] = value;
   } else if (linear >= kProgramLinear && linear - kProgramLinear < program_.size()) {
     program_[linear - kProgramLinear] = value;
+  } else if (const auto at = linear - kProgramLinear - program_.size();
+             linear >= kProgramLinear + program_.size() && at < after_program_.size()) {
+    after_program_[at] = value;
   } else if (linear >= kGraphicsWindowLinear &&
              linear < kGraphicsWindowLinear + kGraphicsWindowSize) {
     video_memory_[linear - kGraphicsWindowLinear] = value;

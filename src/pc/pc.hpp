@@ -85,6 +85,10 @@ class Pc {
 
   // The program's memory (its image), loaded at kProgramSegment:0000.
   void load_program(std::span<std::uint8_t> memory) { program_ = memory; }
+  // The rest of the memory DOS gave the program, right after its image: for a processor emulated
+  // outside this class that lets the program use it, so that the BIOS and DOS services see
+  // the same bytes there as the program.
+  void attach_memory_after_program(std::span<std::uint8_t> memory) { after_program_ = memory; }
   [[nodiscard]] std::span<const std::uint8_t> program_memory() const { return program_; }
   // A far address inside the program's memory for a byte offset of its image.
   [[nodiscard]] static FarPtr program_address(std::uint32_t image_offset);
@@ -163,6 +167,7 @@ class Pc {
   std::array<std::uint8_t, 0x10000> low_memory_{};
   std::vector<std::uint8_t> video_memory_;
   std::span<std::uint8_t> program_;
+  std::span<std::uint8_t> after_program_;
   std::unordered_map<std::uint32_t, Routine> routines_;
   VgaDac dac_;
   Crtc crtc_;

@@ -105,8 +105,11 @@ VideoSettings video_settings(const SinkSettings& s) {
         v.pixel_format = chroma_444(s) ? "yuv444p" : "yuv420p";
         v.codec_options = {{"crf", crf(s, 31, 63)}, {"b", "0"}};
       }
-      v.codec_options.insert(
-          {{"deadline", "good"}, {"cpu-used", "4"}, {"row-mt", "1"}, {"threads", threads}});
+      v.codec_options.insert({{"deadline", "good"},
+                              {"cpu-used", "4"},
+                              {"row-mt", "1"},
+                              {"tile-columns", "2"},
+                              {"threads", threads}});
       break;
     case Format::apng:
       v.container = "apng";

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "image/layout.hpp"
+#include "tools/code_identity.hpp"
 #include "tools/image_report.hpp"
 
 namespace vgaintro::tools {
@@ -110,6 +111,7 @@ std::string image_report_json(const image::IntroImage& image,
       {"schema", "vgaintro-inspect"},
       {"version", kReportSchemaVersion},
       {"image", file ? json(*file) : json(nullptr)},
+      {"code", code_identity(image)},
       {"fields", std::move(fields)},
       {"message", message_json(image)},
       {"message_text", decode_message(image)},

@@ -47,6 +47,7 @@ GuestMemory::GuestMemory(pc::Pc& pc, std::span<const std::uint8_t> image)
   const std::size_t size = std::min(image.size(), conventional_.size());
   std::copy_n(image.begin(), size, conventional_.begin());
   pc_.load_program(std::span<std::uint8_t>(conventional_.data(), size));
+  pc_.attach_memory_after_program(std::span<std::uint8_t>(conventional_).subspan(size));
   write_program_segment_prefix();
   write_vector_table();
   write_rom_stubs();

@@ -1,7 +1,7 @@
 // The guest's 1 MB real-mode address space, laid over the emulated PC's own memory so that the
 // CPU, the BIOS services and the hosts see the same bytes:
 //   00000-0FFFF  the PC's low memory: vector table, BIOS data area, the program segment prefix
-//   10000-9FFFF  conventional memory: the image at segment 1000h, then free memory
+//   10000-9FFFF  conventional memory: the image at segment 1000h, then the rest DOS gave it
 //   A0000-AFFFF  the PC's graphics window      B8000-BFFFF  the PC's text window (same bytes),
 //                both reached through callbacks (see guest_memory.cpp)
 //   F0000-FFFFF  the ROM: stubs of INT n, IRET that the engine traps to the emulated BIOS

@@ -4,8 +4,6 @@
 
 #include <cstdio>
 
-#include "pc/ports.hpp"
-
 namespace vgaintro::x86 {
 
 namespace {
@@ -49,12 +47,12 @@ const char* exception_name(std::uint8_t vector) {
 }  // namespace
 
 // INT n leaves IP after its two bytes CD n; INT3 (CC) and INTO (CE) are one byte. A processor
-// exception leaves IP on the instruction that faulted.
-bool X86Engine::is_interrupt_instruction(std::uint8_t vector, pc::FarPtr after) const {
-  const auto byte_before = [&](int back) {
+// exception leaves IP on the instruction that faulted. `after` is linear: the CPU emulator lets
+// IP run on past FFFFh where a real 80286 would fault, and the bytes are read where it fetched.
+bool X86Engine::is_interrupt_instruction(std::uint8_t vector, std::uint64_t after) const {
+  const auto byte_before = [&](std::uint64_t back) {
     std::uint8_t b = 0;
-    const pc::FarPtr at{after.segment, static_cast<std::uint16_t>(after.offset - back)};
-    uc_mem_read(cpu_, at.linear(), &b, 1);
+    uc_mem_read(cpu_, after - back, &b, 1);
     return b;
   };
   if (byte_before(2) == 0xCD && byte_before(1) == vector) return true;
@@ -128,19 +126,28 @@ X86Engine::X86Engine(pc::Pc& pc, std::span<const std::uint8_t> image, EngineOpti
   if (uc_open(UC_ARCH_X86, UC_MODE_16, &cpu_) != UC_ERR_OK) {
     throw std::runtime_error("the x86 engine cannot start its CPU emulator (Unicorn)");
   }
-  if (!memory_.map_into(cpu_)) {
+  const auto add = [&](int type, void* callback, std::uint64_t begin, std::uint64_t end,
+                       int instruction) {
+    uc_hook hook = 0;
+    return (instruction != 0
+                ? uc_hook_add(cpu_, &hook, type, callback, this, begin, end, instruction)
+                : uc_hook_add(cpu_, &hook, type, callback, this, begin, end)) == UC_ERR_OK;
+  };
+  const bool ready =
+      memory_.map_into(cpu_) &&
+      add(UC_HOOK_INSN, reinterpret_cast<void*>(&Hooks::in), 1, 0, UC_X86_INS_IN) &&
+      add(UC_HOOK_INSN, reinterpret_cast<void*>(&Hooks::out), 1, 0, UC_X86_INS_OUT) &&
+      add(UC_HOOK_INTR, reinterpret_cast<void*>(&Hooks::interrupt), 1, 0, 0) &&
+      add(UC_HOOK_BLOCK, reinterpret_cast<void*>(&Hooks::block), 1, 0, 0) &&
+      add(UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Hooks::unmapped), 1, 0, 0);
+  if (!ready) {
     uc_close(cpu_);
-    throw std::runtime_error("the x86 engine cannot map the emulated PC's memory");
+    throw std::runtime_error(
+        "the x86 engine cannot set up the emulated PC in its CPU emulator (Unicorn); check "
+        "that libunicorn2 is installed whole");
   }
-  uc_hook hook;
-  uc_hook_add(cpu_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&Hooks::in), this, 1, 0,
-              UC_X86_INS_IN);
-  uc_hook_add(cpu_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&Hooks::out), this, 1, 0,
-              UC_X86_INS_OUT);
-  uc_hook_add(cpu_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&Hooks::interrupt), this, 1, 0);
-  uc_hook_add(cpu_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Hooks::block), this, 1, 0);
-  uc_hook_add(cpu_, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Hooks::unmapped), this, 1,
-              0);
+  // No hook of the engine traces every instruction (UC_HOOK_CODE): with one in place, a stop
+  // requested by a port hook lets later blocks run with their hooks skipped, INT included.
 
   // The processor takes interrupts itself; the PC only raises the requests.
   pc_.cli();
@@ -282,7 +289,8 @@ void X86Engine::take_software_interrupt(std::uint8_t vector) {
   const auto cs = static_cast<std::uint16_t>(reg(UC_X86_REG_CS));
   const auto ip = static_cast<std::uint16_t>(reg(UC_X86_REG_EIP));
   const pc::FarPtr instruction{cs, static_cast<std::uint16_t>(ip - 2)};
-  if (!is_interrupt_instruction(vector, pc::FarPtr{cs, ip})) {
+  if (!is_interrupt_instruction(
+          vector, (static_cast<std::uint64_t>(cs) << 4) + (reg(UC_X86_REG_EIP) & 0xFFFF'FFFF))) {
     // A processor exception (divide error, invalid opcode, ...): IP is the faulting
     // instruction, and a handler that returns would run it again for ever.
     fail("raised processor exception " + std::to_string(vector) + " (" + exception_name(vector) +

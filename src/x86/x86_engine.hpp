@@ -60,7 +60,7 @@ class X86Engine {
   void enter_handler(pc::FarPtr handler);
   bool run_rom_routine(std::uint32_t linear, bool frame_on_stack);
   void call_service(std::uint8_t vector, bool frame_on_stack);
-  [[nodiscard]] bool is_interrupt_instruction(std::uint8_t vector, pc::FarPtr after) const;
+  [[nodiscard]] bool is_interrupt_instruction(std::uint8_t vector, std::uint64_t after) const;
   void take_software_interrupt(std::uint8_t vector);
   void deliver_pending_interrupts();
   void settle_return_checkpoint();

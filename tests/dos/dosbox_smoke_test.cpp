@@ -254,7 +254,8 @@ TEST_F(DosboxSmoke, RunsTheDemoInMode13hEndsOnEscAndWritesTheCursorText) {
   ASSERT_TRUE(status.has_value()) << "DOSBox did not exit after Esc";
   EXPECT_EQ(*status, 0);
 
-  const auto cursor = fields::cursor_string.span(demo::make_demo_intro());
+  const image::IntroImage demo_image = demo::make_demo_intro();
+  const auto cursor = fields::cursor_string.span(demo_image);
   const std::string printed(cursor.begin(), cursor.begin() + 46);
   EXPECT_EQ(testing::file_contents(dir_ / "c" / "OUT.TXT"), printed);
 }

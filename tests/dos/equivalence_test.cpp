@@ -1,9 +1,10 @@
 // The presentation's own x86 code against the native engine: each image of one table runs
 // headless through `vgaintro play` with both engines and the same key list; the traces (every
 // retrace's display state, data block and DAC, and the end line), the standard output and the
-// exit status must be identical. The images keep the limits of a well-formed intro and between
+// exit status must be identical. Most images keep the limits of a well-formed intro and between
 // them use every entry and exit effect, every command, odd glyph sizes and paths, speeds 0 to 4
-// and keys that the filter drops and passes.
+// and keys that the filter drops and passes; the last rows break limits on purpose, and the demo
+// with randomised data blocks follows the table.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,45 +61,16 @@ struct Built {
   [[nodiscard]] IntroImage image() const { return builder.build(); }
 };
 
-// A text that uses every command, balanced over one pass.
-const Text kEveryCommand = {'A',
-                            CMD_FASTER,
-                            'B',
-                            CMD_CYCLE_ADD,
-                            10,
-                            20,
-                            0,
-                            'C',
-                            CMD_CYCLE_ADD,
-                            30,
-                            33,
-                            2,
-                            CMD_PALETTE_COPY,
-                            5,
-                            9,
-                            250,
-                            'D',
-                            CMD_CYCLE_ADD,
-                            100,
-                            101,
-                            255,
-                            CMD_CYCLE_ADD,
-                            120,
-                            122,
-                            1,
-                            'E',
-                            CMD_CYCLE_RESTORE,
-                            CMD_SLOWER,
-                            'F',
-                            CMD_CYCLE_DROP,
-                            CMD_PALETTE_COPY,
-                            40,
-                            48,
-                            42,
-                            CMD_CYCLE_RESTORE,
-                            'G',
-                            CMD_CYCLE_DROP,
-                            CMD_RESTART};
+// A text that uses every command, balanced over one pass: ranges of one and two colours, delays
+// 0 to 255, overlapping cycles, a copy onto its own source, one whose destination ends at
+// colour 255, and restore and drop of the latest slot.
+// clang-format off
+const Text kEveryCommand = {
+    'A', CMD_FASTER, 'B', CMD_CYCLE_ADD, 10, 20, 0, 'C', CMD_CYCLE_ADD, 15, 33, 2,
+    CMD_PALETTE_COPY, 5, 11, 250, 'D', CMD_CYCLE_ADD, 100, 101, 255, CMD_CYCLE_ADD, 120, 122, 1,
+    'E', CMD_CYCLE_RESTORE, CMD_SLOWER, 'F', CMD_CYCLE_DROP, CMD_PALETTE_COPY, 40, 48, 40,
+    CMD_PALETTE_COPY, 40, 48, 42, CMD_CYCLE_RESTORE, 'G', CMD_CYCLE_DROP, CMD_RESTART};
+// clang-format on
 
 void tile_orders(testing::ImageBuilder& b) {
   // Every tile once in a scattered order, then repeats and codes of no tile (rows 10..15).
@@ -459,6 +432,32 @@ TEST_P(Equivalence, TheImagesOwnCodeGivesTheNativeTrace) {
       << c.name << ": " << first_difference(native.trace, x86.trace);
   EXPECT_EQ(x86.out, native.out) << c.name;
 }
+
+// Beyond the table: the demo with a data block changed at random places (settings and state
+// alike, mostly far outside the limits) still gives the same trace with both engines, since the
+// presentation makes the native engine's choices where the data leaves the limits.
+class RandomBlocks : public Equivalence {};
+
+TEST_P(RandomBlocks, TheImagesOwnCodeGivesTheNativeTrace) {
+  IntroImage image = demo::make_demo_intro();
+  std::mt19937 rng(static_cast<std::uint32_t>(GetParam()));
+  const auto block = fields::data_block.span(image);
+  // A few changed bytes leave much of the demo working; many change nearly every setting.
+  const std::uint32_t per_thousand = GetParam() % 2 ? 20 : 300;
+  // Not the block's first 11 bytes, which are the font sheet's last.
+  for (std::size_t i = image::field("font_sheet_tail").size; i < block.size(); ++i) {
+    if (rng() % 1000 < per_thousand) block[i] = static_cast<std::uint8_t>(rng());
+  }
+  const fs::path file = dir_ / "intro.exe";
+  write_executable_file(file, image);
+  const Run native = play(file, "esc@150", "native");
+  const Run x86 = play(file, "esc@150", "x86");
+  EXPECT_EQ(x86.status, native.status) << x86.err << native.err;
+  EXPECT_TRUE(x86.trace == native.trace) << first_difference(native.trace, x86.trace);
+  EXPECT_EQ(x86.out, native.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomBlocks, ::testing::Range<std::size_t>(1, 9));
 
 INSTANTIATE_TEST_SUITE_P(Table, Equivalence, ::testing::Range<std::size_t>(0, cases().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {

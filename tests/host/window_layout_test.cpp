@@ -10,27 +10,28 @@ void PrintTo(const PictureRect& r, std::ostream* os) {
 
 namespace {
 
-TEST(WindowLayout, PictureIsCentredWithWholeRowMultiplesAndItsAspect) {
+TEST(WindowLayout, PictureFillsTheWindowAtItsAspectCentred) {
   const struct {
     int w, h;
     PictureSize picture;
     Aspect aspect;
     PictureRect rect;
   } cases[] = {
-      // 4:3: rows of mode 13h in whole multiples of 200, width at 4:3.
-      {640, 480, kMode13Picture, Aspect::four_by_three, {53, 40, 533, 400}},
+      // 4:3: the largest 4:3 rectangle, whatever the mode.
+      {640, 480, kMode13Picture, Aspect::four_by_three, {0, 0, 640, 480}},
       {1600, 1200, kMode13Picture, Aspect::four_by_three, {0, 0, 1600, 1200}},
-      {1920, 1080, kMode13Picture, Aspect::four_by_three, {293, 40, 1333, 1000}},
+      {1920, 1080, kMode13Picture, Aspect::four_by_three, {240, 0, 1440, 1080}},
       {800, 1200, kMode13Picture, Aspect::four_by_three, {0, 300, 800, 600}},
-      {300, 150, kMode13Picture, Aspect::four_by_three, {50, 0, 200, 150}},  // below one row each
-      {1600, 1200, kTextPicture, Aspect::four_by_three, {0, 0, 1600, 1200}},
-      {1920, 1080, kTextPicture, Aspect::four_by_three, {426, 140, 1067, 800}},
-      // Square pixels: whole multiples both ways.
+      {300, 150, kMode13Picture, Aspect::four_by_three, {50, 0, 200, 150}},
+      {1920, 1080, kTextPicture, Aspect::four_by_three, {240, 0, 1440, 1080}},
+      {641, 480, kTextPicture, Aspect::four_by_three, {0, 0, 640, 480}},
+      {1000, 1000, kTextPicture, Aspect::four_by_three, {0, 125, 1000, 750}},
+      // Square pixels: the picture's own shape (16:10 and 9:5).
       {640, 400, kMode13Picture, Aspect::square, {0, 0, 640, 400}},
-      {700, 500, kMode13Picture, Aspect::square, {30, 50, 640, 400}},
-      {1920, 1080, kMode13Picture, Aspect::square, {160, 40, 1600, 1000}},
+      {700, 500, kMode13Picture, Aspect::square, {0, 31, 700, 438}},
+      {1920, 1080, kMode13Picture, Aspect::square, {96, 0, 1728, 1080}},
       {1440, 900, kTextPicture, Aspect::square, {0, 50, 1440, 800}},
-      {640, 400, kTextPicture, Aspect::square, {0, 22, 640, 355}},  // smaller than one multiple
+      {640, 400, kTextPicture, Aspect::square, {0, 22, 640, 356}},
       {0, 400, kTextPicture, Aspect::square, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {

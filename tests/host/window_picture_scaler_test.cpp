@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <random>
+#include <utility>
 
 #include "host/screenshot.hpp"
+#include "host/window/axis_filter.hpp"
 #include "host/window/display_frame.hpp"
 #include "host/window/picture_scaler.hpp"
 #include "pc/ports.hpp"
@@ -38,30 +42,141 @@ Fixture doubled_lines(int width, int rows) {
   return f;
 }
 
-std::vector<std::uint32_t> expected(const RowPicture& p,
-                                    const std::array<std::uint32_t, 256>& colours, int width,
-                                    int height) {
+std::vector<std::uint32_t> nearest(const RowPicture& p,
+                                   const std::array<std::uint32_t, 256>& colours, int width,
+                                   int height) {
   const auto scaled = scale_nearest(scan_lines_of(p), width, height);
   std::vector<std::uint32_t> out;
   for (std::uint8_t i : scaled.pixels) out.push_back(colours[i]);
   return out;
 }
 
-TEST(WindowPictureScaler, ScalesLikeTheNearestNeighbourOfTheScanLines) {
-  const Fixture f = doubled_lines(32, 20);
-  const auto colours = identity_colours();
-  for (auto [w, h] : {std::pair{32, 40}, {64, 40}, {53, 40}, {80, 60}, {20, 33}, {160, 120}}) {
-    std::vector<std::uint32_t> target(static_cast<std::size_t>(w * h), 0);
-    PictureScaler scaler;
-    scaler.scale(f.picture(), colours, target.data(), w, w, h);
-    EXPECT_EQ(target, expected(f.picture(), colours, w, h)) << w << "x" << h;
+std::vector<std::uint32_t> scaled(const RowPicture& p,
+                                  const std::array<std::uint32_t, 256>& colours, int width,
+                                  int height) {
+  std::vector<std::uint32_t> target(static_cast<std::size_t>(width * height), 0xDEADBEEF);
+  PictureScaler scaler;
+  scaler.scale(p, colours, target.data(), width, width, height);
+  return target;
+}
+
+// Source and target lengths of one axis: the two modes' columns and scan lines at window sizes
+// of everyday use, whole multiples, just above a multiple, and shrinking.
+constexpr std::pair<int, int> kAxisSizes[] = {
+    {320, 320},  {320, 427},  {320, 533},  {320, 640}, {320, 641}, {320, 1067}, {320, 1280},
+    {320, 1333}, {320, 1920}, {400, 401},  {400, 480}, {400, 600}, {400, 800},  {400, 1024},
+    {400, 1080}, {400, 1200}, {400, 1199}, {720, 533}, {720, 640}, {720, 719},  {720, 800},
+    {720, 1067}, {720, 1600}, {720, 360},  {720, 100}, {400, 240}, {400, 7},    {200, 1199}};
+
+TEST(WindowAxisFilter, EveryTargetPositionIsAWholeBlendOfNeighbouringSourcePositions) {
+  for (const auto& [source, target] : kAxisSizes) {
+    const AxisFilter f = make_axis_filter(source, target);
+    ASSERT_EQ(f.taps.size(), static_cast<std::size_t>(target)) << source << "->" << target;
+    int previous_first = 0;
+    for (int x = 0; x < target; ++x) {
+      const auto& t = f.taps[static_cast<std::size_t>(x)];
+      ASSERT_GE(t.count, 1);
+      ASSERT_GE(t.first, previous_first) << source << "->" << target << " at " << x;
+      ASSERT_LE(t.first + t.count, source);
+      // Growing, a target pixel is one source position or a blend of two neighbours.
+      if (target >= source) {
+        ASSERT_LE(t.count, 2) << source << "->" << target << " at " << x;
+      }
+      int sum = 0;
+      for (int k = 0; k < t.count; ++k) sum += f.weights[static_cast<std::size_t>(t.offset + k)];
+      ASSERT_EQ(sum, kFilterUnit) << source << "->" << target << " at " << x;
+      previous_first = t.first;
+    }
   }
 }
 
-TEST(WindowPictureScaler, RedrawsOnlyTheLinesWhoseColoursChanged) {
+TEST(WindowAxisFilter, EverySourcePositionContributesItsShareAtEverySize) {
+  for (const auto& [source, target] : kAxisSizes) {
+    const AxisFilter f = make_axis_filter(source, target);
+    std::vector<int> total(static_cast<std::size_t>(source), 0);
+    for (const auto& t : f.taps) {
+      for (int k = 0; k < t.count; ++k) {
+        total[static_cast<std::size_t>(t.first + k)] +=
+            f.weights[static_cast<std::size_t>(t.offset + k)];
+      }
+    }
+    // Each source position's weight summed over the target is its share, target / source
+    // pixels. Nearest neighbour misses it by up to a whole pixel (a column drawn once beside
+    // one drawn twice, or not at all); the filters stay within a fifth of a pixel.
+    const double share = static_cast<double>(kFilterUnit) * target / source;
+    for (int i = 0; i < source; ++i) {
+      const int got = total[static_cast<std::size_t>(i)];
+      EXPECT_GT(got, 0) << source << "->" << target << ": position " << i << " is lost";
+      EXPECT_NEAR(got, share, 0.2 * kFilterUnit)
+          << source << "->" << target << ": position " << i << " is drawn unevenly";
+    }
+  }
+}
+
+TEST(WindowAxisFilter, WholeMultiplesRepeatEachSourcePositionUnblended) {
+  for (const auto& [source, target] : kAxisSizes) {
+    if (target % source != 0) continue;
+    const AxisFilter f = make_axis_filter(source, target);
+    for (int x = 0; x < target; ++x) {
+      const auto& t = f.taps[static_cast<std::size_t>(x)];
+      EXPECT_EQ(t.count, 1) << source << "->" << target << " at " << x;
+      EXPECT_EQ(t.first, x / (target / source)) << source << "->" << target << " at " << x;
+    }
+  }
+}
+
+TEST(WindowPictureScaler, WholeMultiplesMatchTheNearestNeighbourOfTheScanLines) {
+  const Fixture f = doubled_lines(32, 20);
+  const auto colours = identity_colours();
+  for (auto [w, h] : {std::pair{32, 40}, {64, 40}, {96, 80}, {32, 120}, {160, 200}}) {
+    EXPECT_EQ(scaled(f.picture(), colours, w, h), nearest(f.picture(), colours, w, h))
+        << w << "x" << h;
+  }
+}
+
+// One lit column (or scan line) in a black picture shows at every size; a picture of one
+// colour stays exactly that colour.
+TEST(WindowPictureScaler, EachColumnAndLineShowsAtEverySizeAndFlatColoursStayExact) {
+  std::array<std::uint32_t, 256> colours{};
+  colours[1] = 0xFFFFFFFFu;
+  colours[2] = 0x80C0F010u;
+  for (const auto& [source, target] : kAxisSizes) {
+    // Across: one row, `source` columns wide. Down: one column, `source` lines of their own.
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(source), 0);
+    std::vector<std::uint16_t> one_row{0}, own_rows(static_cast<std::size_t>(source));
+    std::iota(own_rows.begin(), own_rows.end(), std::uint16_t{0});
+    for (int lit = 0; lit < source; ++lit) {
+      row.assign(row.size(), 0);
+      row[static_cast<std::size_t>(lit)] = 1;
+      const auto across =
+          scaled(RowPicture{source, 1, row.data(), 1, one_row.data()}, colours, target, 1);
+      const auto down =
+          scaled(RowPicture{1, source, row.data(), source, own_rows.data()}, colours, 1, target);
+      for (const auto* line : {&across, &down}) {
+        EXPECT_TRUE(std::ranges::any_of(*line, [](std::uint32_t p) { return p != 0; }))
+            << source << "->" << target << ": " << lit << " is lost";
+      }
+    }
+    row.assign(row.size(), 2);
+    const auto flat =
+        scaled(RowPicture{source, 1, row.data(), 1, one_row.data()}, colours, target, 3);
+    EXPECT_TRUE(std::ranges::all_of(flat, [&](std::uint32_t p) { return p == colours[2]; }))
+        << source << "->" << target;
+  }
+}
+
+TEST(WindowPictureScaler, BlendsEachChannelOnItsOwn) {
+  const std::uint32_t pair[2] = {0xFF00FF00u, 0x00FF00FFu};
+  const std::uint16_t quarter[2] = {192, 64};
+  EXPECT_EQ(blend_pixels(pair, quarter, 2), 0xBF40BF40u);
+  const std::uint16_t all_second[2] = {0, 256};
+  EXPECT_EQ(blend_pixels(pair, all_second, 2), pair[1]);
+}
+
+TEST(WindowPictureScaler, RedrawsOnlyTheLinesWhoseColoursChangedAndMatchesAFullDraw) {
   Fixture f = doubled_lines(32, 20);
   auto colours = identity_colours();
-  const int w = 53, h = 80;
+  const int w = 53, h = 80;  // blended across, each scan line twice down
   std::vector<std::uint32_t> target(static_cast<std::size_t>(w * h), 0);
   PictureScaler scaler;
   EXPECT_EQ(scaler.scale_changes(f.picture(), colours, target.data(), w, w, h, false).size(), 1u);
@@ -73,13 +188,52 @@ TEST(WindowPictureScaler, RedrawsOnlyTheLinesWhoseColoursChanged) {
   ASSERT_EQ(spans.size(), 2u);
   EXPECT_EQ(spans[0].first, 20);
   EXPECT_EQ(spans[0].count, 4);
+  // Only the columns the changed dot reaches: source column 3 of 32 is in target columns 4..6
+  // of 53 (blended into 4 and 6).
+  EXPECT_EQ(spans[0].left, 4);
+  EXPECT_EQ(spans[0].width, 3);
   EXPECT_EQ(spans[1].first, 48);
   EXPECT_EQ(spans[1].count, 4);
-  EXPECT_EQ(target, expected(f.picture(), colours, w, h));
+  EXPECT_EQ(target, scaled(f.picture(), colours, w, h));
 
   f.line_row[0] = 19;  // the split moves: line 0 shows another row
   scaler.scale_changes(f.picture(), colours, target.data(), w, w, h, false);
-  EXPECT_EQ(target, expected(f.picture(), colours, w, h));
+  EXPECT_EQ(target, scaled(f.picture(), colours, w, h));
+
+  // Lines blended down (40 scan lines to 97) are redrawn from the rows they blend.
+  std::vector<std::uint32_t> taller(static_cast<std::size_t>(w * 97), 0);
+  scaler.scale_changes(f.picture(), colours, taller.data(), w, w, 97, true);
+  f.bytes[7 * 32] = 201;
+  scaler.scale_changes(f.picture(), colours, taller.data(), w, w, 97, false);
+  EXPECT_EQ(taller, scaled(f.picture(), colours, w, 97));
+}
+
+// Frame after frame of scattered changes (dots, colours, the split), drawn incrementally into
+// one target, always equal a full draw, at sizes that grow, grow by whole factors and shrink.
+TEST(WindowPictureScaler, IncrementalDrawsEqualFullDrawsThroughScatteredChanges) {
+  std::mt19937 random(14);
+  for (auto [w, h] : {std::pair{533, 97}, {640, 80}, {200, 30}, {1000, 40}}) {
+    Fixture f = doubled_lines(320, 20);
+    auto colours = identity_colours();
+    std::vector<std::uint32_t> target(static_cast<std::size_t>(w * h), 0);
+    PictureScaler scaler;
+    scaler.scale_changes(f.picture(), colours, target.data(), w, w, h, true);
+    for (int frame = 0; frame < 40; ++frame) {
+      for (int i = 0; i < 6; ++i) f.bytes[random() % f.bytes.size()] = random() % 256;
+      // One colour, a block of them (colour cycling), or many apart.
+      if (frame % 3 == 0) colours[random() % 256] = random();
+      if (frame % 4 == 1) {
+        const auto first = random() % 250;
+        for (std::size_t i = first; i < first + 5; ++i) colours[i] = random();
+      }
+      if (frame % 5 == 2) {
+        for (int i = 0; i < 12; ++i) colours[random() % 256] = random();
+      }
+      if (frame % 7 == 0) f.line_row[random() % f.line_row.size()] = random() % 20;
+      scaler.scale_changes(f.picture(), colours, target.data(), w, w, h, false);
+      ASSERT_EQ(target, scaled(f.picture(), colours, w, h)) << w << "x" << h << " frame " << frame;
+    }
+  }
 }
 
 TEST(WindowDisplayFrame, CapturesWhatTheScanOutShowsWithStartAddressAndSplit) {

@@ -15,8 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,6 +28,7 @@
 #include "host/screenshot.hpp"
 #include "host/terminal_screen.hpp"
 #include "host/window/picture_layout.hpp"
+#include "host/window/picture_scaler.hpp"
 #include "host/window/window_player.hpp"
 #include "image/executable_form.hpp"
 #include "image/fields.hpp"
@@ -38,7 +41,8 @@
 #include "shell_commands.hpp"
 
 // Last: Xlib defines macros (None, Bool, Status) that would clash with the headers above.
-#include <X11/Xlib.h>  // NOLINT
+#include <X11/Xatom.h>  // NOLINT
+#include <X11/Xlib.h>   // NOLINT
 
 namespace vgaintro::host::window {
 namespace {
@@ -303,14 +307,29 @@ class WindowOnXvfb : public ::testing::Test {
   fs::path dir_;
 };
 
-// The scan lines scaled by whole factors to the window, letterbox black.
+// The scan lines as the window draws them into a 24-bit X window (four 8-bit channels, the
+// scaler's filters), letterbox black.
 std::string expected_window(const Expected& e, int width, int height, PictureRect r) {
-  const auto scaled = scale_nearest(e.screen, r.width, r.height);
-  const auto rgb = render::to_rgb(scaled, e.dac);
+  std::vector<std::uint16_t> own_rows(static_cast<std::size_t>(e.screen.height));
+  std::iota(own_rows.begin(), own_rows.end(), std::uint16_t{0});
+  const RowPicture picture{e.screen.width, e.screen.height, e.screen.pixels.data(), e.screen.height,
+                           own_rows.data()};
+  const auto rgb = render::palette_colours(e.dac);
+  std::array<std::uint32_t, 256> colours{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    colours[i] = std::uint32_t{rgb[i].r} << 16 | std::uint32_t{rgb[i].g} << 8 | rgb[i].b;
+  }
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(r.width * r.height));
+  PictureScaler().scale(picture, colours, pixels.data(), r.width, r.width, r.height);
   std::string out(static_cast<std::size_t>(width * height * 3), '\0');
   for (int y = 0; y < r.height; ++y) {
-    std::copy_n(rgb.begin() + static_cast<std::ptrdiff_t>(y * r.width * 3), r.width * 3,
-                out.begin() + static_cast<std::ptrdiff_t>(((r.y + y) * width + r.x) * 3));
+    for (int xx = 0; xx < r.width; ++xx) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y * r.width + xx)];
+      auto* o = out.data() + ((r.y + y) * width + r.x + xx) * 3;
+      o[0] = static_cast<char>(p >> 16);
+      o[1] = static_cast<char>(p >> 8);
+      o[2] = static_cast<char>(p);
+    }
   }
   return out;
 }
@@ -318,6 +337,62 @@ std::string expected_window(const Expected& e, int width, int height, PictureRec
 std::string end_screen_ansi(const image::IntroImage& image) {
   const auto cells = fields::end_screen.span(image);
   return ansi_text_screen(Bytes(cells.begin(), cells.end()), pc::TextCursor{23, 0});
+}
+
+// Sends the window manager's close request, as a click on the close button does.
+void request_close(const std::string& display, const std::string& window) {
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+  ASSERT_NE(x11, nullptr);
+  const auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+  const auto atom =
+      reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
+  const auto send =
+      reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(x11, "XSendEvent"));
+  const auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
+  const auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+  Display* d = open(display.c_str());
+  ASSERT_NE(d, nullptr);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = std::stoul(window);
+  e.xclient.message_type = atom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(atom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  send(d, e.xclient.window, False, NoEventMask, &e);
+  flush(d);
+  close_display(d);
+  dlclose(x11);
+}
+
+// SDL's own renderer in software stands for a graphics card's: the picture goes through
+// textures (enlarged by whole factors on the card, or fitted by the scaler when smaller).
+class SoftwareRenderer {
+ public:
+  SoftwareRenderer() { setenv("SDL_RENDER_DRIVER", "software", 1); }
+  ~SoftwareRenderer() { unsetenv("SDL_RENDER_DRIVER"); }
+  SoftwareRenderer(const SoftwareRenderer&) = delete;
+  SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
+};
+
+TEST_F(WindowOnXvfb, ThroughARendererTheIntroAndTheTextScreenShowAsTheScalerDrawsThem) {
+  const SoftwareRenderer renderer;
+  const auto image = still_picture_image();
+  WindowOptions options;
+  options.aspect = Aspect::square;
+  options.scale = 2;  // 640 x 400: enlarged twice across on the card; text mode fitted
+  options.end_screen = EndScreen::none;
+  Player player(image, options, Player::Output::pipe, display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  const std::string expected = expected_window(
+      headless_frame(image, 20), 640, 400, picture_rect(640, 400, kMode13Picture, Aspect::square));
+  EXPECT_TRUE(wait_for(window, [&](const std::string& rgb) { return rgb == expected; }) == expected)
+      << "the renderer does not show the headless picture";
+  press(window, "Escape");
+  wait_for_closing_screen(window, 640, picture_rect(640, 400, kTextPicture, Aspect::square));
+  press(window, "space");
+  EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
 }
 
 TEST_F(WindowOnXvfb,
@@ -439,41 +514,154 @@ TEST_F(WindowOnXvfb, ShowsTheIntroAndTheClosingTextScreenAtFourByThree) {
   EXPECT_EQ(player.stdout_bytes(), cursor_string);
 }
 
-TEST_F(WindowOnXvfb, F12WritesTheScreenshotsAndSaysWhere) {
+TEST_F(WindowOnXvfb, F12WritesTheScreenshotsIntoTheScreenshotDirectoryAndSaysWhere) {
   const auto image = still_picture_image();
   WindowOptions options;
   options.end_screen = EndScreen::none;
+  options.screenshot_dir = dir_ / "shots";
+  fs::create_directory(options.screenshot_dir);
   Player player(image, options, Player::Output::pipe, display(), dir_);
   const std::string window = window_of(player);
   ASSERT_FALSE(window.empty()) << player.stderr_bytes();
-  const auto expected = headless_frame(image, 20);
-  // Once the picture is on screen.
-  wait_for(window, [&](const std::string& rgb) {
-    const auto colours = render::palette_colours(expected.dac);
-    // Scan line 200, column 160 lies under the window's centre.
-    const auto c = colours[expected.screen.pixels[200 * 320 + 160]];
-    const auto* p = rgb.data() + (240 * 640 + 320) * 3;
-    return rgb.size() == 640u * 480u * 3u && static_cast<std::uint8_t>(p[0]) == c.r &&
-           static_cast<std::uint8_t>(p[1]) == c.g && static_cast<std::uint8_t>(p[2]) == c.b;
-  });
+  // 640 x 480 at 4:3: 400 scan lines filtered to 480 window lines.
+  const std::string intro =
+      expected_window(headless_frame(image, 20), 640, 480,
+                      picture_rect(640, 480, kMode13Picture, Aspect::four_by_three));
+  EXPECT_TRUE(wait_for(window, [&](const std::string& rgb) { return rgb == intro; }) == intro)
+      << "the window does not show the headless picture, filtered to 640 x 480";
   press(window, "F12");
   std::vector<fs::path> pngs;
   for (int i = 0; i < kPollAttempts && pngs.size() < 2; ++i) {
     std::this_thread::sleep_for(kPollInterval);
     pngs.clear();
-    for (const auto& entry : fs::directory_iterator(dir_)) pngs.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(options.screenshot_dir)) {
+      pngs.push_back(entry.path());
+    }
     if (player.stderr_bytes().find('\n') == std::string::npos) pngs.clear();
   }
   ASSERT_EQ(pngs.size(), 2u) << player.stderr_bytes();
+  // vgaintro-YYYYMMDD-HHMMSS-retraceN.png and the same with -4x3 (which sorts first).
+  std::ranges::sort(pngs);
+  const std::string stem = pngs[1].stem().string();
+  EXPECT_EQ(stem.rfind("vgaintro-", 0), 0u) << stem;
+  EXPECT_NE(stem.find("-retrace"), std::string::npos) << stem;
+  EXPECT_EQ(pngs[0].filename().string(), stem + "-4x3.png");
   for (const auto& p : pngs) {
     EXPECT_NE(player.stderr_bytes().find(p.string()), std::string::npos) << player.stderr_bytes();
   }
+  // Nothing but the directory itself in the current directory.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
   // F12 itself never reached the intro: it is still running until Esc.
   press(window, "Escape");
   wait_for_closing_screen(window, 640, picture_rect(640, 480, kTextPicture, Aspect::four_by_three));
   press(window, "space");
   EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
   EXPECT_EQ(player.stdout_bytes(), "");
+}
+
+// Xvfb has no window manager, so full screen is the player's own: the window takes the whole
+// screen and the picture fills it at 4:3, letterboxed; F11 brings the window back.
+TEST_F(WindowOnXvfb, FullScreenWithoutAWindowManagerFillsTheScreenLetterboxed) {
+  const auto image = still_picture_image();
+  WindowOptions options;
+  options.fullscreen = true;
+  options.end_screen = EndScreen::none;
+  Player player(image, options, Player::Output::pipe, display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  const Expected frame = headless_frame(image, 20);
+  const PictureRect full = picture_rect(1920, 1200, kMode13Picture, Aspect::four_by_three);
+  ASSERT_EQ(full, (PictureRect{160, 0, 1600, 1200}));
+  const std::string screen = expected_window(frame, 1920, 1200, full);
+  EXPECT_TRUE(wait_for(window, [&](const std::string& rgb) { return rgb == screen; }) == screen)
+      << "full screen does not show the picture over the whole screen";
+
+  press(window, "F11");
+  const std::string windowed = expected_window(
+      frame, 640, 480, picture_rect(640, 480, kMode13Picture, Aspect::four_by_three));
+  EXPECT_TRUE(wait_for(window, [&](const std::string& rgb) { return rgb == windowed; }) == windowed)
+      << "leaving full screen does not bring the 640 x 480 window back";
+  request_close(display(), window);
+  EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
+}
+
+// Makes the bare server's root window announce full-screen windows, as a window manager that
+// claims them would, with nobody there to honour the claim; withdrawn at the end.
+class FullScreenClaim {
+ public:
+  explicit FullScreenClaim(const std::string& display) : x11_(dlopen("libX11.so.6", RTLD_NOW)) {
+    if (x11_ == nullptr) return;
+    display_ = symbol<Display* (*)(const char*)>("XOpenDisplay")(display.c_str());
+    if (display_ == nullptr) return;
+    const auto atom = symbol<Atom (*)(Display*, const char*, Bool)>("XInternAtom");
+    supported_ = atom(display_, "_NET_SUPPORTED", False);
+    const Atom fullscreen = atom(display_, "_NET_WM_STATE_FULLSCREEN", False);
+    symbol<int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int)>(
+        "XChangeProperty")(display_, root(), supported_, XA_ATOM, 32, PropModeReplace,
+                           reinterpret_cast<const unsigned char*>(&fullscreen), 1);
+    symbol<int (*)(Display*)>("XFlush")(display_);
+  }
+  ~FullScreenClaim() {
+    if (display_ != nullptr) {
+      symbol<int (*)(Display*, Window, Atom)>("XDeleteProperty")(display_, root(), supported_);
+      symbol<int (*)(Display*)>("XCloseDisplay")(display_);
+    }
+    if (x11_ != nullptr) dlclose(x11_);
+  }
+  FullScreenClaim(const FullScreenClaim&) = delete;
+  FullScreenClaim& operator=(const FullScreenClaim&) = delete;
+  [[nodiscard]] bool made() const { return display_ != nullptr; }
+
+ private:
+  template <typename F>
+  F symbol(const char* name) const {
+    return reinterpret_cast<F>(dlsym(x11_, name));
+  }
+  Window root() const { return symbol<Window (*)(Display*)>("XDefaultRootWindow")(display_); }
+
+  void* x11_;
+  Display* display_ = nullptr;
+  Atom supported_ = 0;
+};
+
+// Asked through such a claim, SDL takes the window for full screen while the server leaves it
+// at 640 x 480: the player draws to the window's real size, the whole picture in it.
+TEST_F(WindowOnXvfb, AFullScreenRequestNobodyHonoursLeavesTheWholePictureInTheWindow) {
+  const FullScreenClaim claim(display());
+  ASSERT_TRUE(claim.made());
+  const auto image = still_picture_image();
+  WindowOptions options;
+  options.fullscreen = true;
+  options.end_screen = EndScreen::none;
+  Player player(image, options, Player::Output::pipe, display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  const std::string expected =
+      expected_window(headless_frame(image, 20), 640, 480,
+                      picture_rect(640, 480, kMode13Picture, Aspect::four_by_three));
+  EXPECT_TRUE(wait_for(window, [&](const std::string& rgb) { return rgb == expected; }) == expected)
+      << "the window does not show the whole picture at its own size";
+  request_close(display(), window);
+  EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
+}
+
+TEST_F(WindowOnXvfb, AScaleBeyondTheScreenStartsAtTheLargestThatFitsAndSaysSo) {
+  const auto image = still_picture_image();
+  WindowOptions options;
+  options.scale = 16;
+  options.end_screen = EndScreen::none;
+  Player player(image, options, Player::Output::pipe, display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  const std::string screen =
+      expected_window(headless_frame(image, 20), 1600, 1200, PictureRect{0, 0, 1600, 1200});
+  EXPECT_TRUE(wait_for(window, [&](const std::string& rgb) { return rgb == screen; }) == screen)
+      << "the window is not 1600 x 1200 (--scale 5) showing the picture";
+  request_close(display(), window);
+  EXPECT_EQ(player.wait_for_exit(), 0);
+  EXPECT_EQ(
+      player.stderr_bytes(),
+      "vgaintro: --scale 16 does not fit the screen (1920 x 1200 free); starting at scale 5\n");
 }
 
 TEST_F(WindowOnXvfb, TheRealKeyboardReachesTheKeyboardFilterAsSet1Bytes) {
@@ -523,32 +711,6 @@ TEST_F(WindowOnXvfb, TheX86EngineTakesRealKeysThroughTheImagesOwnFilter) {
   EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
 }
 
-// Sends the window manager's close request, as a click on the close button does.
-void request_close(const std::string& display, const std::string& window) {
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-  ASSERT_NE(x11, nullptr);
-  const auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-  const auto atom =
-      reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
-  const auto send =
-      reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(x11, "XSendEvent"));
-  const auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
-  const auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
-  Display* d = open(display.c_str());
-  ASSERT_NE(d, nullptr);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = std::stoul(window);
-  e.xclient.message_type = atom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(atom(d, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  send(d, e.xclient.window, False, NoEventMask, &e);
-  flush(d);
-  close_display(d);
-  dlclose(x11);
-}
-
 TEST_F(WindowOnXvfb, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
   const auto image = still_picture_image();
   WindowOptions options;
@@ -559,6 +721,20 @@ TEST_F(WindowOnXvfb, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
   request_close(display(), window);
   EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
   EXPECT_EQ(player.stdout_bytes(), "");  // the presentation never reached its closing screen
+  EXPECT_EQ(player.stderr_bytes(), "");
+}
+
+TEST_F(WindowOnXvfb, ClosingTheWindowStopsTheX86EngineAtOnce) {
+  WindowOptions options;
+  options.engine = Engine::x86;
+  options.end_screen = EndScreen::raw;
+  Player player(testing::image_with_program("frame_loop"), options, Player::Output::pipe,
+                display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  request_close(display(), window);
+  EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
+  EXPECT_EQ(player.stdout_bytes(), "");
   EXPECT_EQ(player.stderr_bytes(), "");
 }
 
@@ -578,6 +754,32 @@ TEST(WindowWithoutDisplay, SaysSoOnOneLineAndSuggestsTheHeadlessPlayer) {
               std::string::npos)
         << err;
     EXPECT_EQ(player.stdout_bytes(), "");
+  }
+  fs::remove_all(dir);
+}
+
+TEST(WindowWithoutDisplay, AnUnusableScreenshotDirectoryIsRefusedBeforeAnythingRuns) {
+  const auto dir = fs::temp_directory_path() / ("window_bad_shots_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "file") << "x";
+  const struct {
+    fs::path directory;
+    std::string says;
+  } cases[] = {
+      {dir / "missing", "does not exist"},
+      {dir / "file", "is not a directory"},
+      {"", "is empty"},
+  };
+  for (const auto& c : cases) {
+    WindowOptions options;
+    options.screenshot_dir = c.directory;
+    Player player(still_picture_image(), options, Player::Output::pipe, "", dir);
+    EXPECT_EQ(player.wait_for_exit(), 2) << c.directory;
+    const std::string err = player.stderr_bytes();
+    EXPECT_EQ(err.rfind("vgaintro: ", 0), 0u) << err;
+    EXPECT_NE(err.find(c.directory.string()), std::string::npos) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   }
   fs::remove_all(dir);
 }

@@ -168,8 +168,9 @@ class Recording : public ::testing::Test {
 
   static std::uint64_t total_frames() { return reference_->retraces + kClosingFrames; }
 
-  // Retraces worth comparing: text mode, a palette change in mode 13h, a visible split.
-  static std::vector<std::uint64_t> chosen_retraces(bool graphics_only, bool even_only) {
+  // Retraces worth comparing: a text-mode frame of the start-up fade (with `text`), or frames of
+  // mode 13h: a palette change, a visible split as the picture rises and as it drops.
+  static std::vector<std::uint64_t> chosen_retraces(bool text, bool graphics, bool even_only) {
     std::set<std::uint64_t> chosen;
     const auto& frames = reference_->frames;
     const auto pick = [&](auto predicate) {
@@ -182,7 +183,8 @@ class Recording : public ::testing::Test {
       }
       ADD_FAILURE() << "the fixture has no such frame";
     };
-    if (!graphics_only) pick([](const FrameRecord&, const FrameRecord& f) { return f.mode == 3; });
+    if (text) pick([](const FrameRecord&, const FrameRecord& f) { return f.mode == 3; });
+    if (!graphics) return {chosen.begin(), chosen.end()};
     const auto split = [](const FrameRecord& f) {
       return f.mode == 0x13 && f.line_compare > 100 && f.line_compare < 300;
     };
@@ -201,12 +203,13 @@ class Recording : public ::testing::Test {
   }
 
   // What play --headless writes as screen.png at `retrace`, decoded to RGB.
-  static std::vector<std::uint8_t> headless_screen(std::uint64_t retrace) {
-    const fs::path snapshot = dir_ / ("snapshot_" + std::to_string(retrace));
+  // `at` is a retrace number or "end".
+  static std::vector<std::uint8_t> headless_screen(const std::string& at) {
+    const fs::path snapshot = dir_ / ("snapshot_" + at);
     const std::string command = std::string(VGAINTRO_BINARY) + " play " + image_.string() +
                                 " --headless --keys esc@" + std::to_string(kEscAt) +
-                                " --snapshot-at " + std::to_string(retrace) + " --snapshot-dir " +
-                                snapshot.string() + " >/dev/null";
+                                " --snapshot-at " + at + " --snapshot-dir " + snapshot.string() +
+                                " >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     Decoded png = decode(snapshot / "screen.png");
     fs::remove_all(snapshot);
@@ -281,14 +284,14 @@ TEST_P(RecordingFormats, DecodedFramesAndTimingAreTheRecordedRun) {
   const std::uint64_t expected_frames = c.every_second ? total / 2 : total;
   ASSERT_EQ(video.frames.size(), expected_frames);
 
-  if (c.exact) {
-    for (const std::uint64_t retrace :
-         chosen_retraces(std::string(c.name) != "png", c.every_second)) {
-      const std::size_t index = c.every_second ? retrace / 2 : retrace;
-      EXPECT_EQ(video.frames[index], headless_screen(retrace)) << c.name << " at " << retrace;
-    }
+  for (const std::uint64_t retrace : chosen_retraces(c.text_exact, c.exact, c.every_second)) {
+    const std::size_t index = c.every_second ? retrace / 2 : retrace;
+    EXPECT_EQ(video.frames[index], headless_screen(std::to_string(retrace)))
+        << c.name << " at " << retrace;
   }
   if (c.text_exact) {
+    // The first held frame is what the headless player shows when the run has ended.
+    EXPECT_EQ(video.frames[reference_->retraces], headless_screen("end")) << c.name;
     for (std::uint64_t k = 0; k < kClosingFrames; ++k) {
       EXPECT_EQ(video.frames[reference_->retraces + k], reference_->closing[k])
           << c.name << " closing frame " << k;

@@ -19,10 +19,14 @@ std::string raw_image(const TempDir& dir, const std::string& program) {
 }
 
 TEST(EngineOption, RunsTheDemosCodeHeadless) {
+  // The demo's code area is the presentation: it runs until Esc and prints the cursor text.
   const TempDir dir;
-  const auto run = run_vgaintro({"play", "--headless", "--engine", "x86", "--keys", "esc@3",
+  const auto run = run_vgaintro({"play", "--headless", "--engine", "x86", "--keys", "esc@30",
                                  "--trace", (dir / "t").string()});
   ASSERT_EQ(run.status, 0) << run.err;
+  std::string cursor_text;
+  for (int i = 0; i < 23; ++i) cursor_text += "\n\r";
+  EXPECT_EQ(run.out, cursor_text);
   EXPECT_NE(file_contents(dir / "t").find("\"end\":true,\"exit_code\":0"), std::string::npos);
 }
 

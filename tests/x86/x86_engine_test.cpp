@@ -69,6 +69,13 @@ TEST(X86Engine, BiosAndDosServicesTakeAndReturnTheirRegisters) {
   EXPECT_EQ(m.pc.cursor(), (pc::TextCursor{1, 0}));
 }
 
+TEST(X86Engine, DosServicesSeeTheMemoryAfterTheImage) {
+  GuestMachine m("memory_after_image");
+  ASSERT_EQ(m.run(), Outcome::ended) << m.fault;
+  EXPECT_EQ(std::string(m.host.console.begin(), m.host.console.end()), "far\r\n");
+  EXPECT_EQ(m.pc.read_linear(0x50000), 'f');
+}
+
 struct KeyCase {
   const char* name;
   const char* program;

@@ -6,7 +6,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { gzipSync } from 'node:zlib';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { webDir, nativeBinary, startServer, launchBrowser } from '../tests/support.mjs';
 
 // CPU seconds (user + system) of every process below this one: the whole browser.
@@ -39,29 +39,42 @@ function descendantsCpuSeconds() {
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const keys = process.env.KEYS ?? 'esc@20000'; // 20,000 retraces: nearly 5 minutes of intro
+const keys = process.env.KEYS ?? 'esc@200000'; // 200,000 retraces: 48 minutes of intro
 const runs = Number(process.env.RUNS ?? 7);
 
-// --- core speed: the same headless run of the demo, native and wasm ---
+// --- core speed: the same headless run of the demo, native and wasm, as whole processes in
+// turn (so that a drift of the machine's speed hits both), and the wasm run alone in-process ---
+const player = fileURLToPath(new URL('play_headless.mjs', import.meta.url));
+const ratios = [];
+const nativeTimes = [];
+const wasmProcessTimes = [];
+const timed = (command, args) => {
+  const t = performance.now();
+  execFileSync(command, args, { stdio: 'ignore' });
+  return performance.now() - t;
+};
+for (let i = 0; i < runs; i += 1) {
+  const w = timed(process.execPath, [player, webDir, keys]);
+  const n = timed(nativeBinary, ['play', '--headless', '--keys', keys]);
+  wasmProcessTimes.push(w);
+  nativeTimes.push(n);
+  ratios.push(n / w);
+}
 const { Core } = await import(pathToFileURL(path.join(webDir, 'core.js')));
 const wasm = await WebAssembly.compile(readFileSync(path.join(webDir, 'vgaintro-core.wasm')));
 const wasmTimes = [];
-const nativeTimes = [];
 for (let i = 0; i < runs; i += 1) {
   const core = await Core.create(wasm);
   core.loadDemo();
   core.setKeys(keys);
-  let t = performance.now();
+  const t = performance.now();
   core.runToEnd();
   wasmTimes.push(performance.now() - t);
-  t = performance.now();
-  execFileSync(nativeBinary, ['play', '--headless', '--keys', keys], { stdio: 'ignore' });
-  nativeTimes.push(performance.now() - t);
 }
-const w = median(wasmTimes);
-const n = median(nativeTimes);
-console.log(`demo headless, keys ${keys}: native ${n.toFixed(1)} ms (whole process), ` +
-  `wasm ${w.toFixed(1)} ms (run only): wasm at ${((100 * n) / w).toFixed(0)}% of native speed`);
+console.log(`demo headless, keys ${keys}, whole processes: native ${median(nativeTimes).toFixed(0)} ms,` +
+  ` wasm under Node ${median(wasmProcessTimes).toFixed(0)} ms: wasm at ` +
+  `${(100 * median(ratios)).toFixed(0)}% of native speed (median of ${runs} pairs); the wasm run ` +
+  `alone, in-process: ${median(wasmTimes).toFixed(0)} ms`);
 
 // --- download size ---
 const files = ['vgaintro-core.wasm', 'vgaintro-core.js', 'core.js', 'player.js', 'clock.js',

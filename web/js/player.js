@@ -104,6 +104,7 @@ export class Player {
     this.frameRequested = false;
     this.firstFrameAt = null;
     this.swallowed = new Set();
+    this.held = new Set(); // keys whose make code went to the PC and whose break code has not
     this.box = null; // the screen's size in device pixels, measured again on resize
 
     this.root = doc.createElement('div');
@@ -112,6 +113,8 @@ export class Player {
     this.screen = doc.createElement('div');
     this.screen.className = 'vgaintro-screen';
     this.canvas = doc.createElement('canvas');
+    this.canvas.setAttribute('role', 'img');
+    this.canvas.setAttribute('aria-label', 'the intro playing');
     this.canvas.width = 320;
     this.canvas.height = 400;
     this.context = this.canvas.getContext('2d', { alpha: false, desynchronized: true });
@@ -154,6 +157,8 @@ export class Player {
     keys.addEventListener('keydown', (e) => this.onKey(e, true));
     keys.addEventListener('keyup', (e) => this.onKey(e, false));
     doc.addEventListener('visibilitychange', () => this.onVisibility());
+    doc.defaultView?.addEventListener('blur', () => this.releaseHeldKeys());
+    if (keys !== doc) this.root.addEventListener('focusout', () => this.releaseHeldKeys());
     if (typeof ResizeObserver !== 'undefined') {
       new ResizeObserver(() => this.onResize()).observe(this.screen);
     }
@@ -173,18 +178,30 @@ export class Player {
   }
 
   async playUrl(url) {
-    const name = decodeURIComponent(new URL(url, this.doc.baseURI).pathname.split('/').pop() || url);
-    let response;
+    let bytes;
     try {
-      response = await fetch(url);
+      bytes = await this.fetchImage(url);
     } catch (e) {
       this.showMessage(`vgaintro: '${url}' cannot be loaded (${e.message}); check the address`);
       return false;
     }
+    if (!bytes) return false;
+    let name = url;
+    try {
+      name = decodeURIComponent(new URL(url, this.doc.baseURI).pathname.split('/').pop()) || url;
+    } catch {
+      // the address as given names the file
+    }
+    return this.playBytes(bytes, name);
+  }
+
+  // The bytes at `url`, or null after a message; throws on a network fault.
+  async fetchImage(url) {
+    const response = await fetch(url);
     if (!response.ok) {
       this.showMessage(
         `vgaintro: '${url}' cannot be loaded: HTTP ${response.status}; check the address`);
-      return false;
+      return null;
     }
     // Read in parts and give up past the bound: an address may serve anything, of any size.
     const parts = [];
@@ -197,7 +214,7 @@ export class Player {
       if (size > MAX_FILE_BYTES) {
         reader.cancel().catch(() => {});
         this.showMessage(tooLarge(url));
-        return false;
+        return null;
       }
       parts.push(value);
     }
@@ -207,7 +224,7 @@ export class Player {
       bytes.set(part, at);
       at += part.length;
     }
-    return this.playBytes(bytes, name);
+    return bytes;
   }
 
   // A dropped or chosen file; one far larger than any intro image is not read at all.
@@ -236,6 +253,7 @@ export class Player {
     this.message.hidden = true;
     this.text.hidden = true;
     this.core = core;
+    this.held.clear(); // the new PC has seen no key go down
     core.start();
     this.draw();
     this.clock.start(this.scheduler.now());
@@ -329,7 +347,19 @@ export class Player {
     const bytes = set1Bytes(event.code, pressed);
     if (bytes.length === 0) return;
     event.preventDefault();
+    // A key comes up in the PC only once, and only after it went down there.
+    if (!pressed && !this.held.delete(event.code)) return;
+    if (pressed) this.held.add(event.code);
     for (const b of bytes) this.core.key(b);
+  }
+
+  // Keys held while the page loses the focus never see their key-up: release them, as a
+  // keyboard does when its keys come up, so that no shift key stays down in the PC.
+  releaseHeldKeys() {
+    for (const code of this.held) {
+      if (this.core?.running()) for (const b of set1Bytes(code, false)) this.core.key(b);
+    }
+    this.held.clear();
   }
 
   toggleFullscreen() {

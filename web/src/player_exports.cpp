@@ -123,6 +123,11 @@ EMSCRIPTEN_KEEPALIVE double vgaintro_retraces() {
   return session ? static_cast<double>(session->pc().retrace_waits()) : 0;
 }
 
+// The BIOS shift flags (0040:0017): what the emulated keyboard believes is held.
+EMSCRIPTEN_KEEPALIVE int vgaintro_shift_flags() {
+  return session ? session->pc().shift_flags() : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE void vgaintro_key(int byte) {
   if (session) session->queue_key(static_cast<std::uint8_t>(byte & 0xFF));
 }

@@ -28,6 +28,8 @@ void WebSession::run() {
   state_ = RunState::running;
   Program program{image_, pc_};
   try {
+    // The native routines, not host::Presentation: its x86 engine needs the Unicorn library,
+    // which this build does not have.
     sequence::run_intro(program);
   } catch (const pc::ProgramTerminated& end) {
     state_ = RunState::ended;

@@ -2,11 +2,9 @@
 // player shows at the same retrace; keys, files, addresses and bad files behave.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import {
-  webDir, startServer, launchBrowser, openPage, nativeScreen, nativeTrace, variantImage,
-  scratchDir,
+  webDir, startServer, launchBrowser, openPage, nativeScreen, nativeTrace, nativeEnd,
+  variantImage,
 } from './support.mjs';
 
 let browser;
@@ -119,10 +117,13 @@ test('a key pressed in the browser reaches the keyboard filter and ends the intr
   await step(page, 2000);
   assert.equal(await page.evaluate(() => window.vgaintroPlayer.state), 2, 'ended');
 
-  // The closing screen is text: its characters and colours are the 80 x 25 cells (whose CRC the
-  // native trace gives) in code page 437 mapped to Unicode, under the VGA's colours.
+  // The closing screen is text over the canvas. The canvas beneath shows the text screen as the
+  // native screen.png does; the text is the native text.txt; each run of cells has the colours
+  // the core gives those cells, whose bytes have the CRC of the native trace.
   const native = nativeTrace(variant.file, keys, 5000).toString().trim().split('\n');
   const end = JSON.parse(native.at(-1));
+  const closing = nativeEnd(variant.file, keys);
+  assertSameScreen(await canvasFrame(page), closing.screen, 'closing screen');
   const shown = await page.evaluate(() => {
     const pre = document.querySelector('.vgaintro-text');
     const spans = [...pre.querySelectorAll('span')].map((s) => ({
@@ -145,6 +146,18 @@ test('a key pressed in the browser reaches the keyboard filter and ends the intr
     expectedText.push(shown.cells.slice(row * 80, row * 80 + 80).map((c) => c.ch).join(''));
   }
   assert.equal(shown.text, expectedText.join('\n'));
+  const trimmed = lines.map((line) => line.replace(/ +$/, '')).join('\n');
+  assert.equal(`${trimmed}\n`, closing.text);
+  // What a user copies is that text.
+  const copied = await page.evaluate(() => {
+    const range = document.createRange();
+    range.selectNodeContents(document.querySelector('.vgaintro-text'));
+    const selection = getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+    return selection.toString();
+  });
+  assert.equal(copied, shown.text);
   const rgb = (v) => `rgb(${v >> 16}, ${(v >> 8) & 255}, ${v & 255})`;
   let at = 0;
   for (const span of shown.spans) {
@@ -158,13 +171,64 @@ test('a key pressed in the browser reaches the keyboard filter and ends the intr
   await page.close();
 });
 
+test('a key held when the page loses the focus is released in the PC; Play again starts anew',
+  async () => {
+    const { page, errors } = await openPage(browser, `${server.url}/?manual`);
+    await step(page, 100);
+    // The bytes that go to the emulated keyboard controller.
+    await page.evaluate(() => {
+      const core = window.vgaintroPlayer.core;
+      window.sentBytes = [];
+      const key = core.key.bind(core);
+      core.key = (b) => {
+        window.sentBytes.push(b);
+        key(b);
+      };
+    });
+    await page.keyboard.down('ShiftLeft');
+    await page.keyboard.down('ArrowUp');
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await page.keyboard.up('ArrowUp');
+    await page.keyboard.up('ShiftLeft');
+    assert.deepEqual(await page.evaluate(() => window.sentBytes),
+      [0x2a, 0xe0, 0x48, 0xaa, 0xe0, 0xc8]);
+    await page.getByRole('button', { name: 'Play again' }).click();
+    await page.waitForFunction(() => window.vgaintroPlayer.retraces === 1);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+test('full screen: the button and Alt+Enter toggle it, the picture stays 4:3, Enter stays out ' +
+  'of the PC', async () => {
+  const { page, errors } = await openPage(browser, `${server.url}/?manual`);
+  await page.evaluate(() => {
+    const core = window.vgaintroPlayer.core;
+    window.sentBytes = [];
+    const key = core.key.bind(core);
+    core.key = (b) => {
+      window.sentBytes.push(b);
+      key(b);
+    };
+  });
+  await page.getByRole('button', { name: 'Full screen' }).click();
+  await page.waitForFunction(() => document.fullscreenElement?.className === 'vgaintro');
+  const box = await page.locator('.vgaintro-screen').boundingBox();
+  assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, got ${box.width}x${box.height}`);
+  await page.keyboard.press('Alt+Enter');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.deepEqual(await page.evaluate(() => window.sentBytes), [0x38, 0xb8]);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('an image dropped on the page plays', async () => {
   const { page, errors } = await openPage(browser, `${server.url}/?manual`);
-  const transfer = await page.evaluateHandle((bytes) => {
+  const transfer = await page.evaluateHandle((base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const data = new DataTransfer();
-    data.items.add(new File([new Uint8Array(bytes)], 'variant.exe'));
+    data.items.add(new File([bytes], 'variant.exe'));
     return data;
-  }, [...variant.bytes]);
+  }, variant.bytes.toString('base64'));
   await page.dispatchEvent('body', 'drop', { dataTransfer: transfer });
   await page.waitForFunction(() => window.vgaintroPlayer.source?.name === 'variant.exe');
   await step(page, 200);
@@ -205,6 +269,9 @@ test('a bad file and a missing address show a message in the page, not a console
     const missing = await openMissing(`${server.url}/?manual&src=fixtures/nowhere.exe`);
     assert.match(missing.text, /^vgaintro: 'fixtures\/nowhere\.exe' cannot be loaded: HTTP 404/);
     assert.deepEqual(missing.errors.filter((e) => !e.includes('404')), []);
+    const unreachable = await openMissing(`${server.url}/?manual&src=http://127.0.0.1:1/x.exe`);
+    assert.match(unreachable.text, /^vgaintro: 'http:\/\/127\.0\.0\.1:1\/x\.exe' cannot be loaded/);
+    assert.deepEqual(unreachable.errors, []);
   });
 
 async function openMissing(url) {
@@ -231,6 +298,22 @@ test('the embed: one script and one element play an intro', async () => {
   });
   const box = await page.locator('[data-vgaintro-src] .vgaintro-screen').boundingBox();
   assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, got ${box.width}x${box.height}`);
+  // Keys reach the embedded intro only while its player has the focus.
+  await page.waitForFunction(() => document.querySelector('[data-vgaintro-src]').vgaintroPlayer?.core);
+  await page.evaluate(() => {
+    const core = document.querySelector('[data-vgaintro-src]').vgaintroPlayer.core;
+    window.sentBytes = [];
+    const key = core.key.bind(core);
+    core.key = (b) => {
+      window.sentBytes.push(b);
+      key(b);
+    };
+  });
+  await page.keyboard.press('KeyA');
+  assert.deepEqual(await page.evaluate(() => window.sentBytes), []);
+  await page.locator('[data-vgaintro-src] canvas').click();
+  await page.keyboard.press('KeyA');
+  assert.deepEqual(await page.evaluate(() => window.sentBytes), [0x1e, 0x9e]);
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -126,6 +126,21 @@ export function nativeScreen(image, keys, n) {
   return decodePng(readFileSync(path.join(dir, 'screen.png')));
 }
 
+// The native headless player's closing screen: screen.png (720 x 400 through the console font),
+// text.txt (the cells as UTF-8, blanks at the ends of lines trimmed) and text.bin.
+export function nativeEnd(image, keys) {
+  const dir = scratchDir();
+  const args = ['play', image, '--headless', '--max-retraces', '5000', '--snapshot-at', 'end',
+    '--snapshot-dir', dir];
+  if (keys) args.push('--keys', keys);
+  execFileSync(nativeBinary, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  return {
+    screen: decodePng(readFileSync(path.join(dir, 'screen.png'))),
+    text: readFileSync(path.join(dir, 'text.txt'), 'utf8'),
+    cells: readFileSync(path.join(dir, 'text.bin')),
+  };
+}
+
 // The native player's trace of a whole run.
 export function nativeTrace(image, keys, maxRetraces) {
   const dir = scratchDir();

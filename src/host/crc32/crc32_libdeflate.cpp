@@ -4,8 +4,11 @@
 // libdeflate 1.14 (Debian 12) folds 128 bits per carry-less multiply. On processors with
 // VPCLMULQDQ the same folding runs on 256-bit registers, two lanes per instruction, which
 // halves the time of a traced run's largest cost; libdeflate finishes the last bytes.
-#include <immintrin.h>
 #include <libdeflate.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <array>
 #include <cstring>
@@ -16,6 +19,7 @@ namespace vgaintro::host {
 
 namespace {
 
+#if defined(__x86_64__)
 // x^n mod P for the CRC-32 polynomial P, bit-reflected and shifted left by one: the multiplier
 // that moves a 64-bit half of a reflected 128-bit lane forward by n - 32 bits (the high half)
 // or n + 32 bits (the low half). Fold distance D uses x^(D+32) for the low half and x^(D-32)
@@ -110,6 +114,12 @@ bool have_wide_folding() {
                                 __builtin_cpu_supports("vpclmulqdq");
   return supported;
 }
+#else
+// Elsewhere (a WebAssembly build, another processor) libdeflate alone.
+constexpr std::size_t kBlock = 128;
+bool have_wide_folding() { return false; }
+std::uint32_t crc32_wide(const std::uint8_t*, std::size_t) { return 0; }
+#endif
 
 }  // namespace
 

@@ -16,26 +16,15 @@ PictureRect picture_rect(int window_width, int window_height, PictureSize pictur
   if (window_width <= 0 || window_height <= 0 || picture.columns <= 0 || picture.rows <= 0) {
     return PictureRect{};
   }
-  if (aspect == Aspect::four_by_three) {
-    const int room = std::min(window_height, window_width * 3 / 4);
-    int height = room / picture.rows * picture.rows;
-    if (height == 0) height = room;
-    const int width = std::min(window_width, (height * 4 + 1) / 3);
-    return centred(window_width, window_height, width, height);
+  const long long across = aspect == Aspect::four_by_three ? 4 : picture.columns;
+  const long long down = aspect == Aspect::four_by_three ? 3 : picture.rows;
+  // Rounded to the nearest pixel on the axis that does not fill the window.
+  if (window_width * down >= window_height * across) {
+    const auto width = static_cast<int>((2 * window_height * across + down) / (2 * down));
+    return centred(window_width, window_height, std::min(width, window_width), window_height);
   }
-  const int scale = std::min(window_width / picture.columns, window_height / picture.rows);
-  if (scale >= 1) {
-    return centred(window_width, window_height, picture.columns * scale, picture.rows * scale);
-  }
-  // Smaller than the picture itself: the largest fit that keeps the pixels square.
-  const long long across = static_cast<long long>(window_height) * picture.columns;
-  const long long down = static_cast<long long>(window_width) * picture.rows;
-  if (across <= down) {
-    return centred(window_width, window_height, static_cast<int>(across / picture.rows),
-                   window_height);
-  }
-  return centred(window_width, window_height, window_width,
-                 static_cast<int>(down / picture.columns));
+  const auto height = static_cast<int>((2 * window_width * down + across) / (2 * across));
+  return centred(window_width, window_height, window_width, std::min(height, window_height));
 }
 
 int largest_fitting_scale(int wanted, Aspect aspect, WindowSize usable) {

@@ -20,9 +20,9 @@ struct PictureSize {
 inline constexpr PictureSize kMode13Picture{320, 200};
 inline constexpr PictureSize kTextPicture{720, 400};
 
-// 4:3: the height is the largest whole multiple of the rows that fits, so every row is equally
-// tall and nothing shimmers as the picture moves; the width follows at 4:3. Square: whole
-// multiples across and down. A window too small for one multiple gets the largest fit instead.
+// The largest rectangle of the aspect that fits the window, centred: 4:3, or the picture's own
+// shape (square pixels). The scaler keeps every column and row at any size, so the picture
+// fills the window instead of keeping to whole multiples.
 PictureRect picture_rect(int window_width, int window_height, PictureSize picture, Aspect aspect);
 
 // The window size for `--scale N`: N times 320 x 240 at 4:3, N times 320 x 200 square.

@@ -1,6 +1,7 @@
 #include "host/window/picture_scaler.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace vgaintro::host::window {
@@ -17,126 +18,363 @@ render::IndexedScreen scan_lines_of(const RowPicture& picture) {
   return s;
 }
 
+// Byte by byte in 16-bit arithmetic, which the compiler turns into vector code.
+void blend_runs(const std::uint32_t* a, const std::uint32_t* b, unsigned a_weight,
+                unsigned b_weight, std::uint32_t* out, std::size_t count) {
+  const auto* pa = reinterpret_cast<const std::uint8_t*>(a);
+  const auto* pb = reinterpret_cast<const std::uint8_t*>(b);
+  auto* po = reinterpret_cast<std::uint8_t*>(out);
+  const auto wa = static_cast<std::uint16_t>(a_weight), wb = static_cast<std::uint16_t>(b_weight);
+  for (std::size_t i = 0; i < count * 4; ++i) {
+    po[i] = static_cast<std::uint8_t>(
+        static_cast<std::uint16_t>(pa[i] * wa + pb[i] * wb + kFilterUnit / 2) >> 8);
+  }
+}
+
 namespace {
 
-std::array<std::uint64_t, 4> colours_used(const std::uint8_t* row, std::size_t width) {
-  std::array<std::uint64_t, 4> used{};
-  for (std::size_t x = 0; x < width; ++x) used[row[x] / 64] |= std::uint64_t{1} << (row[x] % 64);
-  return used;
+// The colour indices whose colour changed, as runs of consecutive indices (colour cycling
+// turns a block of them), or as a table when there are many runs.
+struct Recoloured {
+  static constexpr int kMaxRanges = 8;
+  struct Range {
+    std::uint8_t first = 0, span = 0;  // indices first..first + span
+  };
+  Range ranges[kMaxRanges];
+  int range_count = 0;
+  bool many = false;
+  bool any = false;
+  std::array<std::uint8_t, 256> table{};
+};
+
+Recoloured recoloured_indices(const std::array<std::uint32_t, 256>& now,
+                              const std::array<std::uint32_t, 256>& before) {
+  Recoloured r;
+  for (int i = 0; i < 256; ++i) {
+    if (now[static_cast<std::size_t>(i)] == before[static_cast<std::size_t>(i)]) continue;
+    r.any = true;
+    r.table[static_cast<std::size_t>(i)] = 1;
+    if (r.range_count > 0 &&
+        r.ranges[r.range_count - 1].first + r.ranges[r.range_count - 1].span + 1 == i) {
+      ++r.ranges[r.range_count - 1].span;
+    } else if (r.range_count < Recoloured::kMaxRanges) {
+      r.ranges[r.range_count++] = {static_cast<std::uint8_t>(i), 0};
+    } else {
+      r.many = true;
+    }
+  }
+  return r;
+}
+
+// One byte per dot, 1 where the dot shows another colour than before: its index changed, or
+// its index's colour did. Each pass is plain byte arithmetic over the row, in vector code.
+// Returns whether any dot changed. With no recoloured index, or one block of them (colour
+// cycling), a single pass.
+bool mark_changed_dots(const std::uint8_t* row, const std::uint8_t* before, std::size_t width,
+                       const Recoloured& recoloured, std::uint8_t* mask) {
+  std::uint8_t any = 0;
+  if (!recoloured.any) {
+    for (std::size_t x = 0; x < width; ++x) any |= mask[x] = row[x] != before[x];
+    return any != 0;
+  }
+  if (!recoloured.many && recoloured.range_count == 1) {
+    const std::uint8_t first = recoloured.ranges[0].first, span = recoloured.ranges[0].span;
+    for (std::size_t x = 0; x < width; ++x) {
+      any |= mask[x] = static_cast<std::uint8_t>(
+          (row[x] != before[x]) | (static_cast<std::uint8_t>(row[x] - first) <= span));
+    }
+    return any != 0;
+  }
+  for (std::size_t x = 0; x < width; ++x) mask[x] = row[x] != before[x];
+  if (recoloured.many) {
+    for (std::size_t x = 0; x < width; ++x) mask[x] |= recoloured.table[row[x]];
+  } else {
+    for (int k = 0; k < recoloured.range_count; ++k) {
+      const std::uint8_t first = recoloured.ranges[k].first, span = recoloured.ranges[k].span;
+      for (std::size_t x = 0; x < width; ++x) {
+        mask[x] |= static_cast<std::uint8_t>(static_cast<std::uint8_t>(row[x] - first) <= span);
+      }
+    }
+  }
+  for (std::size_t x = 0; x < width; ++x) any |= mask[x];
+  return any != 0;
+}
+
+// The first dot at or after `from` whose mask byte is (kSet) or is not (!kSet) 1; `width` when
+// none. Eight bytes at a time.
+template <bool kSet>
+std::size_t next_dot(const std::uint8_t* mask, std::size_t from, std::size_t width) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  std::size_t x = from;
+  for (; x + 8 <= width; x += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, mask + x, 8);
+    if (!kSet) word = ~word & kOnes;
+    if (word != 0) return x + static_cast<std::size_t>(std::countr_zero(word)) / 8;
+  }
+  for (; x < width; ++x) {
+    if ((mask[x] != 0) == kSet) return x;
+  }
+  return width;
 }
 
 }  // namespace
 
-void PictureScaler::prepare_columns(int source_width, int width) {
-  if (source_width_ == source_width && target_width_ == width) return;
-  // The source column under each target column's centre; they never decrease, so each source
-  // column covers a run of target columns (none when shrinking).
-  columns_.assign(static_cast<std::size_t>(source_width), 0);
-  for (int x = 0; x < width; ++x) {
-    ++columns_[static_cast<std::size_t>((2LL * x + 1) * source_width / (2LL * width))];
-  }
-  source_width_ = source_width;
-  target_width_ = width;
-  runs_of_one_or_two_ = std::ranges::all_of(columns_, [](int run) { return run == 1 || run == 2; });
-}
-
-void PictureScaler::draw_rows(const RowPicture& picture,
-                              const std::array<std::uint32_t, 256>& colours, std::uint32_t* target,
-                              int pitch, int width, int height, bool only_dirty) {
-  prepare_columns(picture.width, width);
-  spans_.clear();
-  int previous_row_index = -1;
-  const std::uint32_t* previous_row = nullptr;
-  for (int y = 0; y < height; ++y) {
-    const int sy = static_cast<int>((2LL * y + 1) * picture.height / (2LL * height));
-    if (only_dirty && !line_dirty_[static_cast<std::size_t>(sy)]) {
-      previous_row = nullptr;
-      continue;
-    }
-    const int row_index = picture.line_row[sy];
-    std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * pitch;
-    if (previous_row != nullptr && row_index == previous_row_index) {
-      std::memcpy(row, previous_row, static_cast<std::size_t>(width) * sizeof(std::uint32_t));
-    } else {
-      const std::uint8_t* line = picture.rows + static_cast<std::size_t>(row_index) *
-                                                    static_cast<std::size_t>(picture.width);
-      std::uint32_t* out = row;
-      int sx = 0;
-      if (runs_of_one_or_two_) {
-        // Below twice the size every run is one or two dots: write two and step by the run,
-        // without a branch the processor would mispredict at every other column.
-        for (; sx + 1 < picture.width; ++sx) {
-          const std::uint32_t c = colours[line[sx]];
-          out[0] = c;
-          out[1] = c;
-          out += columns_[static_cast<std::size_t>(sx)];
-        }
-      }
-      for (; sx < picture.width; ++sx) {
-        const int run = columns_[static_cast<std::size_t>(sx)];
-        const std::uint32_t c = colours[line[sx]];
-        for (int k = 0; k < run; ++k) *out++ = c;
-      }
-    }
-    previous_row_index = row_index;
-    previous_row = row;
-    if (!spans_.empty() && spans_.back().first + spans_.back().count == y) {
-      ++spans_.back().count;
-    } else {
-      spans_.push_back(RowSpan{y, 1});
-    }
-  }
-}
-
 void PictureScaler::scale(const RowPicture& picture, const std::array<std::uint32_t, 256>& colours,
                           std::uint32_t* target, int pitch, int width, int height) {
-  if (width <= 0 || height <= 0 || picture.width <= 0 || picture.height <= 0) return;
-  draw_rows(picture, colours, target, pitch, width, height, false);
+  scale_changes(picture, colours, target, pitch, width, height, true);
+}
+
+void PictureScaler::prepare_across(int source_width, int width) {
+  across_ = make_axis_filter(source_width, width);
+  across_factor_ = width % source_width == 0 ? width / source_width : 0;
+  across_first_.assign(static_cast<std::size_t>(width), 0);
+  across_weight_.assign(static_cast<std::size_t>(width), 0);
+  targets_of_source_.assign(static_cast<std::size_t>(source_width), Columns{width, -1});
+  for (int x = 0; x < width; ++x) {
+    const AxisFilter::Taps& t = across_.taps[static_cast<std::size_t>(x)];
+    across_first_[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(t.first);
+    if (t.count == 2) {
+      across_weight_[static_cast<std::size_t>(x)] =
+          across_.weights[static_cast<std::size_t>(t.offset + 1)];
+    }
+    for (int k = 0; k < t.count; ++k) {
+      Columns& c = targets_of_source_[static_cast<std::size_t>(t.first + k)];
+      c.first = std::min(c.first, x);
+      c.last = std::max(c.last, x);
+    }
+  }
+}
+
+// Changed dots closer than this are redrawn as one run: a run costs more to set up than a few
+// dozen pixels to draw.
+constexpr std::size_t kRunGap = 16;
+
+// For each row: whether it shows other colours than the target holds, and in which target
+// columns (those that use a dot whose index or colour changed), as runs.
+void PictureScaler::find_changed_rows(const RowPicture& picture,
+                                      const std::array<std::uint32_t, 256>& colours,
+                                      bool everything) {
+  const auto w = static_cast<std::size_t>(picture.width);
+  const auto rows = static_cast<std::size_t>(picture.row_count);
+  row_changed_.assign(rows, everything ? 1 : 0);
+  row_rewritten_.assign(rows, everything ? 1 : 0);
+  runs_.clear();
+  row_runs_.assign(rows, {0, 0});
+  if (everything) {
+    runs_.push_back(Columns{0, across_.target - 1});
+    row_runs_.assign(rows, {0, 1});
+    return;
+  }
+  const Recoloured recoloured = recoloured_indices(colours, previous_colours_);
+  changed_dots_.resize(w);
+  std::uint8_t* mask = changed_dots_.data();
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::uint8_t* row = picture.rows + r * w;
+    const std::uint8_t* before = previous_rows_.data() + r * w;
+    if (!mark_changed_dots(row, before, w, recoloured, mask)) continue;
+    std::size_t x = next_dot<true>(mask, 0, w);
+    const std::size_t begin = runs_.size();
+    while (x < w) {
+      const std::size_t first = x;
+      std::size_t end = next_dot<false>(mask, x, w);
+      // Over gaps of up to kRunGap unchanged dots.
+      for (std::size_t more = next_dot<true>(mask, end, w); more < w && more - end <= kRunGap;
+           more = next_dot<true>(mask, end, w)) {
+        end = next_dot<false>(mask, more, w);
+      }
+      const Columns t{targets_of_source_[first].first, targets_of_source_[end - 1].last};
+      if (runs_.size() > begin && runs_.back().last + 1 >= t.first) {
+        runs_.back().last = std::max(runs_.back().last, t.last);
+      } else {
+        runs_.push_back(t);
+      }
+      x = next_dot<true>(mask, end, w);
+    }
+    row_runs_[r] = {begin, runs_.size()};
+    row_changed_[r] = 1;
+    row_rewritten_[r] = std::memcmp(row, before, w) != 0;
+  }
+}
+
+// One lookup per source dot, then each target pixel a copy of one or a blend of two (or,
+// shrinking, of a few); at whole factors runs of copies.
+void PictureScaler::scale_row_across(const std::uint8_t* row,
+                                     const std::array<std::uint32_t, 256>& colours, Columns target,
+                                     std::uint32_t* out) {
+  if (across_factor_ != 0) {
+    const int k = across_factor_;
+    const int first = target.first / k, last = target.last / k;
+    if (k == 2) {  // 640 across: the default window
+      for (int sx = first; sx <= last; ++sx) {
+        const std::uint32_t c = colours[row[sx]];
+        out[2 * sx] = c;
+        out[2 * sx + 1] = c;
+      }
+      return;
+    }
+    for (int sx = first; sx <= last; ++sx) {
+      const std::uint32_t c = colours[row[sx]];
+      std::uint32_t* o = out + static_cast<std::ptrdiff_t>(sx) * k;
+      for (int j = 0; j < k; ++j) o[j] = c;
+    }
+    return;
+  }
+  const AxisFilter::Taps& first = across_.taps[static_cast<std::size_t>(target.first)];
+  const AxisFilter::Taps& last = across_.taps[static_cast<std::size_t>(target.last)];
+  std::uint32_t* values = row_colours_buffer_.data();
+  for (int x = first.first; x < last.first + last.count; ++x) values[x] = colours[row[x]];
+  if (across_.target >= across_.source) {
+    for (int x = target.first; x <= target.last; ++x) {
+      const std::uint16_t i = across_first_[static_cast<std::size_t>(x)];
+      const unsigned wb = across_weight_[static_cast<std::size_t>(x)];
+      if (wb == 0) {
+        out[x] = values[i];
+      } else {
+        const std::uint16_t weights[2] = {static_cast<std::uint16_t>(kFilterUnit - wb),
+                                          static_cast<std::uint16_t>(wb)};
+        out[x] = blend_pixels(values + i, weights, 2);
+      }
+    }
+    return;
+  }
+  for (int x = target.first; x <= target.last; ++x) {
+    const AxisFilter::Taps& t = across_.taps[static_cast<std::size_t>(x)];
+    out[x] = blend_pixels(values + t.first, across_.weights.data() + t.offset, t.count);
+  }
+}
+
+void PictureScaler::draw_line(const RowPicture& picture, int y, std::span<const Columns> runs,
+                              std::uint32_t* out) {
+  const AxisFilter::Taps& t = down_.taps[static_cast<std::size_t>(y)];
+  const auto width = static_cast<std::size_t>(across_.target);
+  const auto scaled = [&](int line) {
+    return scaled_rows_.data() + static_cast<std::size_t>(picture.line_row[line]) * width;
+  };
+  // Lines of the same row (mode 13h shows each row twice) blend to that row itself.
+  bool one_row = true;
+  for (int k = 1; k < t.count; ++k) {
+    one_row = one_row && picture.line_row[t.first + k] == picture.line_row[t.first];
+  }
+  const std::uint16_t* weights = down_.weights.data() + t.offset;
+  for (const Columns& run : runs) {
+    const auto left = static_cast<std::size_t>(run.first);
+    const auto count = static_cast<std::size_t>(run.last - run.first + 1);
+    if (one_row) {
+      std::memcpy(out + left, scaled(t.first) + left, count * sizeof(std::uint32_t));
+    } else if (t.count == 2) {
+      blend_runs(scaled(t.first) + left, scaled(t.first + 1) + left, weights[0], weights[1],
+                 out + left, count);
+    } else {
+      // Shrinking: a few lines each (at most source / target + 2).
+      column_.resize(static_cast<std::size_t>(t.count));
+      for (std::size_t x = left; x < left + count; ++x) {
+        for (int k = 0; k < t.count; ++k) {
+          column_[static_cast<std::size_t>(k)] = scaled(t.first + k)[x];
+        }
+        out[x] = blend_pixels(column_.data(), weights, t.count);
+      }
+    }
+  }
+}
+
+std::span<const PictureScaler::Columns> PictureScaler::line_runs(const RowPicture& picture, int y,
+                                                                 bool everything) {
+  const AxisFilter::Taps& t = down_.taps[static_cast<std::size_t>(y)];
+  const auto row_of = [&](int k) { return picture.line_row[t.first + k]; };
+  for (int k = 0; k < t.count; ++k) {
+    const auto line = static_cast<std::size_t>(t.first + k);
+    if (everything || picture.line_row[line] != previous_line_row_[line]) {
+      united_runs_.assign(1, Columns{0, across_.target - 1});
+      return united_runs_;
+    }
+  }
+  const auto runs_of = [&](int k) {
+    const auto [begin, end] = row_runs_[row_of(k)];
+    return std::span<const Columns>(runs_.data() + begin, end - begin);
+  };
+  bool one_row = true;
+  for (int k = 1; k < t.count; ++k) one_row = one_row && row_of(k) == row_of(0);
+  if (one_row) return runs_of(0);
+  // Lines of different rows: the union of their runs.
+  united_runs_.assign(runs_of(0).begin(), runs_of(0).end());
+  for (int k = 1; k < t.count; ++k) {
+    if (row_of(k) == row_of(k - 1)) continue;
+    const auto more = runs_of(k);
+    uniting_.clear();
+    std::size_t i = 0, j = 0;
+    while (i < united_runs_.size() || j < more.size()) {
+      const bool from_united =
+          j == more.size() || (i < united_runs_.size() && united_runs_[i].first <= more[j].first);
+      const Columns next = from_united ? united_runs_[i++] : more[j++];
+      if (!uniting_.empty() && uniting_.back().last + 1 >= next.first) {
+        uniting_.back().last = std::max(uniting_.back().last, next.last);
+      } else {
+        uniting_.push_back(next);
+      }
+    }
+    united_runs_.swap(uniting_);
+  }
+  return united_runs_;
 }
 
 const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
     const RowPicture& picture, const std::array<std::uint32_t, 256>& colours, std::uint32_t* target,
     int pitch, int width, int height, bool everything) {
   spans_.clear();
-  if (width <= 0 || height <= 0 || picture.width <= 0 || picture.height <= 0) return spans_;
+  if (width <= 0 || height <= 0 || picture.width <= 0 || picture.height <= 0 ||
+      picture.row_count <= 0) {
+    return spans_;
+  }
   const auto w = static_cast<std::size_t>(picture.width);
   const std::size_t row_bytes = w * static_cast<std::size_t>(picture.row_count);
-  everything = everything || previous_rows_.size() != row_bytes ||
-               previous_line_row_.size() != static_cast<std::size_t>(picture.height) ||
-               target_width_ != width || target_height_ != height || source_width_ != picture.width;
-  if (everything) {
-    draw_rows(picture, colours, target, pitch, width, height, false);
-    row_colours_.resize(static_cast<std::size_t>(picture.row_count));
-    for (std::size_t r = 0; r < row_colours_.size(); ++r) {
-      row_colours_[r] = colours_used(picture.rows + r * w, w);
-    }
-  } else {
-    std::array<std::uint64_t, 4> recoloured{};
-    for (std::size_t i = 0; i < 256; ++i) {
-      if (colours[i] != previous_colours_[i]) recoloured[i / 64] |= std::uint64_t{1} << (i % 64);
-    }
-    // Each row once, however many lines show it.
-    row_dirty_.assign(static_cast<std::size_t>(picture.row_count), 0);
-    for (std::size_t r = 0; r < row_dirty_.size(); ++r) {
-      const std::uint8_t* row = picture.rows + r * w;
-      if (std::memcmp(row, previous_rows_.data() + r * w, w) != 0) {
-        row_dirty_[r] = 1;
-        row_colours_[r] = colours_used(row, w);
-        continue;
-      }
-      const auto& used = row_colours_[r];
-      row_dirty_[r] = ((used[0] & recoloured[0]) | (used[1] & recoloured[1]) |
-                       (used[2] & recoloured[2]) | (used[3] & recoloured[3])) != 0;
-    }
-    line_dirty_.resize(static_cast<std::size_t>(picture.height));
-    for (std::size_t y = 0; y < line_dirty_.size(); ++y) {
-      line_dirty_[y] =
-          picture.line_row[y] != previous_line_row_[y] || row_dirty_[picture.line_row[y]];
-    }
-    draw_rows(picture, colours, target, pitch, width, height, true);
+  if (across_.source != picture.width || across_.target != width) {
+    prepare_across(picture.width, width);
+    everything = true;
   }
-  target_height_ = height;
-  previous_rows_.assign(picture.rows, picture.rows + row_bytes);
+  if (down_.source != picture.height || down_.target != height) {
+    down_ = make_axis_filter(picture.height, height);
+    everything = true;
+  }
+  everything = everything || previous_rows_.size() != row_bytes;
+  scaled_rows_.resize(static_cast<std::size_t>(picture.row_count) *
+                      static_cast<std::size_t>(width));
+  row_colours_buffer_.resize(w);
+
+  find_changed_rows(picture, colours, everything);
+  for (std::size_t r = 0; r < row_changed_.size(); ++r) {
+    if (!row_changed_[r]) continue;
+    std::uint32_t* scaled = scaled_rows_.data() + r * static_cast<std::size_t>(width);
+    for (std::size_t i = row_runs_[r].first; i < row_runs_[r].second; ++i) {
+      scale_row_across(picture.rows + r * w, colours, runs_[i], scaled);
+    }
+  }
+  for (int y = 0; y < height; ++y) {
+    const auto runs = line_runs(picture, y, everything);
+    if (runs.empty()) continue;
+    std::uint32_t* out = target + static_cast<std::ptrdiff_t>(y) * pitch;
+    draw_line(picture, y, runs, out);
+    // One rectangle over consecutive changed lines and all their runs: what lies between the
+    // runs is unchanged, so sending it again costs the display server a copy, while each
+    // rectangle costs a request.
+    const int left = runs.front().first, right = runs.back().last + 1;
+    RowSpan* back = spans_.empty() ? nullptr : &spans_.back();
+    if (back != nullptr && back->first + back->count == y) {
+      const int back_right = back->left + back->width;
+      back->left = std::min(back->left, left);
+      back->width = std::max(back_right, right) - back->left;
+      ++back->count;
+    } else {
+      spans_.push_back(RowSpan{y, 1, left, right - left});
+    }
+  }
+  if (everything) {
+    previous_rows_.assign(picture.rows, picture.rows + row_bytes);
+  } else {
+    for (std::size_t r = 0; r < row_rewritten_.size(); ++r) {
+      if (row_rewritten_[r]) std::memcpy(previous_rows_.data() + r * w, picture.rows + r * w, w);
+    }
+  }
   previous_line_row_.assign(picture.line_row, picture.line_row + picture.height);
   previous_colours_ = colours;
   return spans_;

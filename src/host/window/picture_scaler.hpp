@@ -1,13 +1,15 @@
-// Nearest-neighbour scaling of the colour indices a mode shows straight into 32-bit window
-// pixels, for windows drawn by the processor. Each target pixel takes the source pixel under
-// its centre, as host::scale_nearest does.
+// Scaling of the colour indices a mode shows into 32-bit window pixels, for windows drawn by
+// the processor and for the textures of a renderer: each axis through its AxisFilter (sharp
+// bilinear growing, averaged shrinking), rows first, then scan lines.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
-#include "host/window/picture_layout.hpp"
+#include "host/window/axis_filter.hpp"
 #include "render/mode13_scanout.hpp"
 
 namespace vgaintro::host::window {
@@ -25,6 +27,22 @@ struct RowPicture {
 // The scan lines of a row picture, one index per dot.
 render::IndexedScreen scan_lines_of(const RowPicture& picture);
 
+// A run of pixels blended from two runs, byte by byte, a_weight + b_weight = kFilterUnit.
+void blend_runs(const std::uint32_t* a, const std::uint32_t* b, unsigned a_weight,
+                unsigned b_weight, std::uint32_t* out, std::size_t count);
+
+// Blends of pixels whose channels are 8 bits each in any order (the four bytes are blended
+// independently), with weights in 1/kFilterUnit.
+inline std::uint32_t blend_pixels(const std::uint32_t* pixels, const std::uint16_t* weights,
+                                  int count) {
+  std::uint32_t even = 0x00800080u, odd = 0x00800080u;  // rounding
+  for (int k = 0; k < count; ++k) {
+    even += (pixels[k] & 0x00FF00FFu) * weights[k];
+    odd += ((pixels[k] >> 8) & 0x00FF00FFu) * weights[k];
+  }
+  return ((even >> 8) & 0x00FF00FFu) | (odd & 0xFF00FF00u);
+}
+
 class PictureScaler {
  public:
   // Writes `picture` into the `width` x `height` pixels at `target` (row pitch in pixels), with
@@ -34,30 +52,51 @@ class PictureScaler {
 
   struct RowSpan {
     int first = 0, count = 0;  // target rows
+    int left = 0, width = 0;   // target columns: all those written in the span's rows
   };
   // As scale, but for a target that still holds the previous call's picture: writes only the
-  // rows whose scan line shows other colours now, and returns them. `everything` redraws all
-  // (after the target was cleared or resized).
+  // pixels whose source dots show other colours now, and returns rectangles that hold every
+  // pixel written (each over a run of consecutive rows). `everything` redraws all (after the
+  // target was cleared or resized).
   const std::vector<RowSpan>& scale_changes(const RowPicture& picture,
                                             const std::array<std::uint32_t, 256>& colours,
                                             std::uint32_t* target, int pitch, int width, int height,
                                             bool everything);
 
  private:
-  void prepare_columns(int source_width, int width);
-  void draw_rows(const RowPicture& picture, const std::array<std::uint32_t, 256>& colours,
-                 std::uint32_t* target, int pitch, int width, int height, bool only_dirty);
+  struct Columns {
+    int first = 0, last = -1;  // inclusive; empty when last < first
+  };
+  void prepare_across(int source_width, int width);
+  void find_changed_rows(const RowPicture& picture, const std::array<std::uint32_t, 256>& colours,
+                         bool everything);
+  void scale_row_across(const std::uint8_t* row, const std::array<std::uint32_t, 256>& colours,
+                        Columns target, std::uint32_t* out);
+  void draw_line(const RowPicture& picture, int y, std::span<const Columns> runs,
+                 std::uint32_t* out);
+  // The target columns line y must redraw, sorted and apart; empty when none.
+  std::span<const Columns> line_runs(const RowPicture& picture, int y, bool everything);
 
-  std::vector<int> columns_;  // how many target columns each source column covers
-  int source_width_ = 0, target_width_ = 0, target_height_ = 0;
-  bool runs_of_one_or_two_ = false;
+  AxisFilter across_, down_;
+  // Across, growing: each target column's first source column and the weight of the next
+  // (0: unblended). And the target columns that use each source column.
+  std::vector<std::uint16_t> across_first_, across_weight_;
+  std::vector<Columns> targets_of_source_;
+  int across_factor_ = 0;  // target / source when that is whole, else 0
+  // Per row: the runs of target columns that changed (sorted, apart), as a range of runs_.
+  std::vector<Columns> runs_;
+  std::vector<std::pair<std::size_t, std::size_t>> row_runs_;
+  std::vector<Columns> united_runs_, uniting_;  // the runs of a line that blends rows
+  std::vector<std::uint8_t> changed_dots_;      // one row's: 1 where a dot changed
+  // Each row of the picture scaled across to the target width, the rows the scan lines blend.
+  std::vector<std::uint32_t> scaled_rows_;
+  std::vector<std::uint32_t> row_colours_buffer_;  // one row's pixel values at source width
+  std::vector<std::uint32_t> column_;              // the lines one target line averages
   // What the target holds: the rows, the row of each line, the colours.
   std::vector<std::uint8_t> previous_rows_;
   std::vector<std::uint16_t> previous_line_row_;
   std::array<std::uint32_t, 256> previous_colours_{};
-  std::vector<char> row_dirty_, line_dirty_;
-  // The colours each row of previous_rows_ uses, 256 bits per row.
-  std::vector<std::array<std::uint64_t, 4>> row_colours_;
+  std::vector<char> row_changed_, row_rewritten_;
   std::vector<RowSpan> spans_;
 };
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/screenshot.hpp"
 #include "host/terminal_screen.hpp"
 #include "host/window/display_frame.hpp"
 #include "host/window/display_session.hpp"
@@ -132,6 +133,11 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
   bool font_fatal = false;
   const std::optional<render::TextFont> font = load_font(options, font_fatal);
   if (font_fatal) return 2;
+  if (const std::string fault = screenshot_directory_fault(options.screenshot_dir);
+      !fault.empty()) {
+    std::fprintf(stderr, "vgaintro: %s\n", fault.c_str());
+    return 2;
+  }
   const bool ansi_end = resolve_ansi(options.end_screen);
   const bool raw_output = resolve_raw(options.end_screen);
 
@@ -157,9 +163,9 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
   const WindowSize size = initial_window_size(scale, options.aspect);
   const std::string title =
       options.image_name.empty() ? "vgaintro" : "vgaintro - " + options.image_name;
-  std::unique_ptr<SDL_Window, SdlDeleter> window(SDL_CreateWindow(
-      title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-      SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
+  std::unique_ptr<SDL_Window, SdlDeleter> window(
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                       size.height, SDL_WINDOW_RESIZABLE));
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer;
   bool drawable = false;
   if (window) renderer = create_renderer(window.get(), drawable);
@@ -184,7 +190,10 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
     emulation_done.store(true);
   });
 
-  WindowScreen screen(window.get(), renderer.get(), options.aspect, font);
+  WindowScreen screen(window.get(), renderer.get(), options.aspect, font, options.screenshot_dir);
+  // Full screen once the window exists, so that it goes the same way as F11 (by hand where no
+  // window manager does it).
+  if (options.fullscreen) screen.toggle_fullscreen();
   bool quit = false;
   bool closing = false;
   bool redraw = false;
@@ -219,18 +228,34 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
     return static_cast<int>(std::clamp<std::int64_t>(ms.count(), 1, 1000));
   };
 
-  // Milliseconds until a new frame may be in the hand-off: the emulation thread publishes it
-  // right after its retrace is due, so look a millisecond later.
-  const auto next_frame_ms = [&] {
+  // When a new frame may be in the hand-off: the emulation thread publishes it right after its
+  // retrace is due, so look a millisecond later; and a millisecond from now when that is past
+  // (the frame is late).
+  const auto next_frame_time = [&] {
+    const auto now = std::chrono::steady_clock::now();
     const auto due = host.next_retrace_due() + std::chrono::milliseconds(1);
-    const auto ms =
-        std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
-    return static_cast<int>(std::clamp<std::int64_t>(ms.count(), 1, 15));
+    return due > now ? due : now + std::chrono::milliseconds(1);
+  };
+
+  // The events already pumped in, one at a time (SDL_PollEvent would pump the connection
+  // again for each).
+  const auto next_event = [](SDL_Event& event) {
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
   };
 
   while (!quit) {
     SDL_Event event;
-    bool got = SDL_WaitEventTimeout(&event, closing ? next_blink_ms() : next_frame_ms()) != 0;
+    bool got = false;
+    if (closing) {
+      got = SDL_WaitEventTimeout(&event, next_blink_ms()) != 0;
+    } else {
+      // While the intro plays the window has work once a frame: it sleeps until the next one
+      // and then takes the events that came meanwhile. Waiting for events instead would pump
+      // the X connection several times a frame, which costs more than drawing the frame.
+      std::this_thread::sleep_until(next_frame_time());
+      SDL_PumpEvents();
+      got = next_event(event);
+    }
     while (got) {
       switch (event.type) {
         case SDL_QUIT:
@@ -268,7 +293,7 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
         default:
           break;
       }
-      got = SDL_PollEvent(&event) != 0;
+      got = next_event(event);
     }
     if (quit) break;
     // A run that stopped without a closing screen (an error already reported) ends the window.

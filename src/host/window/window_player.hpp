@@ -18,14 +18,15 @@ struct WindowOptions {
   Aspect aspect = Aspect::four_by_three;
   std::optional<int> scale;  // initial window size as a multiple of 320x200 (4:3: 320x240)
   bool fullscreen = false;
-  std::optional<std::filesystem::path> font;  // PSF font for the text screen
+  std::optional<std::filesystem::path> font;   // PSF font for the text screen
+  std::filesystem::path screenshot_dir = ".";  // where F12 writes
   EndScreen end_screen = EndScreen::automatic;
   std::string image_name;      // for messages
   std::string image_argument;  // IMAGE as given on the command line; empty for the built-in demo
 };
 
 // Plays the presentation in a window; returns the process exit status (the presentation's own
-// exit code, 1 when no display can be opened).
+// exit code, 1 when no display can be opened, 2 for an unusable font or screenshot directory).
 int play_in_window(image::IntroImage image, const WindowOptions& options);
 
 }  // namespace vgaintro::host::window

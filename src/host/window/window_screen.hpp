@@ -7,15 +7,12 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host/screenshot.hpp"
 #include "host/window/display_frame.hpp"
 #include "host/window/picture_layout.hpp"
 #include "host/window/picture_scaler.hpp"
@@ -37,6 +34,9 @@ struct SdlDeleter {
 // false when the window cannot be drawn at all.
 std::unique_ptr<SDL_Renderer, SdlDeleter> create_renderer(SDL_Window* window, bool& ok);
 
+// True when the surface's pixels are 32 bits of four 8-bit channels, as the scaler blends.
+bool is_blendable_surface(const SDL_Surface* surface);
+
 // File name stem of a screenshot taken now at the given retrace.
 std::string screenshot_stem(std::uint64_t retrace);
 
@@ -50,8 +50,12 @@ constexpr std::array<std::uint16_t, render::kTextModeHeight> kTextLineRows = [] 
 class WindowScreen {
  public:
   WindowScreen(SDL_Window* window, SDL_Renderer* renderer, Aspect aspect,
-               const std::optional<render::TextFont>& font)
-      : window_(window), renderer_(renderer), aspect_(aspect), font_(font) {}
+               const std::optional<render::TextFont>& font, std::filesystem::path screenshot_dir)
+      : window_(window),
+        renderer_(renderer),
+        aspect_(aspect),
+        font_(font),
+        screenshot_dir_(std::move(screenshot_dir)) {}
 
   // Takes a new frame, which stays in place until the next; true when what the window shows
   // changes. Graphics frames always do: the emulation thread hands over only frames that do.
@@ -79,7 +83,7 @@ class WindowScreen {
       colours_[static_cast<std::size_t>(i)] = render::Rgb{c(0), c(1), c(2)};
     }
     have_picture_ = true;
-    uploaded_ = false;
+    uploaded_to_ = nullptr;
     return true;
   }
 
@@ -94,33 +98,12 @@ class WindowScreen {
     }
   }
 
-  void toggle_fullscreen() {
-    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    whole_window_ = true;
-  }
+  // Full screen through the window manager where it handles it; without one (a bare X server)
+  // or with one that does not, by hand: a borderless window the size of the display.
+  void toggle_fullscreen();
 
-  void screenshot(const DisplayFrame& frame, render::BlinkPhase phase) const {
-    ScreenshotSource source{{}, {}, frame.dac};
-    if (frame.mode == kGraphicsMode) {
-      const auto raw = frame.raw_frame();
-      source.raw = render::IndexedScreen{320, 200, {raw.begin(), raw.end()}};
-      source.shown = scan_lines_of(frame.mode13_picture());
-    } else {
-      const render::TextFont blank{};
-      source.raw = render::compose_text_mode(frame.text, font_ ? *font_ : blank, phase);
-      source.shown = source.raw;
-    }
-    try {
-      std::error_code ec;
-      const auto dir = std::filesystem::current_path(ec);
-      const auto files = write_screenshot(ec ? "." : dir, screenshot_stem(frame.retrace), source);
-      std::fprintf(stderr, "vgaintro: screenshot written to %s and %s\n",
-                   files.indexed.string().c_str(), files.scaled.string().c_str());
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "vgaintro: screenshot not written: %s\n", e.what());
-    }
-  }
+  // Writes the screenshot files of `frame` into the screenshot directory and says where.
+  void screenshot(const DisplayFrame& frame, render::BlinkPhase phase) const;
 
  private:
   void compose_text(const render::TextScreen& text, render::BlinkPhase phase) {
@@ -140,87 +123,38 @@ class WindowScreen {
     return mode_ == kGraphicsMode ? kMode13Picture : kTextPicture;
   }
 
-  void present_with_renderer() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (have_picture_ && (uploaded_ || upload())) {
-      int w = 0, h = 0;
-      SDL_GetRendererOutputSize(renderer_, &w, &h);
-      const PictureRect r = picture_rect(w, h, picture_size(), aspect_);
-      const SDL_Rect dst{r.x, r.y, r.width, r.height};
-      SDL_RenderCopy(renderer_, mode_ == kGraphicsMode ? mode13_.get() : text_.get(), nullptr,
-                     &dst);
-    }
-    SDL_RenderPresent(renderer_);
-  }
+  // What the window shows, in pixels: SDL's size, or less where the X server says the window
+  // is smaller. Asked again only after a window event, since the server announces every
+  // change of the window's size with one.
+  WindowSize output_size(int sdl_width, int sdl_height);
 
-  bool upload() {
-    const RowPicture& p = picture();
-    auto& slot = mode_ == kGraphicsMode ? mode13_ : text_;
-    if (!slot) {
-      slot.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   p.width, p.height));
-      if (!slot) return false;
-    }
-    std::array<std::uint32_t, 256> argb{};
-    for (std::size_t i = 0; i < 256; ++i) {
-      argb[i] = 0xFF000000u | static_cast<std::uint32_t>(colours_[i].r) << 16 |
-                static_cast<std::uint32_t>(colours_[i].g) << 8 | colours_[i].b;
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(slot.get(), nullptr, &pixels, &pitch) != 0) return false;
-    scaler_.scale(p, argb, static_cast<std::uint32_t*>(pixels), pitch / 4, p.width, p.height);
-    SDL_UnlockTexture(slot.get());
-    uploaded_ = true;
-    return true;
-  }
-
-  // Only the picture's rectangle is drawn and sent to the server, the letterbox once.
-  void present_into_surface() {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
-    if (surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_) {
-      surface_ = surface;
-      surface_w_ = surface->w;
-      surface_h_ = surface->h;
-      whole_window_ = true;
-    }
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    if (whole_window_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    const PictureRect r = picture_rect(surface->w, surface->h, picture_size(), aspect_);
-    if (have_picture_ && r.width > 0 && r.height > 0) {
-      std::array<std::uint32_t, 256> mapped{};
-      for (std::size_t i = 0; i < 256; ++i) {
-        mapped[i] = SDL_MapRGB(surface->format, colours_[i].r, colours_[i].g, colours_[i].b);
-      }
-      const int pitch = surface->pitch / 4;
-      auto* origin = static_cast<std::uint32_t*>(surface->pixels) +
-                     static_cast<std::ptrdiff_t>(r.y) * pitch + r.x;
-      const auto& spans = scaler_.scale_changes(picture(), mapped, origin, pitch, r.width, r.height,
-                                                whole_window_ || mode_ != drawn_mode_);
-      drawn_mode_ = mode_;
-      rects_.clear();
-      for (const auto& span : spans)
-        rects_.push_back(SDL_Rect{r.x, r.y + span.first, r.width, span.count});
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (whole_window_) {
-      SDL_UpdateWindowSurface(window_);
-    } else if (!rects_.empty()) {
-      SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
-    }
-    whole_window_ = false;
-  }
+  void present_with_renderer();
+  void present_into_surface();
+  std::array<std::uint32_t, 256> argb_colours() const;
+  SDL_Texture* streaming_texture(std::unique_ptr<SDL_Texture, SdlDeleter>& slot, int width,
+                                 int height);
+  void draw_enlarged(const PictureRect& r);
+  void draw_fitted(const PictureRect& r);
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   Aspect aspect_;
   const std::optional<render::TextFont>& font_;
-  std::unique_ptr<SDL_Texture, SdlDeleter> mode13_, text_;
+  std::filesystem::path screenshot_dir_;
+  // Renderer: the picture at its own size, that picture enlarged by whole factors on the card
+  // (drawn to the window with linear filtering), and the picture at the window's size when it
+  // is smaller than the picture (averaged by the scaler).
+  std::unique_ptr<SDL_Texture, SdlDeleter> source_, enlarged_, fitted_;
+  PictureRect fitted_rect_{};
+  bool enlarging_unavailable_ = false;
+  // Full screen by hand: where the window was before.
+  bool fullscreen_by_hand_ = false;
+  SDL_Rect windowed_{};
+  std::optional<WindowSize> x11_size_;
+  bool x11_size_known_ = false;
   PictureScaler scaler_;
   bool have_picture_ = false;
-  bool uploaded_ = false;
+  SDL_Texture* uploaded_to_ = nullptr;  // the texture that holds the current picture
   bool whole_window_ = true;
   SDL_Surface* surface_ = nullptr;
   std::uint8_t drawn_mode_ = 0;
