@@ -24,6 +24,8 @@ run_target() {
   local corpus="$build/fuzz-corpus/$target" findings="$build/fuzz-findings/$target"
   local extra=() dict=() max_len=4096
   mkdir -p "$corpus" "$findings"
+  # Seeds kept in the tree, where a target has any (the image target's come from the build).
+  [ -d "$here/seeds/$target" ] && extra+=("$here/seeds/$target")
   case $target in
     fuzz_image) max_len=200000; extra+=("$build/fuzz-seeds/fuzz_image") ;;
     fuzz_psf_font) max_len=65536 ;;
@@ -32,7 +34,7 @@ run_target() {
   esac
   if "$build/fuzz/$target" "${dict[@]}" -max_total_time="$seconds" -max_len="$max_len" -timeout=25 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \
-      "$corpus" "$here/seeds/$target" "${extra[@]}" >"$build/fuzz-logs/$target.log" 2>&1; then
+      "$corpus" "${extra[@]}" >"$build/fuzz-logs/$target.log" 2>&1; then
     echo "$target: no finding ($(grep -E '^#[0-9]+.*(DONE|pulse)' "$build/fuzz-logs/$target.log" | tail -n 1))"
   else
     echo "$target: FINDING, see $build/fuzz-logs/$target.log and $findings/" >&2
