@@ -1,16 +1,15 @@
 #!/bin/sh
-# Processor time of two window player binaries under Xvfb at the default size, measured in one
-# run: ROUNDS alternating runs of bench/window_pacing.sh each, then the median of each side.
+# Processor time of window player binaries under Xvfb at the default size, measured in one run:
+# ROUNDS rounds of bench/window_pacing.sh, each binary once per round in turn, then the median
+# of each.
 #
-#   bench/window_cpu_compare.sh BASELINE_BINARY [BINARY]   (BINARY: default build/vgaintro)
+#   bench/window_cpu_compare.sh BINARY...   (default: build/vgaintro alone)
 #
 # Environment: ROUNDS (5), CPU_SECONDS (10), as bench/window_pacing.sh.
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-[ $# -ge 1 ] || { echo "usage: $0 BASELINE_BINARY [BINARY]" >&2; exit 2; }
-baseline=$1
-candidate=${2:-$here/build/vgaintro}
+[ $# -ge 1 ] || set -- "$here/build/vgaintro"
 rounds=${ROUNDS:-5}
 cpu_seconds=${CPU_SECONDS:-10}
 work=$(mktemp -d)
@@ -21,14 +20,20 @@ cpu_of() {
     sh "$here/bench/window_pacing.sh" | awk '/cpu:/ { sub("%", "", $2); print $2 }'
 }
 
-i=0
-while [ "$i" -lt "$rounds" ]; do
-  cpu_of "$baseline" >>"$work/baseline"
-  cpu_of "$candidate" >>"$work/candidate"
-  i=$((i + 1))
+round=0
+while [ "$round" -lt "$rounds" ]; do
+  i=0
+  for binary in "$@"; do
+    cpu_of "$binary" >>"$work/$i"
+    i=$((i + 1))
+  done
+  round=$((round + 1))
 done
 
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 echo "window player, % of one core over ${cpu_seconds} s at 640x480 under Xvfb, $rounds rounds"
-echo "  baseline  ($baseline): $(tr '\n' ' ' <"$work/baseline")-> median $(median "$work/baseline")"
-echo "  candidate ($candidate): $(tr '\n' ' ' <"$work/candidate")-> median $(median "$work/candidate")"
+i=0
+for binary in "$@"; do
+  echo "  $binary: $(tr '\n' ' ' <"$work/$i")-> median $(median "$work/$i")"
+  i=$((i + 1))
+done

@@ -9,6 +9,7 @@
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
 #include "app/image_argument.hpp"
+#include "app/key_list_option.hpp"
 #include "app/project_watch.hpp"
 #include "host/headless_runner.hpp"
 #include "host/key_script.hpp"
@@ -162,18 +163,7 @@ void add_play_command(CommandLine& line) {
   const Option headless = add_flag(play, "--headless", args->headless,
                                    "run on emulated time alone, as fast as possible, no window");
   const std::string retraces = io::range_text(0, host::kRetraceNumberLimit);
-  add_checked_option(play, "--keys", "LIST",
-                     "headless: KEY@N,... delivers KEY during the wait of retrace N (N in " +
-                         retraces + "); KEY is " + host::key_names() + "; '' for none",
-                     [args](const std::string& value) -> std::string {
-                       try {
-                         args->keys = host::parse_key_script(value);
-                       } catch (const host::KeyScriptError& e) {
-                         return e.what();
-                       }
-                       return {};
-                     })
-      .needs(headless);
+  add_key_list_option(play, args->keys, "headless").needs(headless);
   add_number_option(play, "--max-retraces", args->max_retraces, 0, host::kRetraceNumberLimit,
                     "headless: give the run up at retrace N, with exit status 3")
       .needs(headless);

@@ -15,6 +15,7 @@
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
 #include "app/image_argument.hpp"
+#include "app/key_list_option.hpp"
 #include "host/key_script.hpp"
 #include "host/recorder.hpp"
 #include "io/decimal_number.hpp"
@@ -47,6 +48,7 @@ struct RecordArguments {
   std::string chroma;
   std::string codec;
   std::optional<std::uint64_t> max_retraces;
+  std::string engine = "native";
 };
 
 // Seconds as typed: decimal digits with an optional fraction of up to three digits, in
@@ -107,6 +109,7 @@ int record(const RecordArguments& args) {
         "-o OUT is missing; say where the recording goes, e.g. 'vgaintro record -o demo.mp4'");
   }
   host::RecordOptions options;
+  options.engine = args.engine == "x86" ? host::Engine::x86 : host::Engine::native;
   options.keys = args.keys;
   const std::optional<std::uint64_t> ending = first_ending_key(options.keys);
   const std::uint64_t end_frame = ending.value_or(frames_in(args.length_seconds));
@@ -203,18 +206,7 @@ void add_record_command(CommandLine& line) {
   add_text_option(cmd, "-o,--output", "OUT", args->output,
                   "the recording: FILE.mp4, .mkv, .webm, .gif, .apng (or .png), or DIR/ for one "
                   "PNG per retrace; written whole or not at all");
-  add_checked_option(cmd, "--keys", "LIST",
-                     "key script as for play --headless: KEY@N,... (N in " +
-                         io::range_text(0, host::kRetraceNumberLimit) + "); KEY is " +
-                         host::key_names(),
-                     [args](const std::string& value) -> std::string {
-                       try {
-                         args->keys = host::parse_key_script(value);
-                       } catch (const host::KeyScriptError& e) {
-                         return e.what();
-                       }
-                       return {};
-                     });
+  add_key_list_option(cmd, args->keys, "key script as for play --headless");
   add_checked_option(cmd, "--length", "SECONDS",
                      "emulated seconds before Esc is pressed, unless --keys ends the intro "
                      "(0..86400, default 20)",
@@ -232,6 +224,9 @@ void add_record_command(CommandLine& line) {
   add_number_option(cmd, "--scale", args->scale, 1, kLargestScale,
                     "frame size as N times 320x240 (4:3) or 320x200 (square)")
       .excludes(size);
+  add_choice_option(cmd, "--engine", args->engine, {"native", "x86"},
+                    "native: the presentation built into vgaintro (default); x86: the image's "
+                    "own code on an emulated CPU, frame for frame the same");
   add_choice_option(cmd, "--aspect", args->aspect, {"4:3", "square"},
                     "4:3 as a monitor showed it (default for video and PNG frames) or square "
                     "pixels (default for GIF and APNG)");

@@ -19,8 +19,8 @@ struct HeadlessOptions {
   Engine engine = Engine::native;
   std::vector<KeyEvent> keys;
   std::optional<std::uint64_t> max_retraces;
-  std::optional<std::filesystem::path> trace;  // "-": standard output, instead of the
-                                               // presentation's own bytes
+  // "-": the trace goes to standard output, and the presentation's own bytes do not.
+  std::optional<std::filesystem::path> trace;
   std::optional<std::uint64_t> snapshot_at;
   bool snapshot_at_end = false;  // a snapshot when the run ends, into snapshot_dir
   std::optional<std::filesystem::path> snapshot_dir;

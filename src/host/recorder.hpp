@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "host/key_script.hpp"
+#include "host/presentation.hpp"
 #include "image/intro_image.hpp"
 #include "record/frame_sink.hpp"
 
 namespace vgaintro::host {
 
 struct RecordOptions {
+  Engine engine = Engine::native;
   std::vector<KeyEvent> keys;
   std::uint64_t closing_frames = 0;  // how long the closing screen is held
   std::optional<std::uint64_t> max_retraces;

@@ -60,8 +60,9 @@ void GuestMemory::write_rom_stubs() {
     rom_[i + 1] = vector;
     rom_[i + 2] = kIret;
   };
-  for (int n = 0; n < 256; ++n)
+  for (int n = 0; n < 256; ++n) {
     put(service_stub(static_cast<std::uint8_t>(n)), static_cast<std::uint8_t>(n));
+  }
   put(pc::kBiosKeyboardHandler, pc::kKeyboardVector);
 }
 
@@ -71,10 +72,10 @@ void GuestMemory::write_program_segment_prefix() {
     return pc::FarPtr{psp.segment, static_cast<std::uint16_t>(offset)};
   };
   for (std::uint16_t i = 0; i < 0x100; ++i) pc_.write8(at(i), 0);
-  pc_.write8(at(0x00), 0xCD);  // INT 20h: a RET to offset 0 terminates
+  pc_.write8(at(0x00), kInt);  // INT 20h, the old way to terminate
   pc_.write8(at(0x01), 0x20);
   pc_.write16(at(0x02), kMemoryTopSegment);
-  pc_.write8(at(0x50), 0xCD);  // INT 21h, RETF: the far-call entry into DOS
+  pc_.write8(at(0x50), kInt);  // INT 21h, RETF: the far-call entry into DOS
   pc_.write8(at(0x51), 0x21);
   pc_.write8(at(0x52), 0xCB);
   pc_.write8(at(0x81), 0x0D);  // an empty command tail (length byte 0 at 80h)

@@ -360,7 +360,8 @@ void X86Engine::run() {
     const std::uint64_t begin = code_address();
     const uc_err err = uc_emu_start(cpu_, begin, until_, 0, 0);
     if (failure_) std::rethrow_exception(failure_);
-    if (err == UC_ERR_INSN_INVALID) fail("has an instruction the 80386 does not know");
+    if (err == UC_ERR_INSN_INVALID)
+      fail("has an instruction the processor does not know (invalid opcode)");
     if (err == UC_ERR_READ_UNMAPPED || err == UC_ERR_WRITE_UNMAPPED ||
         err == UC_ERR_FETCH_UNMAPPED) {
       fail("reached address " + hex(static_cast<std::uint32_t>(unmapped_address_), 8) +

@@ -1,16 +1,15 @@
 // The headless trace as a stream: written in blocks yet whole, to standard output with "-",
 // and a write error that ends the run at once, naming the file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "demo/demo_intro.hpp"
 #include "host/trace_writer.hpp"
 #include "shell_commands.hpp"
+#include "temp_dir.hpp"
 
 namespace vgaintro::host {
 namespace {
@@ -21,18 +20,11 @@ using testing::CommandResult;
 
 class TraceStream : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vgaintro-trace-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   CommandResult vgaintro(const std::string& args) {
     return testing::run_command(std::string(VGAINTRO_BINARY) + " " + args, dir_);
   }
-  fs::path dir_;
+  testing::TempDir scratch_;
+  const fs::path& dir_ = scratch_.path();
 };
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -33,6 +33,7 @@
 #include "image/executable_form.hpp"
 #include "image/fields.hpp"
 #include "image_builder.hpp"
+#include "io/atomic_file.hpp"
 #include "pc/default_palettes.hpp"
 #include "recording_host.hpp"
 #include "render/mode13_scanout.hpp"
@@ -709,6 +710,31 @@ TEST_F(WindowOnXvfb, TheX86EngineTakesRealKeysThroughTheImagesOwnFilter) {
   EXPECT_EQ(player.stdout_bytes(), "bye\r\n");
   press(window, "space");  // closes the closing screen
   EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
+}
+
+// SIGTERM (and SIGINT) end the window as closing it does, in order: status 0 and the pacing
+// log written.
+TEST_F(WindowOnXvfb, SigtermEndsTheWindowInOrderAndThePacingLogIsWritten) {
+  const fs::path log = dir_ / "pacing.log";
+  setenv("VGAINTRO_PACING_LOG", log.c_str(), 1);
+  // The player child gets the handlers vgaintro's main() installs.
+  constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  struct sigaction before[4];
+  for (int i = 0; i < 4; ++i) sigaction(kSignals[i], nullptr, &before[i]);
+  io::remove_temporaries_on_signals();
+  const auto image = still_picture_image();
+  WindowOptions options;
+  options.end_screen = EndScreen::none;
+  Player player(image, options, Player::Output::pipe, display(), dir_);
+  for (int i = 0; i < 4; ++i) sigaction(kSignals[i], &before[i], nullptr);
+  unsetenv("VGAINTRO_PACING_LOG");
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  kill(player.pid(), SIGTERM);
+  EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
+  const std::string text = testing::file_contents(log);
+  EXPECT_EQ(text.rfind("# retrace deadline_ns woke_ns", 0), 0u) << text.substr(0, 200);
+  EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 2) << "no retraces logged";
 }
 
 TEST_F(WindowOnXvfb, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {

@@ -2,6 +2,7 @@
 // image's own code behind it, and its faults as run-time failures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "guest_programs.hpp"
@@ -47,6 +48,22 @@ TEST(EngineOption, StuckCodeIsARunTimeFailure) {
   const auto run = run_vgaintro({"play", raw_image(dir, "stuck"), "--headless", "--engine", "x86"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind("vgaintro: the image's x86 code ran", 0), 0u) << run.err;
+}
+
+TEST(EngineOption, RecordingsOfBothEnginesAreTheSameFrames) {
+  const TempDir dir;
+  for (const char* engine : {"native", "x86"}) {
+    const auto run = run_vgaintro({"record", "-o", (dir / engine).string() + "/", "--engine",
+                                   engine, "--length", "0.3", "--end-seconds", "0.1"});
+    ASSERT_EQ(run.status, 0) << engine << ": " << run.err;
+  }
+  std::size_t frames = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "native")) {
+    const auto name = entry.path().filename();
+    EXPECT_EQ(file_contents(entry.path()), file_contents(dir / "x86" / name)) << name;
+    ++frames;
+  }
+  EXPECT_GT(frames, 20u);
 }
 
 TEST(EngineOption, UnknownEngineIsBadUsage) {

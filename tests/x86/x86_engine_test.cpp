@@ -132,6 +132,14 @@ TEST(X86Engine, GuestHandlerTakesEveryByteOfARetraceBeforeTheWaitReturns) {
   EXPECT_EQ(m.pc.keyboard_controller().acknowledgements(), 4u);
 }
 
+TEST(X86Engine, AKeyAtAnEdgeWithInterruptsOffWaitsUntilTheyAreOn) {
+  GuestMachine m("interrupts_off_at_the_edge");
+  m.host.keys = {{2, {0x1E}}};
+  ASSERT_EQ(m.run(), Outcome::ended) << m.fault;
+  const std::uint8_t counts[] = {0, 0, 0, 0, 1, 1};  // after the waits of retraces 0..5
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(m.byte_at(kResults + 2 + i), counts[i]) << i;
+}
+
 TEST(X86Engine, UnknownInterruptsReturnAtOnceAndAreReportedOnce) {
   GuestMachine m("unknown_interrupts");
   ASSERT_EQ(m.run(), Outcome::ended) << m.fault;
@@ -163,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, GuestFaults,
                                            FaultCase{"halts", "halts"},
                                            FaultCase{"outside_memory",
                                                      "outside the emulated PC's memory"},
-                                           FaultCase{"divide_error", "exception 0"}),
+                                           FaultCase{"divide_error", "exception 0"},
+                                           FaultCase{"invalid_opcode", "invalid opcode"}),
                          [](const auto& info) { return std::string(info.param.program); });
 
 TEST(X86Engine, StuckCodeStopsAtItsBudgetAfterTheWaitsItMade) {

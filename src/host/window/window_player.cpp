@@ -1,11 +1,14 @@
 #include "host/window/window_player.hpp"
 
 #include <SDL.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -70,6 +73,36 @@ std::optional<render::TextFont> load_font(const WindowOptions& options, bool& fa
     return std::nullopt;
   }
 }
+
+// SIGINT and SIGTERM end the window as closing it does: the loop sees the request within a frame
+// and the run ends in order (the pacing log written, the window closed). vgaintro's own handlers,
+// which remove unfinished files and end the process at once, are back in place afterwards.
+volatile std::sig_atomic_t g_stop_requested = 0;
+
+extern "C" void request_stop(int) { g_stop_requested = 1; }
+
+class StopOnSignals {
+ public:
+  StopOnSignals() {
+    g_stop_requested = 0;
+    struct sigaction action {};
+    action.sa_handler = request_stop;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      sigaction(kSignals[i], &action, &previous_[i]);
+    }
+  }
+  ~StopOnSignals() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+      sigaction(kSignals[i], &previous_[i], nullptr);
+  }
+  StopOnSignals(const StopOnSignals&) = delete;
+  StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+ private:
+  static constexpr std::array<int, 2> kSignals{SIGINT, SIGTERM};
+  std::array<struct sigaction, 2> previous_{};
+};
 
 // Whole or not at all, like every file vgaintro writes; a failure names the file and why.
 void write_pacing_log(const char* path, const std::vector<PacingSample>& log) {
@@ -190,6 +223,7 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
     emulation_done.store(true);
   });
 
+  const StopOnSignals stop_on_signals;
   WindowScreen screen(window.get(), renderer.get(), options.aspect, font, options.screenshot_dir);
   // Full screen once the window exists, so that it goes the same way as F11 (by hand where no
   // window manager does it).
@@ -295,7 +329,7 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
       }
       got = next_event(event);
     }
-    if (quit) break;
+    if (quit || g_stop_requested != 0) break;
     // A run that stopped without a closing screen (an error already reported) ends the window.
     if (emulation_done.load() && !host.finished()) break;
     if (exchange.take()) {
