@@ -23,15 +23,16 @@ struct BuildArguments {
 
 int run_build(const BuildArguments& args) {
   if (!args.project || !args.output) {
-    std::fputs("vgaintro: build: give the project and -o FILE, e.g. 'vgaintro build myintro -o "
-               "intro.exe'\n",
-               stderr);
+    std::fputs(
+        "vgaintro: build: give the project and -o FILE, e.g. 'vgaintro build myintro -o "
+        "intro.exe'\n",
+        stderr);
     return kExitBadInput;
   }
   authoring::BuiltProject built;
   try {
-    built = authoring::build_project(*args.project,
-                                     {.allow_out_of_limits = args.allow_out_of_limits});
+    built =
+        authoring::build_project(*args.project, {.allow_out_of_limits = args.allow_out_of_limits});
   } catch (const authoring::BuildError& e) {
     std::fprintf(stderr, "vgaintro: %s\n", e.what());
     return kExitBadInput;

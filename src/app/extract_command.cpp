@@ -23,9 +23,10 @@ struct ExtractArguments {
 
 int run_extract(const ExtractArguments& args) {
   if (!args.image || !args.output) {
-    std::fputs("vgaintro: extract: give the image and -o DIR, e.g. 'vgaintro extract intro.exe "
-               "-o myintro'\n",
-               stderr);
+    std::fputs(
+        "vgaintro: extract: give the image and -o DIR, e.g. 'vgaintro extract intro.exe "
+        "-o myintro'\n",
+        stderr);
     return kExitBadInput;
   }
   image::IntroImage image;
@@ -63,15 +64,17 @@ int run_extract(const ExtractArguments& args) {
 void add_extract_command(CommandLine& line) {
   auto args = std::make_shared<ExtractArguments>();
   Command extract = line.add_command(
-      "extract", "Take an intro image apart into a project folder that builds back to the same "
-                 "bytes.",
+      "extract",
+      "Take an intro image apart into a project folder that builds back to the same "
+      "bytes.",
       [args] { return run_extract(*args); });
   add_argument(extract, "IMAGE", args->image, "intro image: an executable or a raw image");
   add_text_option(extract, "-o,--output", "DIR", args->output,
                   "the project folder to write (created when missing)");
-  extract.add_example("vgaintro extract intro.exe -o myintro && vgaintro build myintro -o "
-                      "again.exe",
-                      "again.exe holds the same bytes as intro.exe");
+  extract.add_example(
+      "vgaintro extract intro.exe -o myintro && vgaintro build myintro -o "
+      "again.exe",
+      "again.exe holds the same bytes as intro.exe");
 }
 
 }  // namespace vgaintro::app

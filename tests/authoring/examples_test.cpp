@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <set>
 
-#include "authoring/project_builder.hpp"
 #include "authoring/picture_input.hpp"
+#include "authoring/project_builder.hpp"
 #include "authoring/project_extractor.hpp"
 #include "image/fields.hpp"
 #include "image/named_values.hpp"
