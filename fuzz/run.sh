@@ -9,7 +9,7 @@ build=$1
 seconds=$2
 jobs=${3:-1}
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(fuzz_image fuzz_demo_patch fuzz_key_script fuzz_psf_font fuzz_options)
+targets=(fuzz_image fuzz_demo_patch fuzz_key_script fuzz_psf_font fuzz_options fuzz_project_text)
 
 mkdir -p "$build/fuzz-logs" "$build/fuzz-seeds/fuzz_image"
 # Image seeds: the demo in both accepted forms, behind a key plan (one key: Esc at retrace 250;

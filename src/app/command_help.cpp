@@ -69,8 +69,9 @@ std::string option_entry(const std::string& label, const std::string& help) {
 }  // namespace
 
 std::string CommandLine::usage() const {
-  return "usage: " + program_ + " COMMAND [OPTIONS]   (COMMAND: " + command_names() + ")\n       " +
-         program_ + " --help | --version\n";
+  // The command names on a line of their own: with every command they pass 80 columns.
+  return "usage: " + program_ + " COMMAND [OPTIONS]\n       " + program_ +
+         " --help | --version\n       (COMMAND: " + command_names() + ")\n";
 }
 
 std::string CommandLine::help(const CommandSpec* command) const {

@@ -9,6 +9,8 @@
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
 #include "app/image_argument.hpp"
+#include "app/key_list_option.hpp"
+#include "app/project_watch.hpp"
 #include "host/headless_runner.hpp"
 #include "host/key_script.hpp"
 #include "host/snapshot.hpp"
@@ -39,6 +41,7 @@ struct PlayArguments {
   std::string end_screen = "auto";
   std::string engine = "native";
   std::optional<std::string> screenshot_dir;
+  bool watch = false;
 };
 
 host::Engine engine_of(const PlayArguments& args) {
@@ -121,6 +124,23 @@ int play_in_window(const PlayArguments& args) {
 }
 #endif
 
+// The window options as given, for the player process that --watch restarts.
+int play_watching_project(const PlayArguments& args) {
+  if (!args.image || !is_project_argument(*args.image)) {
+    std::fputs(
+        "vgaintro: play: --watch plays a project folder; give DIR, e.g. 'vgaintro play "
+        "myintro --watch'\n",
+        stderr);
+    return kExitBadInput;
+  }
+  std::vector<std::string> window = {"--aspect",      args.aspect, "--end-screen",
+                                     args.end_screen, "--engine",  args.engine};
+  if (args.scale) window.insert(window.end(), {"--scale", std::to_string(*args.scale)});
+  if (args.fullscreen) window.push_back("--fullscreen");
+  if (args.font) window.insert(window.end(), {"--font", *args.font});
+  return play_watching(*args.image, window);
+}
+
 }  // namespace
 
 void add_play_command(CommandLine& line) {
@@ -129,9 +149,13 @@ void add_play_command(CommandLine& line) {
       "play",
       "Play an intro image (the built-in demo when none is given): in a window, or headless "
       "and deterministic with --headless.",
-      [args] { return args->headless ? play_headless(*args) : play_in_window(*args); });
+      [args] {
+        if (args->watch) return play_watching_project(*args);
+        return args->headless ? play_headless(*args) : play_in_window(*args);
+      });
   add_argument(play, "IMAGE", args->image,
-               "intro image: an executable (191,358 bytes) or a raw image (191,134 bytes); "
+               "intro image: an executable (191,358 bytes) or a raw image (191,134 bytes), - "
+               "for standard input, or a project folder (built in memory, nothing written); "
                "without it, the built-in demo");
   add_choice_option(play, "--engine", args->engine, {"native", "x86"},
                     "native: the presentation built into vgaintro (default); x86: the image's "
@@ -139,18 +163,7 @@ void add_play_command(CommandLine& line) {
   const Option headless = add_flag(play, "--headless", args->headless,
                                    "run on emulated time alone, as fast as possible, no window");
   const std::string retraces = io::range_text(0, host::kRetraceNumberLimit);
-  add_checked_option(play, "--keys", "LIST",
-                     "headless: KEY@N,... delivers KEY during the wait of retrace N (N in " +
-                         retraces + "); KEY is " + host::key_names() + "; '' for none",
-                     [args](const std::string& value) -> std::string {
-                       try {
-                         args->keys = host::parse_key_script(value);
-                       } catch (const host::KeyScriptError& e) {
-                         return e.what();
-                       }
-                       return {};
-                     })
-      .needs(headless);
+  add_key_list_option(play, args->keys, "headless").needs(headless);
   add_number_option(play, "--max-retraces", args->max_retraces, 0, host::kRetraceNumberLimit,
                     "headless: give the run up at retrace N, with exit status 3")
       .needs(headless);
@@ -197,12 +210,17 @@ void add_play_command(CommandLine& line) {
                     "the DOS output otherwise ('raw' is an older name of dos-output)",
                     {{"raw", "dos-output"}})
       .excludes(headless);
+  add_flag(play, "--watch", args->watch,
+           "window, project folder: rebuild and restart whenever a file of the project changes "
+           "(a failed build is shown and the last good one keeps playing)")
+      .excludes(headless);
   play.add_note(
       "Headless: standard output receives exactly the bytes the presentation prints; all "
       "messages of vgaintro go to standard error. Same image and same keys give "
       "byte-identical output and trace. Retrace numbers, here as everywhere, are decimal digits "
       "only.");
   play.add_example("vgaintro play", "the built-in demo in a window");
+  play.add_example("vgaintro play myintro --watch", "a project, restarted on every save");
   play.add_example("vgaintro play intro.exe --headless --keys esc@300 --max-retraces 5000",
                    "headless: Esc at retrace 300; give up at retrace 5000 if it has not ended");
   play.add_example(

@@ -15,6 +15,7 @@
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
 #include "app/image_argument.hpp"
+#include "app/key_list_option.hpp"
 #include "host/key_script.hpp"
 #include "host/recorder.hpp"
 #include "io/decimal_number.hpp"
@@ -205,18 +206,7 @@ void add_record_command(CommandLine& line) {
   add_text_option(cmd, "-o,--output", "OUT", args->output,
                   "the recording: FILE.mp4, .mkv, .webm, .gif, .apng (or .png), or DIR/ for one "
                   "PNG per retrace; written whole or not at all");
-  add_checked_option(cmd, "--keys", "LIST",
-                     "key script as for play --headless: KEY@N,... (N in " +
-                         io::range_text(0, host::kRetraceNumberLimit) + "); KEY is " +
-                         host::key_names(),
-                     [args](const std::string& value) -> std::string {
-                       try {
-                         args->keys = host::parse_key_script(value);
-                       } catch (const host::KeyScriptError& e) {
-                         return e.what();
-                       }
-                       return {};
-                     });
+  add_key_list_option(cmd, args->keys, "key script as for play --headless");
   add_checked_option(cmd, "--length", "SECONDS",
                      "emulated seconds before Esc is pressed, unless --keys ends the intro "
                      "(0..86400, default 20)",

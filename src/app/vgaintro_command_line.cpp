@@ -17,6 +17,9 @@ CommandLine vgaintro_command_line() {
   add_demo_command(line);
   add_inspect_command(line);
   add_record_command(line);
+  add_build_command(line);
+  add_extract_command(line);
+  add_new_command(line);
   return line;
 }
 

@@ -104,14 +104,9 @@ HeadlessResult run_headless(image::IntroImage image, const HeadlessOptions& opti
   Presentation presentation(options.engine, std::move(image), pc);
 
   HeadlessResult result;
-  try {
-    presentation.run();
-  } catch (const pc::ProgramTerminated& end) {
-    result.ended = true;
-    result.exit_status = end.exit_code;
-  } catch (const pc::RunAbandoned&) {
-    result.exit_status = kExitRetraceBound;
-  }
+  const Presentation::Outcome outcome = presentation.run_to_end();
+  result.ended = outcome.ended;
+  result.exit_status = outcome.ended ? outcome.exit_code : kExitRetraceBound;
   result.retraces = pc.retrace_waits();
   if (trace_file && result.ended) {
     trace_file->end(pc, result.exit_status, result.retraces, host.stdout_bytes());

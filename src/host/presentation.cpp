@@ -52,4 +52,14 @@ Presentation::~Presentation() = default;
 
 void Presentation::run() { runner_->run(); }
 
+Presentation::Outcome Presentation::run_to_end() {
+  try {
+    run();
+  } catch (const pc::ProgramTerminated& end) {
+    return {.ended = true, .exit_code = end.exit_code};
+  } catch (const pc::RunAbandoned&) {
+  }
+  return {};
+}
+
 }  // namespace vgaintro::host

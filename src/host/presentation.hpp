@@ -25,6 +25,15 @@ class Presentation {
   // when the image's x86 code cannot go on.
   void run();
 
+  // How a run that was not stopped by a fault ended: the program exited (with its code), or
+  // the host gave the run up at a retrace wait.
+  struct Outcome {
+    bool ended = false;
+    int exit_code = 0;
+  };
+  // run() with its two ordinary ends as a value; faults still throw std::runtime_error.
+  Outcome run_to_end();
+
   class Runner;
 
  private:

@@ -9,6 +9,7 @@
 
 #include "host/frame_preparer.hpp"
 #include "host/frame_queue.hpp"
+#include "host/headless_runner.hpp"
 #include "host/scripted_keys.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
@@ -187,14 +188,9 @@ RecordResult record_run(image::IntroImage image, const RecordOptions& options,
     RecorderHost host(options, request, queue);
     pc.attach_host(&host);
     Presentation presentation(options.engine, std::move(image), pc);
-    try {
-      presentation.run();
-    } catch (const pc::ProgramTerminated& end) {
-      result.ended = true;
-      result.exit_status = end.exit_code;
-    } catch (const pc::RunAbandoned&) {
-      result.exit_status = 3;
-    }
+    const Presentation::Outcome outcome = presentation.run_to_end();
+    result.ended = outcome.ended;
+    result.exit_status = outcome.ended ? outcome.exit_code : kExitRetraceBound;
     std::uint64_t frames = pc.retrace_waits();
     if (result.ended) {
       // The closing screen stays up as the display shows it, its blinking going on.

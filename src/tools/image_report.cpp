@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "image/fields.hpp"
+#include "image/limits.hpp"
 #include "image/named_values.hpp"
 #include "tools/code_identity.hpp"
 
@@ -31,178 +32,16 @@ std::string effect_name(std::string_view setting, int value) {
   return std::to_string(value) + (name.empty() ? " (no effect)" : " " + std::string(name));
 }
 
-struct TextWalk {
-  std::string decoded;
-  bool reaches_restart = false;
-  int glyphs = 0;
-  std::bitset<256> glyph_codes;  // the codes the pass draws
-  int max_slots = 0;
-  int min_slots = 0;
-  int end_slots = 0;
-  int min_speed = 0;
-  int max_speed = 0;
-  int end_speed = 0;
-  std::vector<std::string> problems;
-  std::vector<MessageItem> items;
-};
-
-// One pass through the text from index 0 as the fetch reads it, operands included.
-TextWalk walk_text(const IntroImage& image) {
-  TextWalk w;
-  const auto text = f::scroll_text.span(image);
-  int speed = f::scroll_speed.get(image);
-  int slots = 0;
-  w.min_speed = w.max_speed = speed;
-  std::size_t i = 0;
-  const auto operand = [&]() -> int { return ++i < kTextSize ? text[i] : -1; };
-  for (; i < kTextSize; ++i) {
-    const std::uint8_t b = text[i];
-    const int at = static_cast<int>(i);
-    const auto item = [&](MessageItem::Kind kind, int code,
-                          std::array<int, 3> operands = {-1, -1, -1}) {
-      w.items.push_back(MessageItem{kind, at, code, operands});
-    };
-    switch (b) {
-      case CMD_RESTART:
-        w.decoded += "{RESTART}";
-        item(MessageItem::Kind::restart, b);
-        w.reaches_restart = true;
-        break;
-      case CMD_FASTER:
-        w.decoded += "{FASTER}";
-        item(MessageItem::Kind::faster, b);
-        ++speed;
-        break;
-      case CMD_SLOWER:
-        w.decoded += "{SLOWER}";
-        item(MessageItem::Kind::slower, b);
-        --speed;
-        break;
-      case CMD_CYCLE_ADD: {
-        const int first = operand(), end = operand(), delay = operand();
-        item(MessageItem::Kind::cycle, b, {first, end, delay});
-        w.decoded += "{CYCLE " + std::to_string(first) + ".." + std::to_string(end) + " delay " +
-                     std::to_string(delay) + "}";
-        if (end <= first)
-          w.problems.push_back("a colour cycle at text index " + std::to_string(i) +
-                               " ends at or below its first colour");
-        ++slots;
-        break;
-      }
-      case CMD_CYCLE_RESTORE:
-      case CMD_CYCLE_DROP:
-        w.decoded += b == CMD_CYCLE_RESTORE ? "{RESTORE}" : "{DROP}";
-        item(b == CMD_CYCLE_RESTORE ? MessageItem::Kind::restore : MessageItem::Kind::drop, b);
-        if (--slots < 0)
-          w.problems.push_back("a restore or drop at text index " + std::to_string(i) +
-                               " finds no active cycle");
-        break;
-      case CMD_PALETTE_COPY: {
-        const int first = operand(), end = operand(), to = operand();
-        item(MessageItem::Kind::copy, b, {first, end, to});
-        w.decoded += "{COPY " + std::to_string(first) + ".." + std::to_string(end) + " to " +
-                     std::to_string(to) + "}";
-        if (end <= first) {
-          w.problems.push_back("a palette copy at text index " + std::to_string(i) +
-                               " has a source that ends at or below its first colour");
-        } else if (to + (end - first) > 256) {
-          w.problems.push_back("a palette copy at text index " + std::to_string(i) +
-                               " runs past colour 255");
-        }
-        break;
-      }
-      default:
-        ++w.glyphs;
-        item(MessageItem::Kind::glyph, b);
-        w.glyph_codes.set(b);
-        w.decoded += (b >= 0x20 && b < 0x7F && b != '{' && b != '}')
-                         ? std::string(1, static_cast<char>(b))
-                         : "{" + std::to_string(b) + "}";
-        break;
-    }
-    w.min_speed = std::min(w.min_speed, speed);
-    w.max_speed = std::max(w.max_speed, speed);
-    w.max_slots = std::max(w.max_slots, slots);
-    w.min_slots = std::min(w.min_slots, slots);
-    if (w.reaches_restart) break;
-  }
-  w.end_slots = slots;
-  w.end_speed = speed;
-  if (!w.reaches_restart) {
-    // A text without its end reads on through zeros; show where the written part stops.
-    while (w.decoded.size() >= 3 && w.decoded.ends_with("{0}"))
-      w.decoded.resize(w.decoded.size() - 3);
-    w.decoded += "{0}... (zeros up to index 4000, no {RESTART})";
-  }
-  return w;
-}
-
 }  // namespace
 
-std::string decode_message(const IntroImage& image) { return walk_text(image).decoded; }
+std::string decode_message(const IntroImage& image) { return image::walk_text(image).decoded; }
 
-std::vector<MessageItem> message_items(const IntroImage& image) { return walk_text(image).items; }
+std::vector<MessageItem> message_items(const IntroImage& image) { return image::walk_text(image).items; }
 
-bool message_reaches_restart(const IntroImage& image) { return walk_text(image).reaches_restart; }
+bool message_reaches_restart(const IntroImage& image) { return image::walk_text(image).reaches_restart; }
 
 std::vector<std::string> limit_problems(const IntroImage& image) {
-  std::vector<std::string> problems;
-  const int height = f::glyph_height.get(image);
-  const int width = f::glyph_width.get(image);
-  const int path = f::path_width.get(image);
-  if (height < 1 || height > 50)
-    problems.push_back("glyph_height " + std::to_string(height) + " is outside 1..50");
-  if (width < 1 || width > 255)
-    problems.push_back("glyph_width " + std::to_string(width) + " is outside 1..255");
-  if (path < 1 || path > 8001)
-    problems.push_back("path_width " + std::to_string(path) + " is outside 1..8001");
-  const long strip = static_cast<long>(path + width) * height;
-  if (strip > 32000)
-    problems.push_back("the strip, (path_width + glyph_width) x glyph_height = " +
-                       std::to_string(strip) + " bytes, is larger than scroll_buffer (32000)");
-  if (f::end_screen_length.get(image) > 4000)
-    problems.push_back("end_screen_length " + std::to_string(f::end_screen_length.get(image)) +
-                       " is above 4000");
-  const int rise = f::rise_step.get(image);
-  if (rise < 1 || 400 % rise != 0)
-    problems.push_back("rise_step " + std::to_string(rise) + " is not a positive divisor of 400");
-  const int drop = f::drop_step.get(image);
-  if (drop < 1 || drop >= 128)
-    problems.push_back("drop_step " + std::to_string(drop) + " is outside 1..127");
-
-  const TextWalk w = walk_text(image);
-  if (!w.reaches_restart)
-    problems.push_back("the message does not reach {RESTART} before index 4000");
-  if (w.glyphs == 0) problems.push_back("a pass through the message draws no glyph");
-  if (w.max_slots > 20)
-    problems.push_back("the message has more than 20 colour cycles active at once");
-  if (w.end_slots != 0)
-    problems.push_back("each pass through the message leaves " + std::to_string(w.end_slots) +
-                       " colour cycles more active than it began with");
-  if (w.min_speed < 0) problems.push_back("the message takes scroll_speed below 0");
-  if (w.end_speed != f::scroll_speed.get(image))
-    problems.push_back("each pass through the message changes scroll_speed by " +
-                       std::to_string(w.end_speed - f::scroll_speed.get(image)));
-  problems.insert(problems.end(), w.problems.begin(), w.problems.end());
-
-  // Glyph rectangles of the codes the text uses must lie inside the sheet.
-  for (int code = 0; code < 256 && height >= 1; ++code) {
-    if (!w.glyph_codes.test(static_cast<std::size_t>(code))) continue;
-    const long end = static_cast<long>(f::glyph_offset.get(image, static_cast<std::size_t>(code))) +
-                     (height - 1) * 320L + width;
-    if (end > 64000) {
-      problems.push_back("the glyph of code " + std::to_string(code) +
-                         " reaches past the font sheet");
-      break;
-    }
-  }
-  for (std::size_t j = 0; j < static_cast<std::size_t>(std::min(path, 8001)); ++j) {
-    if (f::column_offset.get(image, j) >= 64000) {
-      problems.push_back("path point " + std::to_string(j) + " lies outside the visible screen");
-      break;
-    }
-  }
-  return problems;
+  return image::broken_limits(image);
 }
 
 std::string image_report(const IntroImage& image) {
@@ -227,7 +66,7 @@ std::string image_report(const IntroImage& image) {
   line("path_width", std::to_string(f::path_width.get(image)));
   line("end_screen_length", std::to_string(f::end_screen_length.get(image)));
   r += "message:\n  " + decode_message(image) + "\n";
-  const auto problems = limit_problems(image);
+  const auto problems = image::broken_limits(image);
   if (problems.empty()) {
     r += "limits: all kept\n";
   } else {

@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "image/intro_image.hpp"
+#include "image/limits.hpp"
 
 namespace vgaintro::tools {
 
-// One step of a pass through the message: a glyph or a command with its operands.
-struct MessageItem {
-  enum class Kind { glyph, faster, slower, cycle, restore, drop, copy, restart };
-  Kind kind;
-  int index;  // where in scroll_text it stands
-  int code;   // the byte: the glyph code, or the command code
-  // cycle: first, end, delay; copy: first, end, to; -1 for an operand past the text's end
-  std::array<int, 3> operands;
-};
+using image::MessageItem;
+
 
 // The items of one pass from index 0: up to {RESTART}, or to the end of the text.
 std::vector<MessageItem> message_items(const image::IntroImage& image);

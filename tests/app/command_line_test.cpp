@@ -114,7 +114,9 @@ const OptionCase kOptionCases[] = {
     {"demo", 2, "-o FILE is missing"},
     {"demo -o ''", 2, "demo: --output needs a FILE, not ''"},
     {"inspect FIXTURE --check --bogus", 2, "inspect has no option '--bogus'"},
-    {"frobnicate", 2, "unknown command 'frobnicate'; the commands are play, demo, inspect or record"},
+    {"frobnicate", 2,
+     "unknown command 'frobnicate'; the commands are play, demo, inspect, record, build, "
+     "extract or new"},
     {"--headless", 2, "unknown option '--headless'"},
     {"", 2, "no command given"},
 };

@@ -142,15 +142,17 @@ StillPicture native_still_picture() {
   pc::Pc pc;
   testing::RecordingHost host;
   host.keep_frame_buffers(true);
-  host.stop_at(400);
+  // The demo fades the text screen out (64 retraces) and brings the picture in tile by tile
+  // (160): from retrace 260 on it is whole, and the scroller runs.
+  host.stop_at(520);
   testing::run_presentation(image, pc, host);
-  const auto& first = host.frames.at(150);
+  const auto& first = host.frames.at(260);
   StillPicture s{std::vector<std::uint8_t>(kWidth * kHeight * 3),
                  std::vector<bool>(kWidth * kHeight, true)};
   for (int i = 0; i < kWidth * kHeight; ++i) {
     const int c = first.frame_buffer[i];
     for (int k = 0; k < 3; ++k) s.rgb[3 * i + k] = render::dac_to_8bit(first.dac[3 * c + k]);
-    for (std::size_t later = 170; later < host.frames.size(); later += 20) {
+    for (std::size_t later = 280; later < host.frames.size(); later += 20) {
       const auto& f = host.frames[later];
       const int d = f.frame_buffer[i];
       for (int k = 0; k < 3; ++k)
@@ -222,8 +224,9 @@ TEST_F(DosboxSmoke, RunsTheDemoInMode13hEndsOnEscAndWritesTheCursorText) {
   }
   ASSERT_EQ(geometry, "320x200") << testing::file_contents(dir_ / "dosbox.log");
 
-  // Past the entry: the picture is on show with its palette and the scroller runs.
-  std::this_thread::sleep_for(1500ms);
+  // Past the entry (the tiles take 2.3 s from the mode set): the picture is on show with its
+  // palette and the scroller runs.
+  std::this_thread::sleep_for(3000ms);
   const fs::path capture = dir_ / "capture.rgb";
   testing::command_output(x("import -window " + window + " -depth 8 rgb:" + capture.string()));
   const std::string rgb = testing::file_contents(capture);
@@ -242,7 +245,8 @@ TEST_F(DosboxSmoke, RunsTheDemoInMode13hEndsOnEscAndWritesTheCursorText) {
     }
     matching += close;
   }
-  ASSERT_GT(still, kWidth * kHeight / 2);
+  // The demo cycles its frame, stars, ground and logo: the rest of the picture stands still.
+  ASSERT_GT(still, kWidth * kHeight / 3);
   EXPECT_GE(matching, still * 99 / 100) << matching << " of " << still << " still pixels";
 
   testing::command_output(x("xdotool key --window " + window + " Escape"));

@@ -3,12 +3,13 @@
 // retrace's display state, data block and DAC, and the end line), the standard output and the
 // exit status must be identical. Most images keep the limits of a well-formed intro and between
 // them use every entry and exit effect, every command, odd glyph sizes and paths, speeds 0 to 4
-// and keys that the filter drops and passes; the last rows break limits on purpose, and the demo
-// with randomised data blocks follows the table.
+// and keys that the filter drops and passes; rows near the end break limits on purpose; every
+// example project follows them, and the demo with randomised data blocks follows the table.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "authoring/picture_input.hpp"
+#include "authoring/project_builder.hpp"
 #include "demo/demo_intro.hpp"
 #include "dos/presentation_code.hpp"
 #include "image/executable_form.hpp"
@@ -123,245 +126,272 @@ void glyph_size(testing::ImageBuilder& b, std::uint16_t width, std::uint16_t hei
 }
 
 struct Case {
-  const char* name;
+  std::string name;
   std::function<IntroImage()> image;
   const char* keys;
   // Cases that break a limit check the choices the presentation shares with the native engine
   // there (README, "The intro on DOS").
   bool within_limits = true;
+  // An example whose RGB picture this build cannot quantise (built without libimagequant).
+  bool cannot_build = false;
 };
 
+// Every project under examples/ but the demo (a row of its own), as `vgaintro build` builds it.
+void add_example_rows(std::vector<Case>& rows) {
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(VGAINTRO_SOURCE_DIR "/examples")) {
+    if (entry.path().filename() != "demo" &&
+        fs::exists(entry.path() / authoring::kProjectFileName)) {
+      folders.push_back(entry.path());
+    }
+  }
+  std::sort(folders.begin(), folders.end());
+  for (const fs::path& folder : folders) {
+    // Long enough for the slowest entry transition (160 tiles) and a stretch of the message.
+    rows.push_back({"example " + folder.filename().string(),
+                    [folder] { return authoring::build_project(folder, {}).image; }, "esc@400",
+                    true, /*cannot_build=*/!authoring::can_quantise()});
+  }
+}
+
 const std::vector<Case>& cases() {
-  static const std::vector<Case> table = {
-      {"demo", demo::make_demo_intro, "esc@300"},
-      {"show, none", [] { return Built().effects(1, 1, 1).text(kEveryCommand).image(); }, "esc@40"},
-      {"fade in, fade out", [] { return Built().effects(1, 2, 2).text(kEveryCommand).image(); },
-       "kp-@80"},
-      {"startup fade, tiles, tiles",
-       [] { return Built().effects(2, 3, 3).text(kEveryCommand).with(tile_orders).image(); },
-       "kp+@200"},
-      {"rise, drop",
-       [] {
-         return Built()
-             .effects(1, 4, 4)
-             .with([](auto& b) {
-               b.set(fields::rise_step, std::int16_t{8}).set(fields::drop_step, std::int16_t{9});
-             })
-             .image();
-       },
-       "esc@70"},
-      {"rise whole, drop fast",
-       [] {
-         return Built()
-             .effects(1, 4, 4)
-             .with([](auto& b) {
-               b.set(fields::rise_step, std::int16_t{400})
-                   .set(fields::drop_step, std::int16_t{127});
-             })
-             .image();
-       },
-       "esc@12"},
-      {"no effects, drop after show",
-       [] { return Built().effects(7, 0, 4).text(kEveryCommand).image(); }, "esc@25"},
-      {"fade in, tiles out, odd end screen",
-       [] {
-         return Built()
-             .effects(2, 2, 3)
-             .with(tile_orders)
-             .with([](auto& b) { b.set(fields::end_screen_length, std::uint16_t{101}); })
-             .image();
-       },
-       "esc@90"},
-      {"speed 0 then faster",
-       [] {
-         return Built()
-             .text({'A', 'B', 'C', CMD_FASTER, 'D', 'E', CMD_FASTER, 'F', CMD_SLOWER, CMD_SLOWER,
-                    'G', CMD_RESTART})
-             .with([](auto& b) {
-               b.set(fields::scroll_speed, std::int16_t{0})
-                   .set(fields::end_screen_length, std::uint16_t{0});
-             })
-             .image();
-       },
-       "esc@60"},
-      {"speed 2",
-       [] {
-         return Built()
-             .text(kEveryCommand)
-             .with([](auto& b) { b.set(fields::scroll_speed, std::int16_t{2}); })
-             .image();
-       },
-       "esc@60"},
-      {"speed 3",
-       [] {
-         return Built()
-             .text({'H', 'E', 'L', 'L', 'O', ' ', CMD_RESTART})
-             .with([](auto& b) {
-               // 32 columns at speed 3: glyphs 33 apart, one stray column between them.
-               b.set(fields::scroll_speed, std::int16_t{3})
-                   .set(fields::glyph_width, std::uint16_t{32});
-             })
-             .image();
-       },
-       "esc@60"},
-      {"speed 4 on a hand-drawn path",
-       [] {
-         return Built()
-             .text(kEveryCommand)
-             .with(hand_drawn_path)
-             .with([](auto& b) { b.set(fields::scroll_speed, std::int16_t{4}); })
-             .image();
-       },
-       "esc@60"},
-      {"glyphs 7x5",
-       [] {
-         return Built().text(kEveryCommand).with([](auto& b) { glyph_size(b, 7, 5); }).image();
-       },
-       "esc@50"},
-      {"glyphs 13x50, long path",
-       [] {
-         return Built()
-             .text({'X', 'Y', CMD_FASTER, 'Z', CMD_SLOWER, CMD_RESTART})
-             .with([](auto& b) {
-               b.straight_path(400, 0, 0);
-               for (std::size_t j = 0; j < 400; ++j)
-                 b.set(fields::column_offset, j, static_cast<std::uint16_t>(j * 3 + (j / 40)));
-               glyph_size(b, 13, 50);
-             })
-             .image();
-       },
-       "esc@45"},
-      {"glyphs 255x1 at speed 4",
-       [] {
-         return Built()
-             .text({'Q', 'R', CMD_RESTART})
-             .with([](auto& b) {
-               glyph_size(b, 255, 1);
-               b.set(fields::scroll_speed, std::int16_t{4});
-             })
-             .image();
-       },
-       "esc@40"},
-      {"glyphs 1 wide",
-       [] {
-         return Built().text(kEveryCommand).with([](auto& b) { glyph_size(b, 1, 31); }).image();
-       },
-       "esc@40"},
-      {"a band row across the end of the window",
-       [] {
-         return Built()
-             .text(kEveryCommand)
-             .with([](auto& b) {
-               // Row 1 lies at 65,530 + j: its points run on past FFFFh to the window's top.
-               b.straight_path(20, 300, 199)
-                   .set(fields::glyph_height, std::uint16_t{3})
-                   .set(fields::row_step, 1, std::int16_t{1550})
-                   .set(fields::row_step, 2, std::int16_t{320});
-             })
-             .image();
-       },
-       "esc@30"},
-      {"filtered and passed keys", [] { return Built().text(kEveryCommand).image(); },
-       "a@3,lshift@5,0xE0@7,0x4B@7,0xCB@8,0x81@9,space@10,0xCA@12,kp+@20,esc@21,a@24"},
-      {"key during the startup fade ends after one frame",
-       [] { return Built().effects(2, 1, 2).image(); }, "esc@5"},
-      {"keys in the exit stay in the buffer",
-       [] { return Built().effects(1, 1, 3).with(tile_orders).image(); }, "esc@10,esc@30,b@40"},
-      // ---- beyond the limits
-      {"a glyph past the end of the sheet reads on into the data block",
-       [] {
-         return Built()
-             .text({'A', 'B', CMD_RESTART})
-             .with([](auto& b) { b.set(fields::glyph_offset, 'A', std::uint16_t{63990}); })
-             .image();
-       },
-       "esc@40", false},
-      {"a text without restart, and one without glyphs",
-       [] {
-         return Built()
-             .text(Text{'A', 'B', 'C'})
-             .with([](auto& b) {
-               b.set(fields::scroll_speed, std::int16_t{0});  // a fetch every frame
-               auto text = fields::scroll_text.span(b.image());
-               std::fill(text.begin() + 3, text.end(), CMD_FASTER);
-               text[3990] = CMD_SLOWER;
-             })
-             .image();
-       },
-       "esc@30", false},
-      {"cycles beyond twenty, pops of none, empty ranges, copies past colour 255",
-       [] {
-         Text t = {CMD_CYCLE_DROP, CMD_CYCLE_RESTORE, 'A'};
-         for (int i = 0; i < 22; ++i) {
-           for (std::uint8_t b : {CMD_CYCLE_ADD, std::uint8_t(10 * i), std::uint8_t(10 * i + 3),
-                                  std::uint8_t(i % 3)})
+  static const std::vector<Case> table = [] {
+    std::vector<Case> rows = {
+        {"demo", demo::make_demo_intro, "esc@300"},
+        {"show, none", [] { return Built().effects(1, 1, 1).text(kEveryCommand).image(); },
+         "esc@40"},
+        {"fade in, fade out", [] { return Built().effects(1, 2, 2).text(kEveryCommand).image(); },
+         "kp-@80"},
+        {"startup fade, tiles, tiles",
+         [] { return Built().effects(2, 3, 3).text(kEveryCommand).with(tile_orders).image(); },
+         "kp+@200"},
+        {"rise, drop",
+         [] {
+           return Built()
+               .effects(1, 4, 4)
+               .with([](auto& b) {
+                 b.set(fields::rise_step, std::int16_t{8}).set(fields::drop_step, std::int16_t{9});
+               })
+               .image();
+         },
+         "esc@70"},
+        {"rise whole, drop fast",
+         [] {
+           return Built()
+               .effects(1, 4, 4)
+               .with([](auto& b) {
+                 b.set(fields::rise_step, std::int16_t{400})
+                     .set(fields::drop_step, std::int16_t{127});
+               })
+               .image();
+         },
+         "esc@12"},
+        {"no effects, drop after show",
+         [] { return Built().effects(7, 0, 4).text(kEveryCommand).image(); }, "esc@25"},
+        {"fade in, tiles out, odd end screen",
+         [] {
+           return Built()
+               .effects(2, 2, 3)
+               .with(tile_orders)
+               .with([](auto& b) { b.set(fields::end_screen_length, std::uint16_t{101}); })
+               .image();
+         },
+         "esc@90"},
+        {"speed 0 then faster",
+         [] {
+           return Built()
+               .text({'A', 'B', 'C', CMD_FASTER, 'D', 'E', CMD_FASTER, 'F', CMD_SLOWER, CMD_SLOWER,
+                      'G', CMD_RESTART})
+               .with([](auto& b) {
+                 b.set(fields::scroll_speed, std::int16_t{0})
+                     .set(fields::end_screen_length, std::uint16_t{0});
+               })
+               .image();
+         },
+         "esc@60"},
+        {"speed 2",
+         [] {
+           return Built()
+               .text(kEveryCommand)
+               .with([](auto& b) { b.set(fields::scroll_speed, std::int16_t{2}); })
+               .image();
+         },
+         "esc@60"},
+        {"speed 3",
+         [] {
+           return Built()
+               .text({'H', 'E', 'L', 'L', 'O', ' ', CMD_RESTART})
+               .with([](auto& b) {
+                 // 32 columns at speed 3: glyphs 33 apart, one stray column between them.
+                 b.set(fields::scroll_speed, std::int16_t{3})
+                     .set(fields::glyph_width, std::uint16_t{32});
+               })
+               .image();
+         },
+         "esc@60"},
+        {"speed 4 on a hand-drawn path",
+         [] {
+           return Built()
+               .text(kEveryCommand)
+               .with(hand_drawn_path)
+               .with([](auto& b) { b.set(fields::scroll_speed, std::int16_t{4}); })
+               .image();
+         },
+         "esc@60"},
+        {"glyphs 7x5",
+         [] {
+           return Built().text(kEveryCommand).with([](auto& b) { glyph_size(b, 7, 5); }).image();
+         },
+         "esc@50"},
+        {"glyphs 13x50, long path",
+         [] {
+           return Built()
+               .text({'X', 'Y', CMD_FASTER, 'Z', CMD_SLOWER, CMD_RESTART})
+               .with([](auto& b) {
+                 b.straight_path(400, 0, 0);
+                 for (std::size_t j = 0; j < 400; ++j)
+                   b.set(fields::column_offset, j, static_cast<std::uint16_t>(j * 3 + (j / 40)));
+                 glyph_size(b, 13, 50);
+               })
+               .image();
+         },
+         "esc@45"},
+        {"glyphs 255x1 at speed 4",
+         [] {
+           return Built()
+               .text({'Q', 'R', CMD_RESTART})
+               .with([](auto& b) {
+                 glyph_size(b, 255, 1);
+                 b.set(fields::scroll_speed, std::int16_t{4});
+               })
+               .image();
+         },
+         "esc@40"},
+        {"glyphs 1 wide",
+         [] {
+           return Built().text(kEveryCommand).with([](auto& b) { glyph_size(b, 1, 31); }).image();
+         },
+         "esc@40"},
+        {"a band row across the end of the window",
+         [] {
+           return Built()
+               .text(kEveryCommand)
+               .with([](auto& b) {
+                 // Row 1 lies at 65,530 + j: its points run on past FFFFh to the window's top.
+                 b.straight_path(20, 300, 199)
+                     .set(fields::glyph_height, std::uint16_t{3})
+                     .set(fields::row_step, 1, std::int16_t{1550})
+                     .set(fields::row_step, 2, std::int16_t{320});
+               })
+               .image();
+         },
+         "esc@30"},
+        {"filtered and passed keys", [] { return Built().text(kEveryCommand).image(); },
+         "a@3,lshift@5,0xE0@7,0x4B@7,0xCB@8,0x81@9,space@10,0xCA@12,kp+@20,esc@21,a@24"},
+        {"key during the startup fade ends after one frame",
+         [] { return Built().effects(2, 1, 2).image(); }, "esc@5"},
+        {"keys in the exit stay in the buffer",
+         [] { return Built().effects(1, 1, 3).with(tile_orders).image(); }, "esc@10,esc@30,b@40"},
+        // ---- beyond the limits
+        {"a glyph past the end of the sheet reads on into the data block",
+         [] {
+           return Built()
+               .text({'A', 'B', CMD_RESTART})
+               .with([](auto& b) { b.set(fields::glyph_offset, 'A', std::uint16_t{63990}); })
+               .image();
+         },
+         "esc@40", false},
+        {"a text without restart, and one without glyphs",
+         [] {
+           return Built()
+               .text(Text{'A', 'B', 'C'})
+               .with([](auto& b) {
+                 b.set(fields::scroll_speed, std::int16_t{0});  // a fetch every frame
+                 auto text = fields::scroll_text.span(b.image());
+                 std::fill(text.begin() + 3, text.end(), CMD_FASTER);
+                 text[3990] = CMD_SLOWER;
+               })
+               .image();
+         },
+         "esc@30", false},
+        {"cycles beyond twenty, pops of none, empty ranges, copies past colour 255",
+         [] {
+           Text t = {CMD_CYCLE_DROP, CMD_CYCLE_RESTORE, 'A'};
+           for (int i = 0; i < 22; ++i) {
+             for (std::uint8_t b : {CMD_CYCLE_ADD, std::uint8_t(10 * i), std::uint8_t(10 * i + 3),
+                                    std::uint8_t(i % 3)})
+               t.push_back(b);
+           }
+           for (std::uint8_t b :
+                {CMD_CYCLE_ADD, std::uint8_t{50}, std::uint8_t{50}, std::uint8_t{0},
+                 CMD_PALETTE_COPY, std::uint8_t{20}, std::uint8_t{10}, std::uint8_t{5},
+                 CMD_PALETTE_COPY, std::uint8_t{0}, std::uint8_t{40}, std::uint8_t{240},
+                 std::uint8_t{'B'}})
              t.push_back(b);
-         }
-         for (std::uint8_t b :
-              {CMD_CYCLE_ADD, std::uint8_t{50}, std::uint8_t{50}, std::uint8_t{0}, CMD_PALETTE_COPY,
-               std::uint8_t{20}, std::uint8_t{10}, std::uint8_t{5}, CMD_PALETTE_COPY,
-               std::uint8_t{0}, std::uint8_t{40}, std::uint8_t{240}, std::uint8_t{'B'}})
-           t.push_back(b);
-         for (int i = 0; i < 25; ++i) t.push_back(i % 2 ? CMD_CYCLE_DROP : CMD_CYCLE_RESTORE);
-         t.push_back('C');
-         t.push_back(CMD_RESTART);
-         return Built().text(t).image();
-       },
-       "esc@50", false},
-      {"stored slots outside the palette",
-       [] {
-         return Built()
-             .with([](auto& b) {
-               b.set(fields::cycle_top, std::int16_t{25});
-               for (std::size_t s = 0; s < 20; ++s) {
-                 b.set(fields::cycle_first, s, static_cast<std::uint16_t>(240 + s))
-                     .set(fields::cycle_start_offset, s, static_cast<std::uint16_t>(700 + 9 * s))
-                     .set(fields::cycle_length, s, static_cast<std::uint16_t>(30 * s))
-                     .set(fields::cycle_end_offset, s, static_cast<std::uint16_t>(710 + 9 * s))
-                     .set(fields::cycle_delay, s, static_cast<std::uint16_t>(s % 4));
-               }
-             })
-             .text({'A', CMD_CYCLE_RESTORE, 'B', CMD_CYCLE_DROP, CMD_RESTART})
-             .image();
-       },
-       "esc@40", false},
-      {"a strip larger than the buffer, a long path, a negative speed",
-       [] {
-         return Built()
-             .text({'A', CMD_SLOWER, CMD_SLOWER, 'B', CMD_FASTER, CMD_FASTER, CMD_RESTART})
-             .with([](auto& b) {
-               b.set(fields::glyph_height, std::uint16_t{60})
-                   .set(fields::path_width, std::uint16_t{9000})
-                   .set(fields::glyph_width, std::uint16_t{300});
-               for (std::size_t j = 0; j < 8001; ++j)
-                 b.set(fields::column_offset, j, static_cast<std::uint16_t>(j * 7));
-             })
-             .image();
-       },
-       "esc@30", false},
-      {"an end screen past 4000 bytes, a rise step of 3, a drop step of 0",
-       [] {
-         return Built()
-             .effects(1, 4, 4)
-             .with([](auto& b) {
-               b.set(fields::end_screen_length, std::uint16_t{5000})
-                   .set(fields::rise_step, std::int16_t{3})
-                   .set(fields::drop_step, std::int16_t{0});
-             })
-             .image();
-       },
-       "esc@150", false},
-      {"a negative rise step, a drop step past the nine bits",
-       [] {
-         return Built()
-             .effects(1, 4, 4)
-             .with([](auto& b) {
-               b.set(fields::rise_step, std::int16_t{-5}).set(fields::drop_step, std::int16_t{300});
-             })
-             .image();
-       },
-       "esc@420", false},
-  };
+           for (int i = 0; i < 25; ++i) t.push_back(i % 2 ? CMD_CYCLE_DROP : CMD_CYCLE_RESTORE);
+           t.push_back('C');
+           t.push_back(CMD_RESTART);
+           return Built().text(t).image();
+         },
+         "esc@50", false},
+        {"stored slots outside the palette",
+         [] {
+           return Built()
+               .with([](auto& b) {
+                 b.set(fields::cycle_top, std::int16_t{25});
+                 for (std::size_t s = 0; s < 20; ++s) {
+                   b.set(fields::cycle_first, s, static_cast<std::uint16_t>(240 + s))
+                       .set(fields::cycle_start_offset, s, static_cast<std::uint16_t>(700 + 9 * s))
+                       .set(fields::cycle_length, s, static_cast<std::uint16_t>(30 * s))
+                       .set(fields::cycle_end_offset, s, static_cast<std::uint16_t>(710 + 9 * s))
+                       .set(fields::cycle_delay, s, static_cast<std::uint16_t>(s % 4));
+                 }
+               })
+               .text({'A', CMD_CYCLE_RESTORE, 'B', CMD_CYCLE_DROP, CMD_RESTART})
+               .image();
+         },
+         "esc@40", false},
+        {"a strip larger than the buffer, a long path, a negative speed",
+         [] {
+           return Built()
+               .text({'A', CMD_SLOWER, CMD_SLOWER, 'B', CMD_FASTER, CMD_FASTER, CMD_RESTART})
+               .with([](auto& b) {
+                 b.set(fields::glyph_height, std::uint16_t{60})
+                     .set(fields::path_width, std::uint16_t{9000})
+                     .set(fields::glyph_width, std::uint16_t{300});
+                 for (std::size_t j = 0; j < 8001; ++j)
+                   b.set(fields::column_offset, j, static_cast<std::uint16_t>(j * 7));
+               })
+               .image();
+         },
+         "esc@30", false},
+        {"an end screen past 4000 bytes, a rise step of 3, a drop step of 0",
+         [] {
+           return Built()
+               .effects(1, 4, 4)
+               .with([](auto& b) {
+                 b.set(fields::end_screen_length, std::uint16_t{5000})
+                     .set(fields::rise_step, std::int16_t{3})
+                     .set(fields::drop_step, std::int16_t{0});
+               })
+               .image();
+         },
+         "esc@150", false},
+        {"a negative rise step, a drop step past the nine bits",
+         [] {
+           return Built()
+               .effects(1, 4, 4)
+               .with([](auto& b) {
+                 b.set(fields::rise_step, std::int16_t{-5})
+                     .set(fields::drop_step, std::int16_t{300});
+               })
+               .image();
+         },
+         "esc@420", false},
+    };
+    add_example_rows(rows);
+    return rows;
+  }();
   return table;
 }
 
@@ -415,6 +445,13 @@ std::string first_difference(const std::string& a, const std::string& b) {
 
 TEST_P(Equivalence, TheImagesOwnCodeGivesTheNativeTrace) {
   const Case& c = cases().at(GetParam());
+  if (c.cannot_build) {
+    try {
+      c.image();
+    } catch (const authoring::BuildError&) {
+      GTEST_SKIP() << c.name << " needs libimagequant, which this build leaves out";
+    }
+  }
   const fs::path image = dir_ / "intro.exe";
   write_executable_file(image, c.image());
 
@@ -462,7 +499,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomBlocks, ::testing::Range<std::size_t>(1, 9
 INSTANTIATE_TEST_SUITE_P(Table, Equivalence, ::testing::Range<std::size_t>(0, cases().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                            std::string name;
-                           for (char ch : std::string(cases().at(info.param).name))
+                           for (char ch : cases().at(info.param).name)
                              name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                            return name;
                          });

@@ -1,5 +1,6 @@
 #include "golden_runs.hpp"
 
+#include "authoring/project_builder.hpp"
 #include "demo/demo_intro.hpp"
 #include "image/fields.hpp"
 #include "image/named_values.hpp"
@@ -20,12 +21,20 @@ image::IntroImage with_effects(std::uint8_t startup, std::uint8_t intro, std::ui
       .build();
 }
 
+// A project built from an indexed PNG, a TrueType font, an ANSI closing screen and a sine path.
+image::IntroImage demo_project() {
+  return authoring::build_project(VGAINTRO_SOURCE_DIR "/examples/demo", {}).image;
+}
+
 }  // namespace
 
 const std::vector<GoldenRun>& golden_runs() {
   static const std::vector<GoldenRun> runs = {
-      {"demo early", demo::make_demo_intro, "esc@4000", 300, "832c48b6"},
-      {"demo later", demo::make_demo_intro, "esc@4000", 3000, "eaf08bb2"},
+      {"demo early", demo::make_demo_intro, "esc@4000", 300, "7de1e208"},
+      {"demo later", demo::make_demo_intro, "esc@4000", 3000, "a8d25268"},
+      {"project tiles in", demo_project, "esc@900", 150, "a775fe77"},
+      {"project scrolling", demo_project, "esc@900", 700, "e82c3aa1"},
+      {"project fade out", demo_project, "esc@900", 930, "8a358cf1"},
       {"fade in", [] { return with_effects(2, 2, 2); }, "esc@200", 100, "6d1e127a"},
       {"fade out at exit", [] { return with_effects(2, 2, 2); }, "esc@200", 230, "033559ab"},
       {"tiles in", [] { return with_effects(1, 3, 3); }, "esc@300", 80, "5dcc4ec9"},

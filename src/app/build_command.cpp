@@ -1,0 +1,74 @@
+// vgaintro build PROJECT -o OUT [--raw] [--allow-out-of-limits]: a project folder made into an
+// intro image.
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/commands.hpp"
+#include "app/exit_status.hpp"
+#include "authoring/project_builder.hpp"
+#include "image/executable_form.hpp"
+#include "io/atomic_file.hpp"
+
+namespace vgaintro::app {
+
+namespace {
+struct BuildArguments {
+  std::optional<std::string> project;
+  std::optional<std::string> output;
+  bool raw = false;
+  bool allow_out_of_limits = false;
+};
+
+int run_build(const BuildArguments& args) {
+  if (!args.project || !args.output) {
+    std::fputs(
+        "vgaintro: build: give the project and -o FILE, e.g. 'vgaintro build myintro -o "
+        "intro.exe'\n",
+        stderr);
+    return kExitBadInput;
+  }
+  authoring::BuiltProject built;
+  try {
+    built =
+        authoring::build_project(*args.project, {.allow_out_of_limits = args.allow_out_of_limits});
+  } catch (const authoring::BuildError& e) {
+    std::fprintf(stderr, "vgaintro: %s\n", e.what());
+    return kExitBadInput;
+  }
+  for (const std::string& w : built.warnings) std::fprintf(stderr, "vgaintro: %s\n", w.c_str());
+  try {
+    if (args.raw) {
+      io::write_file(*args.output, built.image.bytes());
+    } else {
+      io::write_file(*args.output, image::to_executable_form(built.image));
+    }
+  } catch (const io::WriteError& e) {
+    std::fprintf(stderr, "vgaintro: %s\n", e.what());
+    return kExitRunFailure;
+  }
+  if (*args.output != "-") std::fprintf(stderr, "vgaintro: wrote '%s'\n", args.output->c_str());
+  return 0;
+}
+}  // namespace
+
+void add_build_command(CommandLine& line) {
+  auto args = std::make_shared<BuildArguments>();
+  Command build = line.add_command(
+      "build", "Build an intro image from a project folder (intro.toml and the files it names).",
+      [args] { return run_build(*args); });
+  add_argument(build, "PROJECT", args->project, "the project folder, or its intro.toml");
+  add_text_option(build, "-o,--output", "FILE", args->output,
+                  "the file to write (replaced only once it is complete); - for standard output");
+  add_flag(build, "--raw", args->raw,
+           "write the raw 191,134-byte image instead of the executable form");
+  add_flag(build, "--allow-out-of-limits", args->allow_out_of_limits,
+           "keep data outside the limits of a well-formed intro, with a warning for each");
+  build.add_note(
+      "Errors name the file, line and column, quote the line and point at the place; the "
+      "status is then 2.");
+  build.add_example("vgaintro build examples/demo -o demo.exe", "the demo's project as an intro");
+}
+
+}  // namespace vgaintro::app

@@ -1,0 +1,148 @@
+#include "authoring/build_context.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+
+namespace vgaintro::authoring {
+
+std::filesystem::path BuildContext::resolve(const std::string& name) const {
+  const std::filesystem::path p(name);
+  return p.is_absolute() ? p : folder / p;
+}
+
+std::vector<std::uint8_t> BuildContext::read_file(const TomlSection& section, std::string_view key,
+                                                  std::size_t max_bytes) {
+  const auto name = section.string(key);
+  if (!name || name->empty())
+    section.fail(key, "'" + section.qualified(key) + "' must name a file");
+  const std::filesystem::path path = resolve(*name);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    section.fail(key, "'" + *name + "' is not a file" +
+                          (std::filesystem::exists(path, error) ? "" : " (no such file)") +
+                          "; name a file of the project folder or give its full path");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) section.fail(key, "'" + *name + "' cannot be read: " + std::strerror(errno));
+  std::vector<std::uint8_t> bytes;
+  constexpr std::size_t kChunk = 65536;
+  while (in) {
+    const std::size_t at = bytes.size();
+    if (at > max_bytes) {
+      section.fail(key, "'" + *name + "' is larger than " + std::to_string(max_bytes) +
+                            " bytes, far too large for what it is meant to hold");
+    }
+    bytes.resize(at + kChunk);
+    in.read(reinterpret_cast<char*>(bytes.data() + at), kChunk);
+    bytes.resize(at + static_cast<std::size_t>(in.gcount()));
+  }
+  if (bytes.size() > max_bytes) {
+    section.fail(key, "'" + *name + "' is larger than " + std::to_string(max_bytes) + " bytes");
+  }
+  inputs.push_back(path);
+  return bytes;
+}
+
+SourceFile BuildContext::read_text(const TomlSection& section, std::string_view key,
+                                   std::size_t max_bytes) {
+  const auto bytes = read_file(section, key, max_bytes);
+  SourceFile file;
+  const std::filesystem::path relative = *section.string(key);
+  file.display_name =
+      relative.is_absolute()
+          ? relative.string()
+          : (std::filesystem::path(settings.display_name).parent_path() / relative).string();
+  file.text.assign(bytes.begin(), bytes.end());
+  return file;
+}
+
+PngPicture BuildContext::read_screen_png(const TomlSection& section, std::string_view key,
+                                         std::string_view size_fault) {
+  constexpr std::size_t kLargestPng = 16u << 20;
+  const auto bytes = read_file(section, key, kLargestPng);
+  const std::string name = *section.string(key);
+  PngPicture png;
+  try {
+    png = decode_png(bytes, 4096, 4096);
+  } catch (const PngInputError& e) {
+    section.fail(key, "'" + name + "' is not a PNG picture vgaintro can read: " + e.what());
+  }
+  if (png.width != 320 || png.height != 200) {
+    section.fail(key, "'" + name + "' is " + std::to_string(png.width) + " x " +
+                          std::to_string(png.height) + " pixels; " + std::string(size_fault));
+  }
+  return png;
+}
+
+std::optional<ColourRange> parse_colour_range(std::string_view s) {
+  const std::size_t dots = s.find("..");
+  if (dots == std::string_view::npos) return std::nullopt;
+  ColourRange r;
+  const auto parse = [](std::string_view part, int& out) {
+    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), out);
+    return error == std::errc() && end == part.data() + part.size();
+  };
+  if (!parse(s.substr(0, dots), r.first) || !parse(s.substr(dots + 2), r.end)) return std::nullopt;
+  if (r.first < 0 || r.end > 256 || r.end <= r.first) return std::nullopt;
+  return r;
+}
+
+ColourRange read_colour_range(const TomlSection& section, const toml::node& node,
+                              std::string_view what) {
+  const auto r = node.is_string() ? parse_colour_range(node.as_string()->get()) : std::nullopt;
+  if (!r) {
+    section.fail_at(node, std::string(what) +
+                              " must be a range of colours \"FIRST..END\" (END excluded, "
+                              "0..256), such as \"192..208\"");
+  }
+  return *r;
+}
+
+std::array<std::uint8_t, 3> read_colour(const TomlSection& section, const toml::node& node) {
+  const auto fail = [&] {
+    section.fail_at(node, "a colour is written \"#rrggbb\" in hexadecimal, such as \"#ff8000\"");
+  };
+  if (!node.is_string()) fail();
+  const std::string& s = node.as_string()->get();
+  if (s.size() != 7 || s[0] != '#') fail();
+  std::array<std::uint8_t, 3> rgb{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    unsigned v = 0;
+    const auto [end, error] = std::from_chars(s.data() + 1 + 2 * i, s.data() + 3 + 2 * i, v, 16);
+    if (error != std::errc() || end != s.data() + 3 + 2 * i) fail();
+    rgb[i] = static_cast<std::uint8_t>((v * 63 + 127) / 255);
+  }
+  return rgb;
+}
+
+}  // namespace vgaintro::authoring
+
+namespace vgaintro::authoring {
+
+std::vector<std::array<std::uint8_t, 3>> read_gradient(const TomlSection& section,
+                                                       const toml::node& node,
+                                                       std::string_view what, int count) {
+  const toml::array* stops = node.as_array();
+  if (stops == nullptr || stops->size() < 2) {
+    section.fail_at(
+        node, std::string(what) + " must list at least two colours, [\"#ffffff\", \"#0040ff\"]");
+  }
+  std::vector<std::array<std::uint8_t, 3>> rgb;
+  for (const toml::node& stop : *stops) rgb.push_back(read_colour(section, stop));
+  std::vector<std::array<std::uint8_t, 3>> out(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const double t = count == 1 ? 0.0 : static_cast<double>(i) / (count - 1);
+    const double pos = t * static_cast<double>(rgb.size() - 1);
+    const std::size_t a = std::min(rgb.size() - 2, static_cast<std::size_t>(pos));
+    const double f = pos - static_cast<double>(a);
+    for (std::size_t c = 0; c < 3; ++c) {
+      out[static_cast<std::size_t>(i)][c] =
+          static_cast<std::uint8_t>(rgb[a][c] + (rgb[a + 1][c] - rgb[a][c]) * f + 0.5);
+    }
+  }
+  return out;
+}
+
+}  // namespace vgaintro::authoring

@@ -1,0 +1,80 @@
+// What every step of a project build shares: the folder, intro.toml, the warnings, the files
+// read so far and the image being filled.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "authoring/diagnostic.hpp"
+#include "authoring/png_input.hpp"
+#include "authoring/toml_reader.hpp"
+#include "image/intro_image.hpp"
+
+namespace vgaintro::authoring {
+
+// A range of palette colours, first..end with the end excluded (as the message's commands).
+struct ColourRange {
+  int first = 0;
+  int end = 0;
+  [[nodiscard]] int count() const { return end - first; }
+};
+
+struct BuildContext {
+  BuildContext(std::filesystem::path folder_in, SourceFile settings_in, bool allow_out_of_limits)
+      : folder(std::move(folder_in)),
+        settings(std::move(settings_in)),
+        diagnostics(allow_out_of_limits) {}
+
+  std::filesystem::path folder;
+  SourceFile settings;
+  Diagnostics diagnostics;
+  std::vector<std::filesystem::path> inputs;
+  image::IntroImage image;
+
+  // The bytes of the file that `section.key` names (relative to the project folder unless
+  // absolute); fails at the key when it cannot be read or is larger than `max_bytes`.
+  std::vector<std::uint8_t> read_file(const TomlSection& section, std::string_view key,
+                                      std::size_t max_bytes);
+  // The same as text, with the name to quote in messages about its lines.
+  SourceFile read_text(const TomlSection& section, std::string_view key, std::size_t max_bytes);
+  // The PNG that `section.key` names, decoded; fails at the key when it is not one. Pictures
+  // other than 320 x 200 are refused with `size_fault` after the name.
+  PngPicture read_screen_png(const TomlSection& section, std::string_view key,
+                             std::string_view size_fault);
+  [[nodiscard]] std::filesystem::path resolve(const std::string& name) const;
+};
+
+// "first..end" from a string, both 0..256 and end above first.
+ColourRange read_colour_range(const TomlSection& section, const toml::node& node,
+                              std::string_view what);
+std::optional<ColourRange> parse_colour_range(std::string_view text);
+// "#rrggbb" as 6-bit DAC components.
+std::array<std::uint8_t, 3> read_colour(const TomlSection& section, const toml::node& node);
+
+// `count` colours (6-bit) spread evenly over the stops of a list of two or more "#rrggbb".
+std::vector<std::array<std::uint8_t, 3>> read_gradient(const TomlSection& section,
+                                                       const toml::node& node,
+                                                       std::string_view what, int count);
+
+// The steps of build_project, in the order it runs them.
+std::array<bool, 256> reserved_font_colours(const TomlSection& font);
+void build_picture(BuildContext& context, const TomlSection& picture,
+                   const std::array<bool, 256>& font_colours);
+void build_font(BuildContext& context, const std::optional<TomlSection>& font);
+void build_path(BuildContext& context, const std::optional<TomlSection>& path);
+void build_settings(BuildContext& context, const TomlSection& top);
+void build_tiles(BuildContext& context, const std::optional<TomlSection>& tiles);
+void build_end_screen(BuildContext& context, const std::optional<TomlSection>& end_screen);
+void build_message(BuildContext& context, const std::optional<TomlSection>& message);
+void check_settings_limits(BuildContext& context, const TomlSection& top,
+                           const std::optional<TomlSection>& font,
+                           const std::optional<TomlSection>& path,
+                           const std::optional<TomlSection>& end_screen);
+void apply_raw_bytes(BuildContext& context, const std::optional<TomlSection>& raw);
+
+}  // namespace vgaintro::authoring

@@ -1,0 +1,51 @@
+// [tiles]: the orders of the tile transitions, by preset or as lists of 160 tile codes.
+#include "authoring/build_context.hpp"
+#include "authoring/tile_orders.hpp"
+#include "image/fields.hpp"
+
+namespace vgaintro::authoring {
+
+namespace {
+
+void build_order(BuildContext& context, const TomlSection& tiles, std::string_view key,
+                 const image::Bytes& field, std::uint32_t seed) {
+  const toml::node* node = tiles.node(key);
+  if (node == nullptr) return;  // the stored order: 160 times the top-left tile
+  auto out = field.span(context.image);
+  if (node->is_string()) {
+    const auto order = tile_preset(node->as_string()->get(), seed);
+    if (!order) {
+      tiles.fail(key, "unknown tile order '" + node->as_string()->get() + "'; write one of " +
+                          std::string(kTilePresetNames) + ", or a list of 160 tile codes");
+    }
+    std::ranges::copy(*order, out.begin());
+    return;
+  }
+  const auto codes = tiles.integers(key, 0, 255);
+  if (codes->size() != out.size()) {
+    tiles.fail(key, "'" + tiles.qualified(key) + "' lists " + std::to_string(codes->size()) +
+                        " tile codes; it takes exactly 160");
+  }
+  for (std::size_t i = 0; i < codes->size(); ++i) {
+    if (!is_tile_code((*codes)[i])) {
+      context.diagnostics.limit(context.settings, tiles.place(key),
+                                "entry " + std::to_string(i) + " of '" + tiles.qualified(key) +
+                                    "' is " + std::to_string((*codes)[i]) +
+                                    ", which names no tile (row in the high nibble 0..9, column "
+                                    "in the low 0..15; 0x00..0x9F)");
+    }
+    out[i] = static_cast<std::uint8_t>((*codes)[i]);
+  }
+}
+
+}  // namespace
+
+void build_tiles(BuildContext& context, const std::optional<TomlSection>& tiles) {
+  if (!tiles) return;
+  tiles->only_keys({"reveal", "erase", "seed"});
+  const auto seed = static_cast<std::uint32_t>(tiles->integer("seed", 0, 0xFFFFFFFF).value_or(1));
+  build_order(context, *tiles, "reveal", fields::reveal_order, seed);
+  build_order(context, *tiles, "erase", fields::erase_order, seed + 1);
+}
+
+}  // namespace vgaintro::authoring

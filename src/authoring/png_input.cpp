@@ -1,0 +1,78 @@
+#include "authoring/png_input.hpp"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace vgaintro::authoring {
+
+namespace {
+
+struct MemoryReader {
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
+};
+
+void read_from_memory(png_structp png, png_bytep out, png_size_t length) {
+  auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+  if (length > reader->bytes.size() - reader->at) png_error(png, "the file ends too soon");
+  std::memcpy(out, reader->bytes.data() + reader->at, length);
+  reader->at += length;
+}
+
+[[noreturn]] void fail(png_structp, png_const_charp message) { throw PngInputError(message); }
+void ignore_warning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+PngPicture decode_png(std::span<const std::uint8_t> bytes, int max_width, int max_height) {
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+    throw PngInputError("not a PNG file");
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignore_warning);
+  png_infop info = png_create_info_struct(png);
+  MemoryReader reader{bytes};
+  PngPicture out;
+  try {
+    png_set_read_fn(png, &reader, read_from_memory);
+    png_set_user_limits(png, static_cast<png_uint_32>(max_width),
+                        static_cast<png_uint_32>(max_height));
+    png_read_info(png, info);
+    out.width = static_cast<int>(png_get_image_width(png, info));
+    out.height = static_cast<int>(png_get_image_height(png, info));
+    const int colour_type = png_get_color_type(png, info);
+    png_set_strip_16(png);
+    png_set_packing(png);
+    out.indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
+    if (out.indexed) {
+      png_colorp colours = nullptr;
+      int count = 0;
+      png_get_PLTE(png, info, &colours, &count);
+      for (int i = 0; i < count && i < 256; ++i) {
+        out.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+      }
+    } else {
+      png_set_gray_to_rgb(png);
+      png_set_tRNS_to_alpha(png);
+      png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const std::size_t row_bytes = png_get_rowbytes(png, info);
+    const std::size_t expected = static_cast<std::size_t>(out.width) * (out.indexed ? 1u : 4u);
+    if (row_bytes != expected) png_error(png, "unsupported pixel format");
+    std::vector<std::uint8_t>& pixels = out.indexed ? out.indices : out.rgba;
+    pixels.resize(row_bytes * static_cast<std::size_t>(out.height));
+    std::vector<png_bytep> rows(static_cast<std::size_t>(out.height));
+    for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = pixels.data() + y * row_bytes;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+  } catch (const PngInputError&) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    throw;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return out;
+}
+
+}  // namespace vgaintro::authoring

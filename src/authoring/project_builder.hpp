@@ -1,0 +1,35 @@
+// Builds an intro image from a project folder: intro.toml and the files it names (picture,
+// font, message, closing screen, code). The format is described in the README.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "authoring/diagnostic.hpp"
+#include "image/intro_image.hpp"
+
+namespace vgaintro::authoring {
+
+struct BuildOptions {
+  // Keep data that breaks the limits of a well-formed intro (reported as warnings).
+  bool allow_out_of_limits = false;
+};
+
+struct BuiltProject {
+  image::IntroImage image;
+  std::vector<std::string> warnings;
+  // Every file the build read, intro.toml first: what a watcher of the project follows.
+  std::vector<std::filesystem::path> inputs;
+};
+
+// The name of a project's settings file inside its folder.
+inline constexpr const char* kProjectFileName = "intro.toml";
+
+// `project` is the folder or its intro.toml. Throws BuildError with a compiler-style message.
+BuiltProject build_project(const std::filesystem::path& project, const BuildOptions& options);
+
+// The folder and the settings file of `project` (a folder or its intro.toml).
+std::filesystem::path project_file(const std::filesystem::path& project);
+
+}  // namespace vgaintro::authoring

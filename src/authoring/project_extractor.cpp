@@ -1,0 +1,239 @@
+#include "authoring/project_extractor.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "authoring/effect_names.hpp"
+#include "authoring/hex_bytes.hpp"
+#include "authoring/project_builder.hpp"
+#include "demo/dos_stub.hpp"
+#include "image/fields.hpp"
+#include "image/limits.hpp"
+#include "image/message_markup.hpp"
+#include "image/named_values.hpp"
+#include "image/stored_values.hpp"
+#include "io/atomic_file.hpp"
+#include "render/colour.hpp"
+#include "render/png_writer.hpp"
+
+namespace vgaintro::authoring {
+
+namespace {
+
+namespace f = fields;
+using image::IntroImage;
+
+constexpr std::size_t kTextCapacity = 4000;
+// Equal bytes shorter than this between two differences go into the same [raw] entry.
+constexpr std::size_t kRawJoinGap = 8;
+
+template <std::size_t N>
+std::string effect_value(std::uint8_t value, const std::array<EffectName, N>& names) {
+  for (const EffectName& e : names) {
+    if (e.value == value) return "\"" + std::string(e.name) + "\"";
+  }
+  return std::to_string(value);
+}
+
+template <typename T>
+std::string list(const std::vector<T>& values, std::size_t per_line) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    out += i % per_line == 0 ? "\n  " : " ";
+    out += std::to_string(values[i]) + (i + 1 < values.size() ? "," : "");
+  }
+  return out + (values.empty() ? "]" : "\n]");
+}
+
+void write_png_file(const std::filesystem::path& path, std::span<const std::uint8_t> pixels,
+                    const IntroImage& image) {
+  io::AtomicFile file(path);
+  const auto palette = render::palette_colours(f::picture_palette.span(image).first<768>());
+  render::write_indexed_png(file.temporary_path().empty() ? path : file.temporary_path(), 320, 200,
+                            pixels, palette);
+  file.commit();
+}
+
+void write_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  io::write_file(path, bytes);
+}
+
+void write_text(const std::filesystem::path& path, const std::string& text) {
+  io::write_file(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+// The bytes of the message as the markup can say them: up to the first restart, or, for a text
+// that never restarts, the text without its trailing zeros, short enough for the restart that
+// the builder then adds (which [raw] takes back).
+std::string message_markup(const IntroImage& image) {
+  const auto text = f::scroll_text.span(image);
+  std::size_t spelled = 0;
+  std::string markup = image::markup::spell_text(text, &spelled);
+  if (spelled > 0 && text[spelled - 1] == image::CMD_RESTART) return markup;
+  std::size_t end = spelled;
+  while (end > 0 && text[end - 1] == 0) --end;
+  end = std::min(end, kTextCapacity - 1);
+  return image::markup::spell_text(text.first(end));
+}
+
+bool default_row_steps(const IntroImage& image) {
+  if (f::row_step.get(image, 0) != 0) return false;
+  for (std::size_t r = 1; r < f::row_step.count(); ++r) {
+    if (f::row_step.get(image, r) != 320) return false;
+  }
+  return true;
+}
+
+std::string cursor_setting(const IntroImage& image) {
+  const auto cursor = f::cursor_string.span(image);
+  for (std::size_t rows = 0; rows <= 24; ++rows) {
+    bool match = true;
+    for (std::size_t i = 0; i < cursor.size() && match; ++i) {
+      const std::uint8_t expected =
+          i < 2 * rows ? (i % 2 == 0 ? 0x0A : 0x0D) : static_cast<std::uint8_t>('$');
+      match = cursor[i] == expected;
+    }
+    if (match) return "cursor_row = " + std::to_string(rows) + "\n";
+  }
+  return "cursor_hex = \"" + to_hex(cursor) + "\"\n";
+}
+
+std::string id_text_setting(const IntroImage& image) {
+  std::string id;
+  for (std::uint8_t c : f::id_text.span(image)) {
+    if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') break;
+    id += static_cast<char>(c);
+  }
+  return "id_text = \"" + id + "\"\n";
+}
+
+std::vector<std::uint8_t> own_code_area() {
+  std::vector<std::uint8_t> code(f::code_area.size(), 0);
+  const auto stub = demo::dos_stub();
+  std::copy_n(stub.begin(), std::min(stub.size(), code.size()), code.begin());
+  return code;
+}
+
+struct Settings {
+  std::string text;
+  std::vector<std::filesystem::path> files;
+};
+
+Settings write_named_files(const IntroImage& image, const std::filesystem::path& folder) {
+  Settings s;
+  std::string& t = s.text;
+  const auto file = [&](const std::string& name) {
+    s.files.push_back(folder / name);
+    return folder / name;
+  };
+  t += "# Taken apart by vgaintro extract; vgaintro build turns it back into the same bytes.\n";
+  t += id_text_setting(image);
+  t += "startup = " + effect_value(f::startup_effect.get(image), kStartupEffects) + "\n";
+  t += "entry = " + effect_value(f::intro_effect.get(image), kEntryEffects) + "\n";
+  t += "exit = " + effect_value(f::exit_effect.get(image), kExitEffects) + "\n";
+  t += "rise_step = " + std::to_string(f::rise_step.get(image)) + "\n";
+  t += "drop_step = " + std::to_string(f::drop_step.get(image)) + "\n";
+  t += "scroll_speed = " + std::to_string(f::scroll_speed.get(image)) + "\n";
+  const auto code = f::code_area.span(image);
+  const auto own = own_code_area();
+  if (!std::equal(code.begin(), code.end(), own.begin(), own.end())) {
+    write_bytes(file("code.bin"), code);
+    t += "code = \"code.bin\"\n";
+  }
+
+  write_png_file(file("picture.png"), f::picture_pixels.span(image), image);
+  t += "\n[picture]\nfile = \"picture.png\"\n";
+
+  write_png_file(file("font.png"), f::font_sheet.span(image), image);
+  std::vector<std::uint16_t> offsets;
+  for (std::size_t c = 0; c < 256; ++c) offsets.push_back(f::glyph_offset.get(image, c));
+  t += "\n[font]\nsheet = \"font.png\"\n";
+  t += "glyph_width = " + std::to_string(f::glyph_width.get(image)) + "\n";
+  t += "glyph_height = " + std::to_string(f::glyph_height.get(image)) + "\n";
+  t += "offsets = " + list(offsets, 16) + "\n";
+
+  write_text(file("message.txt"), message_markup(image) + "\n");
+  t += "\n[message]\nfile = \"message.txt\"\n";
+
+  const std::size_t points =
+      std::min<std::size_t>(f::path_width.get(image), f::column_offset.count());
+  std::vector<std::uint16_t> columns;
+  for (std::size_t j = 0; j < points; ++j) columns.push_back(f::column_offset.get(image, j));
+  t += "\n[path]\noffsets = " + list(columns, 16) + "\n";
+  if (!default_row_steps(image)) {
+    std::vector<std::int16_t> steps;
+    for (std::size_t r = 0; r < f::row_step.count(); ++r)
+      steps.push_back(f::row_step.get(image, r));
+    t += "row_step = " + list(steps, 25) + "\n";
+  }
+
+  const auto tile_list = [&](const image::Bytes& field) {
+    const auto codes = field.span(image);
+    return std::vector<int>(codes.begin(), codes.end());
+  };
+  t += "\n[tiles]\nreveal = " + list(tile_list(f::reveal_order), 16) + "\n";
+  t += "erase = " + list(tile_list(f::erase_order), 16) + "\n";
+
+  t += "\n[end_screen]\n";
+  write_bytes(file("end.bin"), f::end_screen.span(image));
+  t += "file = \"end.bin\"\n";
+  t += "length = " + std::to_string(f::end_screen_length.get(image)) + "\n";
+  t += cursor_setting(image);
+  return s;
+}
+
+std::string raw_section(const IntroImage& wanted, const IntroImage& built, std::size_t* count) {
+  const auto a = wanted.bytes();
+  const auto b = built.bytes();
+  std::string out;
+  std::size_t i = 0;
+  *count = 0;
+  while (i < a.size()) {
+    if (a[i] == b[i]) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    std::size_t same = 0;
+    for (std::size_t k = end; k < a.size() && same < kRawJoinGap; ++k) {
+      if (a[k] == b[k]) {
+        ++same;
+      } else {
+        same = 0;
+        end = k + 1;
+      }
+    }
+    char key[24];
+    std::snprintf(key, sizeof key, "0x%05zx", i);
+    out += std::string(key) + " = \"" + to_hex(a.subspan(i, end - i)) + "\"\n";
+    *count += end - i;
+    i = end;
+  }
+  return out.empty() ? out : "\n[raw]\n" + out;
+}
+
+}  // namespace
+
+ExtractReport extract_project(const IntroImage& image, const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!std::filesystem::is_directory(folder, error)) {
+    throw io::WriteError("'" + folder.string() + "' cannot be made a folder");
+  }
+  Settings settings = write_named_files(image, folder);
+  const std::filesystem::path toml = folder / kProjectFileName;
+  write_text(toml, settings.text);
+  // Build what the named files say, then keep every byte they do not.
+  const BuiltProject built = build_project(folder, BuildOptions{.allow_out_of_limits = true});
+  ExtractReport report;
+  const std::string raw = raw_section(image, built.image, &report.raw_bytes);
+  if (!raw.empty()) write_text(toml, settings.text + raw);
+  report.files.push_back(toml);
+  report.files.insert(report.files.end(), settings.files.begin(), settings.files.end());
+  report.broken_limits = image::broken_limits(image);
+  report.broken_limits.insert(report.broken_limits.end(), built.warnings.begin(),
+                              built.warnings.end());
+  return report;
+}
+
+}  // namespace vgaintro::authoring

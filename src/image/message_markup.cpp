@@ -1,0 +1,306 @@
+#include "image/message_markup.hpp"
+
+#include <array>
+#include <charconv>
+
+#include "image/named_values.hpp"
+
+namespace vgaintro::image::markup {
+
+namespace {
+
+struct CommandWord {
+  std::uint8_t code;
+  std::string_view word;
+};
+
+// The words of the commands without operands; CYCLE and COPY have their own shapes.
+constexpr std::array kPlainCommands = {
+    CommandWord{CMD_RESTART, "RESTART"}, CommandWord{CMD_FASTER, "FASTER"},
+    CommandWord{CMD_SLOWER, "SLOWER"},   CommandWord{CMD_CYCLE_RESTORE, "RESTORE"},
+    CommandWord{CMD_CYCLE_DROP, "DROP"},
+};
+constexpr std::string_view kCycleWord = "CYCLE";
+constexpr std::string_view kCycleDelay = "delay";
+constexpr std::string_view kCopyWord = "COPY";
+constexpr std::string_view kCopyTo = "to";
+
+std::string operand_text(int value) { return value < 0 ? "?" : std::to_string(value); }
+
+}  // namespace
+
+bool is_command(std::uint8_t code) {
+  return code == CMD_RESTART || code == CMD_FASTER || code == CMD_SLOWER || code == CMD_CYCLE_ADD ||
+         code == CMD_CYCLE_RESTORE || code == CMD_CYCLE_DROP || code == CMD_PALETTE_COPY;
+}
+
+int operand_count(std::uint8_t code) {
+  return code == CMD_CYCLE_ADD || code == CMD_PALETTE_COPY ? 3 : 0;
+}
+
+std::string spell_glyph(std::uint8_t code) {
+  if (code == '{') return "{{";
+  if (code == '}') return "}}";
+  if (code >= 0x20 && code < 0x7F) return std::string(1, static_cast<char>(code));
+  return "{" + std::to_string(code) + "}";
+}
+
+std::string spell_command(std::uint8_t code, std::span<const int> operands) {
+  const auto op = [&](std::size_t i) {
+    return operand_text(i < operands.size() ? operands[i] : -1);
+  };
+  if (code == CMD_CYCLE_ADD) {
+    return "{" + std::string(kCycleWord) + " " + op(0) + ".." + op(1) + " " +
+           std::string(kCycleDelay) + " " + op(2) + "}";
+  }
+  if (code == CMD_PALETTE_COPY) {
+    return "{" + std::string(kCopyWord) + " " + op(0) + ".." + op(1) + " " + std::string(kCopyTo) +
+           " " + op(2) + "}";
+  }
+  for (const CommandWord& c : kPlainCommands) {
+    if (c.code == code) return "{" + std::string(c.word) + "}";
+  }
+  return spell_glyph(code);
+}
+
+std::string spell_text(std::span<const std::uint8_t> text, std::size_t* length) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::uint8_t b = text[i];
+    if (!is_command(b)) {
+      out += spell_glyph(b);
+      ++i;
+      continue;
+    }
+    const int n = operand_count(b);
+    if (i + static_cast<std::size_t>(n) >= text.size()) break;
+    std::array<int, 3> operands{};
+    for (int k = 0; k < n; ++k) operands[static_cast<std::size_t>(k)] = text[i + 1 + k];
+    out += spell_command(b, std::span(operands).first(static_cast<std::size_t>(n)));
+    i += 1 + static_cast<std::size_t>(n);
+    if (b == CMD_RESTART) break;
+  }
+  if (length != nullptr) *length = i;
+  return out;
+}
+
+namespace {
+
+class Parser {
+ public:
+  Parser(std::string_view source, const GlyphLookup& glyph_code)
+      : source_(source), glyph_code_(glyph_code) {}
+
+  ParsedMarkup run() {
+    while (at_ < source_.size()) {
+      const char c = source_[at_];
+      if (c == '\n') {
+        ++at_;
+      } else if (c == '\r' && at_ + 1 < source_.size() && source_[at_ + 1] == '\n') {
+        at_ += 2;
+      } else if (c == '{') {
+        if (at_ + 1 < source_.size() && source_[at_ + 1] == '{') {
+          character('{', at_);
+          at_ += 2;
+        } else {
+          braces();
+        }
+      } else if (c == '}') {
+        if (at_ + 1 < source_.size() && source_[at_ + 1] == '}') {
+          character('}', at_);
+          at_ += 2;
+        } else {
+          throw MarkupError(at_, "a lone '}'; write '}}' for a brace in the message");
+        }
+      } else {
+        const std::size_t start = at_;
+        character(decode_utf8(), start);
+      }
+    }
+    return std::move(out_);
+  }
+
+ private:
+  void emit(std::uint8_t byte, std::size_t where) {
+    out_.bytes.push_back(byte);
+    out_.source_offsets.push_back(where);
+  }
+
+  void character(char32_t c, std::size_t where) {
+    const std::optional<std::uint8_t> code = glyph_code_(c);
+    if (!code) {
+      throw MarkupError(where,
+                        "the font has no glyph code for this character; write {N} for "
+                        "glyph code N, or use a character of code page 437");
+    }
+    emit(*code, where);
+  }
+
+  char32_t decode_utf8() {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(source_[i]); };
+    const unsigned char lead = byte(at_);
+    int extra = 0;
+    char32_t c = 0;
+    if (lead < 0x80) {
+      ++at_;
+      return lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1;
+      c = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2;
+      c = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3;
+      c = lead & 0x07;
+    } else {
+      throw MarkupError(at_, "the message is not UTF-8 text; save it as UTF-8");
+    }
+    if (at_ + static_cast<std::size_t>(extra) >= source_.size()) {
+      throw MarkupError(at_, "the message ends inside a UTF-8 character; save it as UTF-8");
+    }
+    for (int k = 1; k <= extra; ++k) {
+      const unsigned char next = byte(at_ + static_cast<std::size_t>(k));
+      if ((next & 0xC0) != 0x80) {
+        throw MarkupError(at_, "the message is not UTF-8 text; save it as UTF-8");
+      }
+      c = (c << 6) | (next & 0x3F);
+    }
+    at_ += 1 + static_cast<std::size_t>(extra);
+    return c;
+  }
+
+  struct Word {
+    std::string_view text;
+    std::size_t offset;
+  };
+
+  // The words between '{' and '}', split at spaces and at "..".
+  std::vector<Word> words_until_close(std::size_t open) {
+    std::vector<Word> words;
+    std::size_t i = open + 1;
+    while (true) {
+      if (i >= source_.size() || source_[i] == '\n' || source_[i] == '\r') {
+        throw MarkupError(open,
+                          "a '{' without its '}'; close the command, or write '{{' for a "
+                          "brace in the message");
+      }
+      const char c = source_[i];
+      if (c == '}') break;
+      if (c == ' ') {
+        ++i;
+        continue;
+      }
+      if (c == '.' && i + 1 < source_.size() && source_[i + 1] == '.') {
+        words.push_back({source_.substr(i, 2), i});
+        i += 2;
+        continue;
+      }
+      const std::size_t start = i;
+      while (i < source_.size() && source_[i] != ' ' && source_[i] != '}' && source_[i] != '\n' &&
+             !(source_[i] == '.' && i + 1 < source_.size() && source_[i + 1] == '.')) {
+        ++i;
+      }
+      words.push_back({source_.substr(start, i - start), start});
+    }
+    at_ = i + 1;
+    return words;
+  }
+
+  static std::optional<int> number(std::string_view s) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (error != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return value;
+  }
+
+  std::uint8_t colour_or_byte(const Word& w, const char* what) {
+    const auto value = number(w.text);
+    if (!value || *value < 0 || *value > 255) {
+      throw MarkupError(w.offset, std::string("expected ") + what + ", a number 0..255, not '" +
+                                      std::string(w.text) + "'");
+    }
+    return static_cast<std::uint8_t>(*value);
+  }
+
+  void expect(const std::vector<Word>& words, std::size_t i, std::string_view text,
+              std::size_t open, const char* shape) {
+    if (i >= words.size() || words[i].text != text) {
+      throw MarkupError(i < words.size() ? words[i].offset : open,
+                        std::string("expected '") + std::string(text) + "': write " + shape);
+    }
+  }
+
+  // {FIRST..END WORD N}: the shape of CYCLE and COPY.
+  void ranged(std::uint8_t code, const std::vector<Word>& w, std::size_t open,
+              std::string_view word, const char* shape) {
+    if (w.size() < 5) {
+      throw MarkupError(open, std::string("incomplete command: write ") + shape);
+    }
+    const std::uint8_t first = colour_or_byte(w[1], "the first colour");
+    expect(w, 2, "..", open, shape);
+    const std::uint8_t end = colour_or_byte(w[3], "the end colour");
+    expect(w, 4, word, open, shape);
+    if (w.size() < 6) throw MarkupError(open, std::string("incomplete command: write ") + shape);
+    const std::uint8_t third = colour_or_byte(
+        w[5], code == CMD_CYCLE_ADD ? "the delay in frames" : "the destination colour");
+    if (w.size() > 6) {
+      throw MarkupError(w[6].offset,
+                        std::string("unexpected '") + std::string(w[6].text) + "': write " + shape);
+    }
+    emit(code, open);
+    emit(first, w[1].offset);
+    emit(end, w[3].offset);
+    emit(third, w[5].offset);
+  }
+
+  void braces() {
+    const std::size_t open = at_;
+    const std::vector<Word> w = words_until_close(open);
+    if (w.empty()) throw MarkupError(open, "empty braces; write a command such as {FASTER}");
+    const std::string_view head = w[0].text;
+    if (const auto code = number(head)) {
+      if (w.size() > 1 || *code < 0 || *code > 255) {
+        throw MarkupError(w[0].offset, "a glyph code is one number 0..255, such as {200}");
+      }
+      const auto byte = static_cast<std::uint8_t>(*code);
+      if (is_command(byte)) {
+        throw MarkupError(w[0].offset, std::to_string(*code) +
+                                           " is a command code, not a glyph code; write the "
+                                           "command by its name, such as " +
+                                           spell_command(byte, std::array{0, 0, 0}));
+      }
+      emit(byte, open);
+      return;
+    }
+    if (head == kCycleWord)
+      return ranged(CMD_CYCLE_ADD, w, open, kCycleDelay, "{CYCLE 32..48 delay 2}");
+    if (head == kCopyWord) return ranged(CMD_PALETTE_COPY, w, open, kCopyTo, "{COPY 1..3 to 250}");
+    for (const CommandWord& c : kPlainCommands) {
+      if (head == c.word) {
+        if (w.size() > 1) {
+          throw MarkupError(w[1].offset, "{" + std::string(c.word) + "} takes no operands");
+        }
+        emit(c.code, open);
+        return;
+      }
+    }
+    throw MarkupError(w[0].offset, "unknown command '" + std::string(head) +
+                                       "'; the commands are FASTER, SLOWER, CYCLE, RESTORE, DROP, "
+                                       "COPY and RESTART (write '{{' for a brace)");
+  }
+
+  std::string_view source_;
+  const GlyphLookup& glyph_code_;
+  std::size_t at_ = 0;
+  ParsedMarkup out_;
+};
+
+}  // namespace
+
+ParsedMarkup parse_markup(std::string_view source, const GlyphLookup& glyph_code) {
+  return Parser(source, glyph_code).run();
+}
+
+}  // namespace vgaintro::image::markup

@@ -1,0 +1,167 @@
+// Every kind of build error names its file, line and column, as a compiler does.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "authoring/project_builder.hpp"
+#include "render/png_writer.hpp"
+
+namespace vgaintro::authoring {
+namespace {
+
+struct ErrorCase {
+  const char* settings;  // intro.toml; the picture line is added first
+  const char* message;   // message.txt, when not null
+  const char* expected;  // the start of the diagnostic, after the folder
+};
+
+// Line 1 and 2 of every intro.toml below: "[picture]" and "file = ...". Settings of the top
+// level therefore come first, before those lines.
+const std::vector<ErrorCase>& error_cases() {
+  static const std::vector<ErrorCase> cases = {
+      {"entry = \"slide\"\n", nullptr,
+       "intro.toml:1:9: error: 'slide' is not an effect for 'entry'; write show, fade-in, tiles, "
+       "rise"},
+      {"entry = \n", nullptr, "intro.toml:1:9: error: "},
+      {"entri = \"show\"\n", nullptr, "intro.toml:1:1: error: unknown key 'entri'"},
+      {"rise_step = 3\n", nullptr,
+       "intro.toml:1:13: error: rise_step 3 is not a positive divisor of 400"},
+      {"drop_step = 70000\n", nullptr,
+       "intro.toml:1:13: error: 'drop_step' is 70000; write a number from -32768 to 32767"},
+      {"id_text = \"0123456789012345678901234567890123\"\n", nullptr,
+       "intro.toml:1:11: error: 'id_text' is 34 bytes; it holds 32 at most"},
+      {"[message]\nfile = \"message.txt\"\n", "HELLO {FASTEST} WORLD",
+       "message.txt:1:8: error: unknown command 'FASTEST'"},
+      {"[message]\nfile = \"message.txt\"\n", "AB\n{CYCLE 1..2 delay}",
+       "message.txt:2:1: error: incomplete command: write {CYCLE 32..48 delay 2}"},
+      {"[message]\nfile = \"message.txt\"\n", "A{COPY 1..x to 5}",
+       "message.txt:1:11: error: expected the end colour, a number 0..255, not 'x'"},
+      {"[message]\nfile = \"message.txt\"\n", "A } B", "message.txt:1:3: error: a lone '}'"},
+      {"[message]\nfile = \"message.txt\"\n", "A {FASTER B",
+       "message.txt:1:3: error: a '{' without its '}'"},
+      {"[message]\nfile = \"message.txt\"\n", "{231}",
+       "message.txt:1:2: error: 231 is a command code"},
+      {"[message]\nfile = \"message.txt\"\n", "HI{SLOWER}{SLOWER}{FASTER}{FASTER}",
+       "message.txt:1:11: error: this takes scroll_speed to -1"},
+      {"[message]\nfile = \"message.txt\"\n", "{FASTER}{SLOWER}",
+       "message.txt:1:17: error: a pass through the message draws no glyph"},
+      {"[message]\nfile = \"message.txt\"\n", "A{CYCLE 1..5 delay 0}B",
+       "message.txt:1:23: error: each pass through the message leaves 1 colour cycles more active"},
+      {"[message]\nfile = \"message.txt\"\n", "A{DROP}",
+       "message.txt:1:2: error: no colour cycle is active here"},
+      {"[message]\nfile = \"message.txt\"\n", "A{COPY 10..20 to 250}",
+       "message.txt:1:2: error: the copy runs past colour 255"},
+      {"[message]\nfile = \"message.txt\"\n", "caf\xC3\xA9 \xE2\x82\xAC",
+       "message.txt:1:7: error: the font has no glyph code for this character"},
+      {"[message]\nfile = \"absent.txt\"\n", nullptr,
+       "intro.toml:5:8: error: 'absent.txt' is not a file"},
+      {"[path]\npoints = [[0, 0], [320, 5]]\n", nullptr,
+       "intro.toml:5:10: error: path point 1 at (320, 5) is off the screen"},
+      {"[path]\nshape = \"polyline\"\ncontrol = [[0, 10], [319, 10], [0, 11], [319, 11], [0, "
+       "12]]\n",
+       nullptr,
+       "intro.toml:5:9: error: the strip does not fit scroll_buffer: (path_width 1277 + "
+       "glyph_width 32) x glyph_height 31 = 40579 bytes"},
+      {"[path]\nshape = \"spiral\"\n", nullptr,
+       "intro.toml:5:9: error: unknown path shape 'spiral'"},
+      {"[path]\nshape = \"arc\"\ncentre = [160, 100]\n", nullptr,
+       "intro.toml:5:9: error: an arc path needs 'centre', 'radius', 'from_angle' and 'to_angle'"},
+      {"[tiles]\nreveal = \"zigzag\"\n", nullptr,
+       "intro.toml:5:10: error: unknown tile order 'zigzag'"},
+      {"[tiles]\nerase = [1, 2]\n", nullptr,
+       "intro.toml:5:9: error: 'tiles.erase' lists 2 tile codes; it takes exactly 160"},
+      {"[end_screen]\nfile = \"end.gif\"\n", nullptr,
+       "intro.toml:5:8: error: 'end.gif': the closing screen is a .ans (ANSI art), .bin"},
+      {"[end_screen]\ncursor_row = 30\n", nullptr,
+       "intro.toml:5:14: error: 'end_screen.cursor_row' is 30; write a number from 0 to 24"},
+      {"[font]\ntruetype = \"missing.ttf\"\ncell = [16, 20]\ncolours = \"1..5\"\n", nullptr,
+       "intro.toml:5:12: error: 'missing.ttf' is not a file"},
+      {"[font]\nsheet = \"picture.png\"\ncell = [32, 31]\ncharacters = \""
+       "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ\"\n",
+       nullptr,
+       "intro.toml:7:14: error: 78 characters do not fit the sheet: it holds 10 x 6 cells of 32 x "
+       "31"},
+      {"[font]\ntruetype = \"x.ttf\"\ncell = [16, 20]\n", nullptr,
+       "intro.toml:5:12: error: a drawn font needs 'colours = \"FIRST..END\"'"},
+      {"[font]\npsf = \"x.psf\"\ncell = [16, 20]\n", nullptr,
+       "intro.toml:6:8: error: a console font's cell is 8 x 16 dots times 'scale'"},
+      {"[font]\nsheet = \"picture.png\"\n", nullptr,
+       "intro.toml:5:9: error: say where the glyphs lie"},
+      {"[picture.fixed]\n\"5-9\" = [\"#ff0000\", \"#00ff00\"]\n", nullptr,
+       "intro.toml:5:1: error: each key of 'picture.fixed' is a range of colours"},
+      {"[picture.fixed]\n\"5..9\" = [\"#ff0000\"]\n", nullptr,
+       "intro.toml:5:10: error: each range of 'picture.fixed' must list at least two colours"},
+      {"[raw]\nnot_hex = \"00\"\n", nullptr,
+       "intro.toml:5:1: error: a [raw] key is an image offset in hexadecimal"},
+      {"[raw]\n0x10 = \"0g\"\n", nullptr,
+       "intro.toml:5:8: error: a [raw] value is a string of hexadecimal digits"},
+      {"[raw]\n0x10 = \"00\"\n0x1019F = \"0000\"\n", nullptr,
+       "intro.toml:4:1: error: the built image breaks a limit: text_pos starts at 0,"},
+  };
+  return cases;
+}
+
+class BuildErrors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("vgaintro_build_errors_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::vector<std::uint8_t> pixels(64000, 1);
+    std::array<render::Rgb, 256> palette{};
+    render::write_indexed_png(folder_ / "picture.png", 320, 200, pixels, palette);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  void write(const char* name, const std::string& text) {
+    std::ofstream(folder_ / name, std::ios::binary) << text;
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(BuildErrors, EachNamesItsFileLineAndColumn) {
+  for (const ErrorCase& c : error_cases()) {
+    // Top-level keys go before the picture section; section text after it.
+    const std::string settings = c.settings;
+    const bool top_level = settings[0] != '[';
+    write("intro.toml", top_level ? settings + "[picture]\nfile = \"picture.png\"\n"
+                                  : "[picture]\nfile = \"picture.png\"\n\n" + settings);
+    std::filesystem::remove(folder_ / "message.txt");
+    if (c.message != nullptr) write("message.txt", c.message);
+    try {
+      build_project(folder_, {});
+      ADD_FAILURE() << "no error for: " << c.settings << (c.message ? c.message : "");
+    } catch (const BuildError& e) {
+      const std::string what = e.what();
+      const std::string expected = (folder_ / c.expected).string();
+      EXPECT_EQ(what.substr(0, expected.size()), expected) << what;
+      EXPECT_NE(what.find("\n  "), std::string::npos) << "no quoted source line: " << what;
+    }
+  }
+}
+
+TEST_F(BuildErrors, TheQuotedLineCarriesACaretUnderTheColumn) {
+  write("intro.toml", "[picture]\nfile = \"picture.png\"\n\n[path]\nshape =   \"spiral\"\n");
+  try {
+    build_project(folder_, {});
+    FAIL();
+  } catch (const BuildError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("\n  shape =   \"spiral\"\n            ^"), std::string::npos) << what;
+  }
+}
+
+TEST_F(BuildErrors, OutOfLimitsDataBuildsWhenAllowedAndIsWarnedAbout) {
+  write("intro.toml", "rise_step = 3\n[picture]\nfile = \"picture.png\"\n");
+  const BuiltProject built = build_project(folder_, {.allow_out_of_limits = true});
+  ASSERT_EQ(built.warnings.size(), 1u);
+  EXPECT_NE(built.warnings[0].find("intro.toml:1:13: warning: rise_step 3"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vgaintro::authoring
