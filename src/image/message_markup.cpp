@@ -134,6 +134,13 @@ class Parser {
                         "the font has no glyph code for this character; write {N} for "
                         "glyph code N, or use a character of code page 437");
     }
+    // The scroller reads such a byte as a command: shown as a letter it would instead run one
+    // (CP437's superscript two is the palette copy command, for example).
+    if (is_command(*code)) {
+      throw MarkupError(where, "this character has glyph code " + std::to_string(*code) +
+                                   ", which the message reads as a command; use another "
+                                   "character, or give the font another code for it");
+    }
     emit(*code, where);
   }
 

@@ -38,6 +38,8 @@ struct OptionCase {
   const char* message;  // a part of standard error; "" for none at all
 };
 
+constexpr const char* kPlayHeadlessHint = "--headless --keys esc@300 --max-retraces 5000";
+
 class OptionValues : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(OptionValues, AreTakenOrRefusedWithTheRange) {
@@ -101,10 +103,12 @@ const OptionCase kOptionCases[] = {
     {"play FIXTURE --scale 0", 2, "--scale '0' is out of range; give a whole number in 1..16"},
     {"play FIXTURE --scale 17", 2, "1..16"},
     {"play FIXTURE --scale -2", 2, "'-2' is not a whole number"},
-    {"play FIXTURE --scale 3", 1, "no display available"},
+    // Accepted window options reach the window, which is not there (no display, or a build
+    // without the window player): both say how to play headless instead.
+    {"play FIXTURE --scale 3", 1, kPlayHeadlessHint},
     {"play FIXTURE --aspect 16:9", 2, "--aspect takes 4:3 or square, not '16:9'"},
-    {"play FIXTURE --end-screen raw", 1, "no display available"},
-    {"play FIXTURE --end-screen dos-output", 1, "no display available"},
+    {"play FIXTURE --end-screen raw", 1, kPlayHeadlessHint},
+    {"play FIXTURE --end-screen dos-output", 1, kPlayHeadlessHint},
     {"play FIXTURE --end-screen odd", 2, "takes auto, ansi, dos-output or none, not 'odd'"},
     {"play FIXTURE --headless --scale 2", 2, "--scale does not go with --headless"},
     {"play FIXTURE --keys esc@1", 2, "--keys goes with --headless; add --headless"},

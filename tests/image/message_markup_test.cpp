@@ -73,5 +73,20 @@ TEST(MessageMarkup, ErrorsPointAtTheFaultyPart) {
   }
 }
 
+// A character whose glyph code is a command code would run that command where it stands.
+TEST(MessageMarkup, ACharacterWhoseCodeIsACommandCodeIsRefused) {
+  const auto with_superscript_two = [](char32_t c) -> std::optional<std::uint8_t> {
+    if (c == U'\u00B2') return CMD_PALETTE_COPY;  // where code page 437 puts it
+    return ascii(c);
+  };
+  try {
+    parse_markup("/6\xC2\xB2/3", with_superscript_two);
+    ADD_FAILURE() << "no error";
+  } catch (const MarkupError& e) {
+    EXPECT_EQ(e.offset(), 2u);
+    EXPECT_NE(std::string(e.what()).find("reads as a command"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace vgaintro::image::markup
