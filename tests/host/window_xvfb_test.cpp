@@ -206,6 +206,16 @@ class Player {
   [[nodiscard]] pid_t pid() const { return pid_; }
 
   // The exit status, reading standard output and error until the child has gone.
+  // The exit status once the player has ended, without waiting for it.
+  std::optional<int> exit_status_now() {
+    drain();
+    int status = 0;
+    if (!status_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return status_;
+  }
+
   std::optional<int> wait_for_exit() {
     for (int i = 0; i < kPollAttempts && !status_; ++i) {
       drain();
@@ -708,7 +718,12 @@ TEST_F(WindowOnXvfb, TheX86EngineTakesRealKeysThroughTheImagesOwnFilter) {
     std::this_thread::sleep_for(kPollInterval);
   }
   EXPECT_EQ(player.stdout_bytes(), "bye\r\n");
-  press(window, "space");  // closes the closing screen
+  // The program prints before the window has turned to its closing screen, and a key pressed
+  // before then goes to the emulated keyboard: press until the closing screen takes one.
+  for (int i = 0; i < kPollAttempts / 3 && !player.exit_status_now(); ++i) {
+    press(window, "space");
+    std::this_thread::sleep_for(3 * kPollInterval);
+  }
   EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
 }
 
@@ -754,8 +769,8 @@ TEST_F(WindowOnXvfb, ClosingTheWindowStopsTheX86EngineAtOnce) {
   WindowOptions options;
   options.engine = Engine::x86;
   options.end_screen = EndScreen::raw;
-  Player player(testing::image_with_program("frame_loop"), options, Player::Output::pipe,
-                display(), dir_);
+  Player player(testing::image_with_program("frame_loop"), options, Player::Output::pipe, display(),
+                dir_);
   const std::string window = window_of(player);
   ASSERT_FALSE(window.empty()) << player.stderr_bytes();
   request_close(display(), window);
