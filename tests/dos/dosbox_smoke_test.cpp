@@ -4,7 +4,6 @@
 // test compares a still picture, not frame numbers.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include "recording_host.hpp"
 #include "render/colour.hpp"
 #include "shell_commands.hpp"
+#include "xvfb_display.hpp"
 
 namespace vgaintro {
 namespace {
@@ -88,12 +88,7 @@ std::string start_xvfb(std::optional<Child>& server, const fs::path& log) {
                                           "0", "640x480x24", "-nolisten", "tcp"},
                  std::vector<std::pair<std::string, std::string>>{}, log);
   close(fds[1]);
-  std::string number;
-  char c = 0;
-  pollfd p{fds[0], POLLIN, 0};
-  while (poll(&p, 1, 10'000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  return number.empty() ? "" : ":" + number;
+  return testing::read_xvfb_display(fds[0]);
 }
 
 constexpr const char* kConfig = R"([sdl]

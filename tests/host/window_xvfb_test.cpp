@@ -40,6 +40,7 @@
 #include "render/psf_font.hpp"
 #include "render/text_mode.hpp"
 #include "shell_commands.hpp"
+#include "xvfb_display.hpp"
 
 // Last: Xlib defines macros (None, Bool, Status) that would clash with the headers above.
 #include <X11/Xatom.h>  // NOLINT
@@ -126,17 +127,8 @@ class Xvfb {
       _exit(127);
     }
     close(fds[1]);
-    // Xvfb writes its display number once it accepts connections.
-    std::string number;
-    char c = 0;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10'000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-      skip_reason_ = "Xvfb did not start";
-      return;
-    }
-    display_ = ":" + number;
+    display_ = testing::read_xvfb_display(fds[0]);
+    if (display_.empty()) skip_reason_ = "Xvfb did not start";
   }
 
   pid_t owner_ = getpid();
