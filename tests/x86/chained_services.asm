@@ -16,18 +16,12 @@ keyboard_isr:
         iret
 
 start:
-        push    cs
-        pop     ds
-        xor     ax, ax
-        mov     es, ax
+        DATA_IN_CS_VECTORS_IN_ES
         mov     eax, [es:9*4]
         mov     [old_int9], eax
         mov     eax, [es:16h*4]
         mov     [old_int16], eax
-        cli
-        mov     word [es:9*4], keyboard_isr
-        mov     [es:9*4+2], cs
-        sti
+        SET_KEYBOARD_VECTOR keyboard_isr
 .frame:
         WAIT_RETRACE
         mov     ah, 01h

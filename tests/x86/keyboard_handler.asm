@@ -21,14 +21,8 @@ keyboard_isr:
         iret
 
 start:
-        push    cs
-        pop     ds
-        xor     ax, ax
-        mov     es, ax
-        cli
-        mov     word [es:9*4], keyboard_isr
-        mov     [es:9*4+2], cs
-        sti
+        DATA_IN_CS_VECTORS_IN_ES
+        SET_KEYBOARD_VECTOR keyboard_isr
         xor     si, si
 .frame:
         WAIT_RETRACE
