@@ -189,11 +189,7 @@ void WindowScreen::draw_enlarged(const PictureRect& r) {
       enlarging_unavailable_ = true;
     }
   }
-  SDL_SetTextureScaleMode(shown, SDL_ScaleModeLinear);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect dst{r.x, r.y, r.width, r.height};
-  SDL_RenderCopy(renderer_, shown, nullptr, &dst);
+  show_letterboxed(shown, SDL_ScaleModeLinear, r);
 }
 
 // Smaller than the picture on an axis: the scaler averages it to the window's size.
@@ -210,11 +206,17 @@ void WindowScreen::draw_fitted(const PictureRect& r) {
     uploaded_to_ = fitted;
     fitted_rect_ = r;
   }
-  SDL_SetTextureScaleMode(fitted, SDL_ScaleModeNearest);
+  show_letterboxed(fitted, SDL_ScaleModeNearest, r);
+}
+
+// The picture in its place, black bars around it.
+void WindowScreen::show_letterboxed(SDL_Texture* picture, SDL_ScaleMode mode,
+                                    const PictureRect& r) {
+  SDL_SetTextureScaleMode(picture, mode);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   const SDL_Rect dst{r.x, r.y, r.width, r.height};
-  SDL_RenderCopy(renderer_, fitted, nullptr, &dst);
+  SDL_RenderCopy(renderer_, picture, nullptr, &dst);
 }
 
 void WindowScreen::present_with_renderer() {

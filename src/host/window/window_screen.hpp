@@ -135,6 +135,7 @@ class WindowScreen {
                                  int height);
   void draw_enlarged(const PictureRect& r);
   void draw_fitted(const PictureRect& r);
+  void show_letterboxed(SDL_Texture* picture, SDL_ScaleMode mode, const PictureRect& r);
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
