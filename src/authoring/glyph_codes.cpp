@@ -1,5 +1,6 @@
 #include "authoring/glyph_codes.hpp"
 
+#include "io/utf8.hpp"
 #include "render/cp437.hpp"
 
 namespace vgaintro::authoring {
@@ -23,26 +24,11 @@ std::optional<std::uint8_t> cp437_code(char32_t c) {
 
 std::optional<std::vector<char32_t>> utf8_characters(std::string_view text) {
   std::vector<char32_t> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead < 0x80             ? 0
-                      : (lead & 0xE0) == 0xC0 ? 1
-                      : (lead & 0xF0) == 0xE0 ? 2
-                      : (lead & 0xF8) == 0xF0 ? 3
-                                              : -1;
-    if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
-    char32_t c = extra == 0   ? lead
-                 : extra == 1 ? (lead & 0x1Fu)
-                 : extra == 2 ? (lead & 0x0Fu)
-                              : (lead & 0x07u);
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (next & 0x3F);
-    }
-    out.push_back(c);
-    i += 1 + static_cast<std::size_t>(extra);
+  for (std::size_t i = 0; i < text.size();) {
+    const io::Utf8Character c = io::decode_utf8_at(text, i);
+    if (c.fault != io::Utf8Fault::none) return std::nullopt;
+    out.push_back(c.value);
+    i += c.length;
   }
   return out;
 }

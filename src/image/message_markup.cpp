@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "image/named_values.hpp"
+#include "io/utf8.hpp"
 
 namespace vgaintro::image::markup {
 
@@ -145,37 +146,15 @@ class Parser {
   }
 
   char32_t decode_utf8() {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(source_[i]); };
-    const unsigned char lead = byte(at_);
-    int extra = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-      ++at_;
-      return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1;
-      c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2;
-      c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3;
-      c = lead & 0x07;
-    } else {
-      throw MarkupError(at_, "the message is not UTF-8 text; save it as UTF-8");
-    }
-    if (at_ + static_cast<std::size_t>(extra) >= source_.size()) {
+    const io::Utf8Character c = io::decode_utf8_at(source_, at_);
+    if (c.fault == io::Utf8Fault::truncated) {
       throw MarkupError(at_, "the message ends inside a UTF-8 character; save it as UTF-8");
     }
-    for (int k = 1; k <= extra; ++k) {
-      const unsigned char next = byte(at_ + static_cast<std::size_t>(k));
-      if ((next & 0xC0) != 0x80) {
-        throw MarkupError(at_, "the message is not UTF-8 text; save it as UTF-8");
-      }
-      c = (c << 6) | (next & 0x3F);
+    if (c.fault != io::Utf8Fault::none) {
+      throw MarkupError(at_, "the message is not UTF-8 text; save it as UTF-8");
     }
-    at_ += 1 + static_cast<std::size_t>(extra);
-    return c;
+    at_ += c.length;
+    return c.value;
   }
 
   struct Word {
