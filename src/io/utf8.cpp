@@ -1,0 +1,24 @@
+#include "io/utf8.hpp"
+
+namespace vgaintro::io {
+
+Utf8Character decode_utf8_at(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return {lead, 1, Utf8Fault::none};
+  const int extra = (lead & 0xE0) == 0xC0   ? 1
+                    : (lead & 0xF0) == 0xE0 ? 2
+                    : (lead & 0xF8) == 0xF0 ? 3
+                                            : -1;
+  if (extra < 0) return {0, 0, Utf8Fault::not_utf8};
+  if (at + static_cast<std::size_t>(extra) >= text.size()) return {0, 0, Utf8Fault::truncated};
+  char32_t c = extra == 1 ? (lead & 0x1Fu) : extra == 2 ? (lead & 0x0Fu) : (lead & 0x07u);
+  for (int k = 1; k <= extra; ++k) {
+    const unsigned char next = byte(at + static_cast<std::size_t>(k));
+    if ((next & 0xC0) != 0x80) return {0, 0, Utf8Fault::not_utf8};
+    c = (c << 6) | (next & 0x3F);
+  }
+  return {c, 1 + static_cast<std::size_t>(extra), Utf8Fault::none};
+}
+
+}  // namespace vgaintro::io
