@@ -17,8 +17,6 @@ namespace {
 namespace f = fields;
 using namespace image;  // named values
 
-constexpr std::size_t kTextSize = 4000;
-
 std::string effect_name(std::string_view setting, int value) {
   static constexpr std::string_view kStartup[] = {"", "STARTUP_NONE", "STARTUP_FADE_OUT"};
   static constexpr std::string_view kIntro[] = {"", "INTRO_SHOW", "INTRO_FADE_IN", "INTRO_TILES",
