@@ -17,6 +17,8 @@ fi
 [ $# -ge 1 ] || set -- HEAD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
+# Some tests run the program as an unprivileged user, who must reach the build.
+chmod 755 "$work"
 
 revs=()
 for rev in "$@"; do
