@@ -218,16 +218,17 @@ TEST_F(DosboxSmoke, RunsTheDemoInMode13hEndsOnEscAndWritesTheCursorText) {
     while (!geometry.empty() && geometry.back() == '\n') geometry.pop_back();
   }
   ASSERT_EQ(geometry, "320x200") << testing::file_contents(dir_ / "dosbox.log");
+  const auto mode_set = std::chrono::steady_clock::now();
 
   // Past the entry (the tiles take 2.3 s from the mode set): the picture is on show with its
-  // palette and the scroller runs.
-  std::this_thread::sleep_for(3000ms);
+  // palette and the scroller runs. The native picture is made meanwhile.
+  const StillPicture expected = native_still_picture();
+  std::this_thread::sleep_until(mode_set + 3000ms);
   const fs::path capture = dir_ / "capture.rgb";
   testing::command_output(x("import -window " + window + " -depth 8 rgb:" + capture.string()));
   const std::string rgb = testing::file_contents(capture);
   ASSERT_EQ(rgb.size(), static_cast<std::size_t>(kWidth * kHeight * 3));
 
-  const StillPicture expected = native_still_picture();
   int still = 0;
   int matching = 0;
   for (int i = 0; i < kWidth * kHeight; ++i) {
