@@ -1,12 +1,10 @@
-// One finished frame of the emulated display, handed from the emulation thread to the window,
-// and the hand-off itself: the newest frame wins, and nothing is allocated once the three
-// frames have their buffers.
+// One finished frame of the emulated display as the window takes it: the picture it shows and,
+// for a picture drawn by parts, which of its rows changed since the window's previous frame.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <vector>
 
@@ -53,9 +51,9 @@ struct DisplayFrame {
 // The whole display into `frame`, without row tracking.
 void capture_display_frame(const pc::Pc& pc, DisplayFrame& frame);
 
-// The emulation thread's captures, frame after frame: it keeps the rows of the last capture,
-// so each new capture compares and copies only what changed, into frames whose rows are
-// copied only where they are older than the capture's.
+// The window's captures, frame after frame: it keeps the rows of the last capture, so each new
+// capture compares and copies only what changed, into frames whose rows are copied only where
+// they are older than the capture's.
 class FrameCapture {
  public:
   // Captures the display into `frame` and returns true when it shows a picture other than the
@@ -77,37 +75,5 @@ class FrameCapture {
 
 // True when the two frames show the same picture (the frame number aside).
 bool same_picture(const DisplayFrame& a, const DisplayFrame& b);
-
-class FrameExchange {
- public:
-  // The frame the emulation thread fills next.
-  DisplayFrame& back() { return frames_[back_]; }
-
-  // Offers the back frame to the window, replacing one it has not taken yet. Returns true when
-  // the window had taken the previous one, i.e. it may be waiting and needs waking.
-  bool publish() {
-    std::lock_guard lock(mutex_);
-    std::swap(back_, pending_);
-    const bool was_taken = !fresh_;
-    fresh_ = true;
-    return was_taken;
-  }
-
-  // The newest frame, if one arrived since the last call: true and `front()` is it.
-  bool take() {
-    std::lock_guard lock(mutex_);
-    if (!fresh_) return false;
-    std::swap(front_, pending_);
-    fresh_ = false;
-    return true;
-  }
-  [[nodiscard]] const DisplayFrame& front() const { return frames_[front_]; }
-
- private:
-  std::mutex mutex_;
-  std::array<DisplayFrame, 3> frames_;
-  int back_ = 0, pending_ = 1, front_ = 2;
-  bool fresh_ = false;
-};
 
 }  // namespace vgaintro::host::window
