@@ -135,6 +135,7 @@ class WindowLoop : public RetraceListener {
     // Nothing may leave here as an exception: the presentation may be guest code run by a C
     // library, whose frames an exception must not cross.
     try {
+      screen_.collect_reports();
       take_events(&pc);
       if (quit()) {
         host_->abandon();
@@ -422,6 +423,7 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
     failed = true;
   }
   if (pacing_log != nullptr && *pacing_log != '\0') write_pacing_log(pacing_log, host.pacing_log());
+  screen.close();
   renderer.reset();
   window.reset();
   SDL_Quit();
