@@ -24,13 +24,19 @@ void fill_line_rows(std::uint16_t start, std::uint16_t compare,
   }
 }
 
-// Marks first, then packs: setting bits in place would chain every dot through a load and a
-// store of the same word.
+// Marks first, then packs eight marks at a time: setting bits in place would chain every dot
+// through a load and a store of the same word. Each multiplication moves the low bit of eight
+// bytes into one byte, in order; the partial products never meet, so nothing carries.
 ColourSet colours_of(const std::uint8_t* row) {
   std::array<std::uint8_t, 256> seen{};
   for (std::size_t x = 0; x < kRowBytes; ++x) seen[row[x]] = 1;
+  constexpr std::uint64_t kGather = 0x0102040810204080u;
   ColourSet set{};
-  for (std::size_t i = 0; i < 256; ++i) set[i / 64] |= std::uint64_t{seen[i]} << (i % 64);
+  for (std::size_t i = 0; i < 256; i += 8) {
+    std::uint64_t marks = 0;  // mark k in byte k: one load on a little-endian machine
+    for (std::size_t k = 0; k < 8; ++k) marks |= std::uint64_t{seen[i + k]} << (8 * k);
+    set[i / 64] |= (marks * kGather >> 56) << (i % 64);
+  }
   return set;
 }
 

@@ -144,8 +144,8 @@ bool X11SharedImage::make_image(int width, int height) {
     destroy();
     return false;
   }
-  const auto bytes = static_cast<std::size_t>(made->image->bytes_per_line) *
-                     static_cast<std::size_t>(height);
+  const auto bytes =
+      static_cast<std::size_t>(made->image->bytes_per_line) * static_cast<std::size_t>(height);
   made->segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   if (made->segment.shmid < 0) {
     destroy();
