@@ -25,10 +25,9 @@ struct DisplayFrame {
   std::vector<std::uint8_t> rows;
   std::array<std::uint16_t, render::kMode13ScanLines> line_row{};
   // Filled by FrameCapture, one per row of `rows` (else empty): the capture that last changed
-  // the row (0: unknown), and the colour indices the row uses. They let the window skip the
-  // rows that neither changed nor use a recoloured index without reading them.
+  // the row (0: unknown). It lets the window skip the rows that did not change without
+  // comparing them.
   std::vector<std::uint64_t> row_serial;
-  std::vector<ColourSet> row_colours;
   // Mode 03h.
   render::TextScreen text;
 
@@ -37,14 +36,10 @@ struct DisplayFrame {
   }
   [[nodiscard]] RowPicture mode13_picture() const {
     const auto row_count = rows.size() / render::kMode13Width;
-    const bool tracked = row_serial.size() == row_count && row_colours.size() == row_count;
-    return RowPicture{render::kMode13Width,
-                      render::kMode13ScanLines,
-                      rows.data(),
-                      static_cast<int>(row_count),
-                      line_row.data(),
-                      tracked ? row_serial.data() : nullptr,
-                      tracked ? row_colours.data() : nullptr};
+    const bool tracked = row_serial.size() == row_count;
+    return RowPicture{render::kMode13Width, render::kMode13ScanLines,
+                      rows.data(),          static_cast<int>(row_count),
+                      line_row.data(),      tracked ? row_serial.data() : nullptr};
   }
 };
 
@@ -70,7 +65,6 @@ class FrameCapture {
   DisplayFrame last_;  // the last picture reported as new, without its rows
   std::vector<std::uint8_t> rows_;
   std::vector<std::uint64_t> row_serial_;
-  std::vector<ColourSet> row_colours_;
 };
 
 // True when the two frames show the same picture (the frame number aside).

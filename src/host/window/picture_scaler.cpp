@@ -148,6 +148,40 @@ void PictureScaler::prepare_across(int source_width, int width) {
   }
 }
 
+namespace {
+
+// Marks first, then packs eight marks at a time: setting bits in place would chain every dot
+// through a load and a store of the same word. Each multiplication moves the low bit of eight
+// bytes into one byte, in order; the partial products never meet, so nothing carries.
+ColourSet colours_of(const std::uint8_t* row, std::size_t width) {
+  std::array<std::uint8_t, 256> seen{};
+  for (std::size_t x = 0; x < width; ++x) seen[row[x]] = 1;
+  constexpr std::uint64_t kGather = 0x0102040810204080u;
+  ColourSet set{};
+  for (std::size_t i = 0; i < 256; i += 8) {
+    std::uint64_t marks = 0;  // mark k in byte k
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&marks, seen.data() + i, 8);
+    } else {
+      for (std::size_t k = 0; k < 8; ++k) marks |= std::uint64_t{seen[i + k]} << (8 * k);
+    }
+    set[i / 64] |= (marks * kGather >> 56) << (i % 64);
+  }
+  return set;
+}
+
+}  // namespace
+
+const ColourSet& PictureScaler::colours_used(const RowPicture& picture, std::size_t r) {
+  const std::uint64_t serial = picture.row_serial[r];
+  if (used_colours_serial_[r] != serial) {
+    const auto w = static_cast<std::size_t>(picture.width);
+    used_colours_[r] = colours_of(picture.rows + r * w, w);
+    used_colours_serial_[r] = serial;
+  }
+  return used_colours_[r];
+}
+
 // Changed dots closer than this are redrawn as one run: a run costs more to set up than a few
 // dozen pixels to draw.
 constexpr std::size_t kRunGap = 16;
@@ -171,7 +205,9 @@ void PictureScaler::find_changed_rows(const RowPicture& picture,
   const Recoloured recoloured = recoloured_indices(colours, previous_colours_);
   changed_dots_.resize(w);
   std::uint8_t* mask = changed_dots_.data();
-  const bool tracked = picture.row_serial != nullptr && picture.row_colours != nullptr;
+  const bool tracked = picture.row_serial != nullptr;
+  used_colours_.resize(rows);
+  used_colours_serial_.resize(rows, 0);
   for (std::size_t r = 0; r < rows; ++r) {
     const std::uint8_t* row = picture.rows + r * w;
     const std::uint8_t* before = previous_rows_.data() + r * w;
@@ -181,7 +217,7 @@ void PictureScaler::find_changed_rows(const RowPicture& picture,
         tracked && picture.row_serial[r] != 0 && picture.row_serial[r] == previous_serial_[r];
     if (same_indices) {
       if (!recoloured.any) continue;
-      const ColourSet& used = picture.row_colours[r];
+      const ColourSet& used = colours_used(picture, r);
       if (((used[0] & recoloured.set[0]) | (used[1] & recoloured.set[1]) |
            (used[2] & recoloured.set[2]) | (used[3] & recoloured.set[3])) == 0) {
         continue;
@@ -390,7 +426,7 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
       if (row_rewritten_[r]) std::memcpy(previous_rows_.data() + r * w, picture.rows + r * w, w);
     }
   }
-  if (picture.row_serial != nullptr && picture.row_colours != nullptr) {
+  if (picture.row_serial != nullptr) {
     previous_serial_.assign(picture.row_serial, picture.row_serial + picture.row_count);
   } else {
     previous_serial_.assign(static_cast<std::size_t>(picture.row_count), 0);

@@ -25,11 +25,10 @@ struct RowPicture {
   const std::uint8_t* rows = nullptr;
   int row_count = 0;
   const std::uint16_t* line_row = nullptr;  // the row each scan line shows, `height` of them
-  // Optional, `row_count` of each: a number that changes whenever the row's indices do (0:
+  // Optional, `row_count` of them: a number that changes whenever the row's indices do (0:
   // unknown), so that a row with the number it had in the previous picture holds the indices it
-  // held then; and the set of indices each row uses.
+  // held then.
   const std::uint64_t* row_serial = nullptr;
-  const ColourSet* row_colours = nullptr;
 };
 
 // The scan lines of a row picture, one index per dot.
@@ -82,6 +81,9 @@ class PictureScaler {
                         Columns target, std::uint32_t* out);
   void draw_line(const RowPicture& picture, int y, std::span<const Columns> runs,
                  std::uint32_t* out);
+  // The indices row r uses, worked out once for each of the row's serials: only rows that
+  // keep their dots while colours change need them.
+  const ColourSet& colours_used(const RowPicture& picture, std::size_t r);
   // The target columns line y must redraw, sorted and apart; empty when none.
   std::span<const Columns> line_runs(const RowPicture& picture, int y, bool everything);
 
@@ -104,6 +106,8 @@ class PictureScaler {
   std::vector<std::uint8_t> previous_rows_;
   std::vector<std::uint16_t> previous_line_row_;
   std::vector<std::uint64_t> previous_serial_;  // the rows' serials, 0 where unknown
+  std::vector<ColourSet> used_colours_;         // per row, for the serial beside it
+  std::vector<std::uint64_t> used_colours_serial_;
   std::array<std::uint32_t, 256> previous_colours_{};
   std::vector<char> row_changed_, row_rewritten_;
   std::vector<RowSpan> spans_;
