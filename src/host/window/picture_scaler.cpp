@@ -102,22 +102,48 @@ bool mark_changed_dots(const std::uint8_t* row, const std::uint8_t* before, std:
   return any != 0;
 }
 
-// The first dot at or after `from` whose mask byte is (kSet) or is not (!kSet) 1; `width` when
-// none. Eight bytes at a time.
-template <bool kSet>
-std::size_t next_dot(const std::uint8_t* mask, std::size_t from, std::size_t width) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  std::size_t x = from;
-  for (; x + 8 <= width; x += 8) {
+// Eight bytes of marks (0 or 1), mark k in byte k.
+std::uint64_t load_marks(const std::uint8_t* marks) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, marks, 8);
+  } else {
+    for (std::size_t k = 0; k < 8; ++k) word |= std::uint64_t{marks[k]} << (8 * k);
+  }
+  return word;
+}
+
+// The low bits of eight bytes gathered into one byte, in order: the partial products of the
+// multiplication never meet, so nothing carries into the top byte.
+std::uint64_t gather_marks(std::uint64_t marks) { return marks * 0x0102040810204080u >> 56; }
+
+// A row's marks (0 or 1 a dot) as bits, 64 dots a word.
+void pack_marks(const std::uint8_t* marks, std::size_t width, std::uint64_t* bits) {
+  std::size_t x = 0;
+  for (; x + 64 <= width; x += 64) {
+    std::uint64_t word = 0;  // in a register: one store a word
+    for (std::size_t k = 0; k < 64; k += 8) word |= gather_marks(load_marks(marks + x + k)) << k;
+    bits[x / 64] = word;
+  }
+  if (x < width) {
     std::uint64_t word = 0;
-    std::memcpy(&word, mask + x, 8);
-    if (!kSet) word = ~word & kOnes;
-    if (word != 0) return x + static_cast<std::size_t>(std::countr_zero(word)) / 8;
+    for (std::size_t k = 0; x + k < width; ++k) word |= std::uint64_t{marks[x + k]} << k;
+    bits[x / 64] = word;
   }
-  for (; x < width; ++x) {
-    if ((mask[x] != 0) == kSet) return x;
+}
+
+// The first dot at or after `from` whose bit is (kSet) or is not (!kSet) set; `width` when none.
+template <bool kSet>
+std::size_t next_dot(const std::uint64_t* bits, std::size_t from, std::size_t width) {
+  if (from >= width) return width;
+  const std::size_t words = (width + 63) / 64;
+  std::size_t i = from / 64;
+  std::uint64_t word = (kSet ? bits[i] : ~bits[i]) & (~std::uint64_t{0} << (from % 64));
+  while (word == 0) {
+    if (++i == words) return width;
+    word = kSet ? bits[i] : ~bits[i];
   }
-  return width;
+  return std::min(width, i * 64 + static_cast<std::size_t>(std::countr_zero(word)));
 }
 
 }  // namespace
@@ -151,22 +177,12 @@ void PictureScaler::prepare_across(int source_width, int width) {
 namespace {
 
 // Marks first, then packs eight marks at a time: setting bits in place would chain every dot
-// through a load and a store of the same word. Each multiplication moves the low bit of eight
-// bytes into one byte, in order; the partial products never meet, so nothing carries.
+// through a load and a store of the same word.
 ColourSet colours_of(const std::uint8_t* row, std::size_t width) {
   std::array<std::uint8_t, 256> seen{};
   for (std::size_t x = 0; x < width; ++x) seen[row[x]] = 1;
-  constexpr std::uint64_t kGather = 0x0102040810204080u;
   ColourSet set{};
-  for (std::size_t i = 0; i < 256; i += 8) {
-    std::uint64_t marks = 0;  // mark k in byte k
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&marks, seen.data() + i, 8);
-    } else {
-      for (std::size_t k = 0; k < 8; ++k) marks |= std::uint64_t{seen[i + k]} << (8 * k);
-    }
-    set[i / 64] |= (marks * kGather >> 56) << (i % 64);
-  }
+  pack_marks(seen.data(), seen.size(), set.data());
   return set;
 }
 
@@ -204,7 +220,9 @@ void PictureScaler::find_changed_rows(const RowPicture& picture,
   }
   const Recoloured recoloured = recoloured_indices(colours, previous_colours_);
   changed_dots_.resize(w);
+  changed_bits_.resize((w + 63) / 64);
   std::uint8_t* mask = changed_dots_.data();
+  std::uint64_t* bits = changed_bits_.data();
   const bool tracked = picture.row_serial != nullptr;
   used_colours_.resize(rows);
   used_colours_serial_.resize(rows, 0);
@@ -224,15 +242,16 @@ void PictureScaler::find_changed_rows(const RowPicture& picture,
       }
     }
     if (!mark_changed_dots(row, before, w, recoloured, mask)) continue;
-    std::size_t x = next_dot<true>(mask, 0, w);
+    pack_marks(mask, w, bits);
+    std::size_t x = next_dot<true>(bits, 0, w);
     const std::size_t begin = runs_.size();
     while (x < w) {
       const std::size_t first = x;
-      std::size_t end = next_dot<false>(mask, x, w);
+      std::size_t end = next_dot<false>(bits, x, w);
       // Over gaps of up to kRunGap unchanged dots.
-      for (std::size_t more = next_dot<true>(mask, end, w); more < w && more - end <= kRunGap;
-           more = next_dot<true>(mask, end, w)) {
-        end = next_dot<false>(mask, more, w);
+      for (std::size_t more = next_dot<true>(bits, end, w); more < w && more - end <= kRunGap;
+           more = next_dot<true>(bits, end, w)) {
+        end = next_dot<false>(bits, more, w);
       }
       const Columns t{targets_of_source_[first].first, targets_of_source_[end - 1].last};
       if (runs_.size() > begin && runs_.back().last + 1 >= t.first) {
@@ -240,7 +259,7 @@ void PictureScaler::find_changed_rows(const RowPicture& picture,
       } else {
         runs_.push_back(t);
       }
-      x = next_dot<true>(mask, end, w);
+      x = next_dot<true>(bits, end, w);
     }
     row_runs_[r] = {begin, runs_.size()};
     row_changed_[r] = 1;

@@ -98,6 +98,7 @@ class PictureScaler {
   std::vector<std::pair<std::size_t, std::size_t>> row_runs_;
   std::vector<Columns> united_runs_, uniting_;  // the runs of a line that blends rows
   std::vector<std::uint8_t> changed_dots_;      // one row's: 1 where a dot changed
+  std::vector<std::uint64_t> changed_bits_;     // the same, a bit a dot
   // Each row of the picture scaled across to the target width, the rows the scan lines blend.
   std::vector<std::uint32_t> scaled_rows_;
   std::vector<std::uint32_t> row_colours_buffer_;  // one row's pixel values at source width
