@@ -59,7 +59,7 @@ class WindowScreen {
         screenshot_dir_(std::move(screenshot_dir)) {}
 
   // Takes a new frame, which stays in place until the next; true when what the window shows
-  // changes. Graphics frames always do: the emulation thread hands over only frames that do.
+  // changes. Graphics frames always do: the window takes only captures that show a change.
   bool show(const DisplayFrame& frame, render::BlinkPhase phase) {
     if (frame.mode == kGraphicsMode) {
       if (frame.rows.empty()) return false;
