@@ -4,9 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,17 +16,13 @@
 
 #include "host/screenshot.hpp"
 #include "host/terminal_screen.hpp"
-#include "host/window/display_frame.hpp"
 #include "host/window/display_session.hpp"
-#include "host/window/key_mapping.hpp"
 #include "host/window/picture_layout.hpp"
-#include "host/window/picture_scaler.hpp"
 #include "host/window/realtime_host.hpp"
+#include "host/window/window_loop.hpp"
 #include "host/window/window_screen.hpp"
-#include "host/window/x11_window.hpp"
 #include "io/atomic_file.hpp"
 #include "io/stream_output.hpp"
-#include "pc/video_timing.hpp"
 #include "render/psf_font.hpp"
 #include "render/text_mode.hpp"
 
@@ -118,194 +112,6 @@ void write_pacing_log(const char* path, const std::vector<PacingSample>& log) {
                  e.what());
   }
 }
-
-// Everything the window does while it is open: at each retrace of the presentation (on the
-// presentation's thread, see RetraceListener) and, once the presentation has ended, around its
-// closing screen until a key or the close button ends it.
-class WindowLoop : public RetraceListener {
- public:
-  WindowLoop(SDL_Window* window, WindowScreen& screen, bool have_font)
-      : screen_(screen), input_(window), have_font_(have_font) {}
-
-  void attach(RealtimeHost& host) { host_ = &host; }
-  [[nodiscard]] bool quit() const { return quit_ || g_stop_requested != 0; }
-  [[nodiscard]] bool failed() const { return failed_; }
-
-  void retrace_due(pc::Pc& pc, bool behind) override {
-    // Nothing may leave here as an exception: the presentation may be guest code run by a C
-    // library, whose frames an exception must not cross.
-    try {
-      screen_.collect_reports();
-      take_events(&pc);
-      if (quit()) {
-        host_->abandon();
-        return;
-      }
-      // Behind the wall clock: the emulation goes on without drawing for a few frames.
-      if (behind && skipped_ < kMaxSkippedFrames) {
-        ++skipped_;
-        return;
-      }
-      skipped_ = 0;
-      if (capture_.capture(pc, frame_)) {
-        phase_ = render::blink_phase_at(frame_.retrace);
-        redraw_ |= screen_.show(frame_, phase_);
-      }
-      if (redraw_) {
-        screen_.present();
-        redraw_ = false;
-      }
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "vgaintro: the window stopped: %s\n", e.what());
-      failed_ = true;
-      quit_ = true;
-      host_->abandon();
-    }
-  }
-
-  // The presentation has ended and left `pc` as it is: its text screen stays in the window,
-  // blinking on at the emulated frame rate, until a key is pressed or the window is closed.
-  void show_closing_screen(const pc::Pc& pc) {
-    if (!have_font_ || quit()) return;
-    capture_display_frame(pc, frame_);
-    frame_.closing = true;
-    closing_ = true;
-    closing_since_ = std::chrono::steady_clock::now();
-    closing_first_frame_ = frame_.retrace;
-    redraw_ = true;
-    while (!quit()) {
-      phase_ = render::blink_phase_at(closing_frame());
-      redraw_ |= screen_.show(frame_, phase_);
-      if (redraw_) {
-        screen_.present();
-        redraw_ = false;
-      }
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, next_blink_ms()) != 0) {
-        handle(event, nullptr);
-        take_queued_events(nullptr);
-      }
-    }
-  }
-
- private:
-  // Frames left undrawn in a row at most while the emulation catches up.
-  static constexpr int kMaxSkippedFrames = 4;
-  // SDL's pump also times the window's focus changes; it runs at least this often.
-  static constexpr auto kLongestWithoutPump = std::chrono::milliseconds(100);
-
-  // While the intro plays, input is looked for once a frame, and SDL's event pump runs only when
-  // the connection has some (or after kLongestWithoutPump); then the events queued are handled.
-  void take_events(pc::Pc* pc) {
-    const auto now = std::chrono::steady_clock::now();
-    if (input_.input_waiting() || now - last_pump_ >= kLongestWithoutPump) {
-      SDL_PumpEvents();
-      last_pump_ = now;
-    }
-    take_queued_events(pc);
-  }
-
-  // The events already pumped in, one at a time (SDL_PollEvent would pump the connection again
-  // for each); SDL also queues events of its own, such as those of a window size it set.
-  void take_queued_events(pc::Pc* pc) {
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-      handle(event, pc);
-    }
-  }
-
-  // `pc`: the presentation's, while it runs; null during the closing screen.
-  void handle(const SDL_Event& event, pc::Pc* pc) {
-    switch (event.type) {
-      case SDL_QUIT:
-        quit_ = true;
-        break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          screen_.invalidate();
-          redraw_ = true;
-        }
-        break;
-      case SDL_KEYDOWN: {
-        const SDL_Scancode s = event.key.keysym.scancode;
-        const bool alt = event.key.keysym.mod & KMOD_ALT;
-        if (s == SDL_SCANCODE_F11 ||
-            (alt && (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER))) {
-          swallow(s, true);
-          if (!event.key.repeat) screen_.toggle_fullscreen();
-        } else if (s == SDL_SCANCODE_F12) {
-          swallow(s, true);
-          if (!event.key.repeat) screen_.screenshot(frame_, phase_);
-        } else if (closing_) {
-          if (!event.key.repeat) quit_ = true;
-        } else if (pc != nullptr) {
-          send_keys(*pc, set1_bytes(s, event.key.repeat ? KeyAction::repeat : KeyAction::press));
-        }
-        break;
-      }
-      case SDL_KEYUP: {
-        const SDL_Scancode s = event.key.keysym.scancode;
-        if (!swallow(s, false) && !closing_ && pc != nullptr) {
-          send_keys(*pc, set1_bytes(s, KeyAction::release));
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
-
-  static void send_keys(pc::Pc& pc, const std::vector<std::uint8_t>& bytes) {
-    for (std::uint8_t b : bytes) pc.keyboard_controller().receive(b);
-  }
-
-  // The release of a key the window kept for itself (F11, F12) is not passed on either.
-  bool swallow(SDL_Scancode s, bool on) {
-    auto& word = swallowed_releases_[s / 64];
-    const std::uint64_t bit = std::uint64_t{1} << (s % 64);
-    const bool was = word & bit;
-    word = on ? (word | bit) : (word & ~bit);
-    return was;
-  }
-
-  // Blinking in the closing screen goes on at the emulated frame rate, counted on from the
-  // presentation's last frame.
-  std::uint64_t closing_frame() const {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::steady_clock::now() - closing_since_)
-                        .count();
-    return closing_first_frame_ + static_cast<std::uint64_t>(ns) * pc::kFrameRateNumerator /
-                                      (pc::kFrameRateDenominator * 1'000'000'000ull);
-  }
-  // Milliseconds until the cursor next changes (every 8 frames, about 114 ms).
-  int next_blink_ms() const {
-    const std::uint64_t next = (closing_frame() / 8 + 1) * 8 - closing_first_frame_;
-    const auto due =
-        closing_since_ + std::chrono::nanoseconds(next * pc::kFrameRateDenominator *
-                                                  1'000'000'000ull / pc::kFrameRateNumerator);
-    const auto ms =
-        std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
-    return static_cast<int>(std::clamp<std::int64_t>(ms.count(), 1, 1000));
-  }
-
-  WindowScreen& screen_;
-  X11InputCheck input_;
-  bool have_font_;
-  RealtimeHost* host_ = nullptr;
-  FrameCapture capture_;  // a frame that shows nothing new is not drawn again
-  DisplayFrame frame_;    // what the window shows
-  render::BlinkPhase phase_{};
-  bool redraw_ = false;
-  bool quit_ = false;
-  bool failed_ = false;
-  bool closing_ = false;
-  int skipped_ = 0;
-  std::chrono::steady_clock::time_point last_pump_{};
-  std::chrono::steady_clock::time_point closing_since_;
-  std::uint64_t closing_first_frame_ = 0;
-  std::uint64_t swallowed_releases_[(SDL_NUM_SCANCODES + 63) / 64] = {};
-};
 
 // The presentation on its own PC, paced by the host; `pc` stays as the run left it. False when
 // the run did not end by itself (the window was closed, or it failed, already reported).
@@ -401,7 +207,7 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
   // Full screen once the window exists, so that it goes the same way as F11 (by hand where no
   // window manager does it).
   if (options.fullscreen) screen.toggle_fullscreen();
-  WindowLoop loop(window.get(), screen, font.has_value());
+  WindowLoop loop(window.get(), screen, font.has_value(), g_stop_requested);
   RealtimeHost host(loop, raw_output ? stdout : nullptr);
   loop.attach(host);
   const char* pacing_log = std::getenv(kPacingLogVariable);
