@@ -4,6 +4,14 @@
 #include <bit>
 #include <cstring>
 
+// The byte-wise loops below run at every frame: where the processor has AVX2 they run in
+// 32-byte vectors, chosen once when the program starts; elsewhere in SSE2's 16.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VGAINTRO_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define VGAINTRO_WIDE_VECTORS
+#endif
+
 namespace vgaintro::host::window {
 
 render::IndexedScreen scan_lines_of(const RowPicture& picture) {
@@ -19,8 +27,9 @@ render::IndexedScreen scan_lines_of(const RowPicture& picture) {
 }
 
 // Byte by byte in 16-bit arithmetic, which the compiler turns into vector code.
-void blend_runs(const std::uint32_t* a, const std::uint32_t* b, unsigned a_weight,
-                unsigned b_weight, std::uint32_t* out, std::size_t count) {
+VGAINTRO_WIDE_VECTORS void blend_runs(const std::uint32_t* a, const std::uint32_t* b,
+                                      unsigned a_weight, unsigned b_weight, std::uint32_t* out,
+                                      std::size_t count) {
   const auto* pa = reinterpret_cast<const std::uint8_t*>(a);
   const auto* pb = reinterpret_cast<const std::uint8_t*>(b);
   auto* po = reinterpret_cast<std::uint8_t*>(out);
@@ -72,8 +81,9 @@ Recoloured recoloured_indices(const std::array<std::uint32_t, 256>& now,
 // its index's colour did. Each pass is plain byte arithmetic over the row, in vector code.
 // Returns whether any dot changed. With no recoloured index, or one block of them (colour
 // cycling), a single pass.
-bool mark_changed_dots(const std::uint8_t* row, const std::uint8_t* before, std::size_t width,
-                       const Recoloured& recoloured, std::uint8_t* mask) {
+VGAINTRO_WIDE_VECTORS bool mark_changed_dots(const std::uint8_t* row, const std::uint8_t* before,
+                                             std::size_t width, const Recoloured& recoloured,
+                                             std::uint8_t* mask) {
   std::uint8_t any = 0;
   if (!recoloured.any) {
     for (std::size_t x = 0; x < width; ++x) any |= mask[x] = row[x] != before[x];
@@ -132,20 +142,6 @@ void pack_marks(const std::uint8_t* marks, std::size_t width, std::uint64_t* bit
   }
 }
 
-// The first dot at or after `from` whose bit is (kSet) or is not (!kSet) set; `width` when none.
-template <bool kSet>
-std::size_t next_dot(const std::uint64_t* bits, std::size_t from, std::size_t width) {
-  if (from >= width) return width;
-  const std::size_t words = (width + 63) / 64;
-  std::size_t i = from / 64;
-  std::uint64_t word = (kSet ? bits[i] : ~bits[i]) & (~std::uint64_t{0} << (from % 64));
-  while (word == 0) {
-    if (++i == words) return width;
-    word = kSet ? bits[i] : ~bits[i];
-  }
-  return std::min(width, i * 64 + static_cast<std::size_t>(std::countr_zero(word)));
-}
-
 }  // namespace
 
 void PictureScaler::scale(const RowPicture& picture, const std::array<std::uint32_t, 256>& colours,
@@ -198,10 +194,6 @@ const ColourSet& PictureScaler::colours_used(const RowPicture& picture, std::siz
   return used_colours_[r];
 }
 
-// Changed dots closer than this are redrawn as one run: a run costs more to set up than a few
-// dozen pixels to draw.
-constexpr std::size_t kRunGap = 16;
-
 // For each row: whether it shows other colours than the target holds, and in which target
 // columns (those that use a dot whose index or colour changed), as runs.
 void PictureScaler::find_changed_rows(const RowPicture& picture,
@@ -243,23 +235,27 @@ void PictureScaler::find_changed_rows(const RowPicture& picture,
     }
     if (!mark_changed_dots(row, before, w, recoloured, mask)) continue;
     pack_marks(mask, w, bits);
-    std::size_t x = next_dot<true>(bits, 0, w);
+    // A run over each stretch of words of 64 dots with a change in every one, from its first
+    // changed dot to its last: up to 63 unchanged dots are drawn again inside a word, which costs
+    // less than finding the dots apart.
+    const std::size_t words = (w + 63) / 64;
     const std::size_t begin = runs_.size();
-    while (x < w) {
-      const std::size_t first = x;
-      std::size_t end = next_dot<false>(bits, x, w);
-      // Over gaps of up to kRunGap unchanged dots.
-      for (std::size_t more = next_dot<true>(bits, end, w); more < w && more - end <= kRunGap;
-           more = next_dot<true>(bits, end, w)) {
-        end = next_dot<false>(bits, more, w);
+    for (std::size_t i = 0; i < words;) {
+      if (bits[i] == 0) {
+        ++i;
+        continue;
       }
-      const Columns t{targets_of_source_[first].first, targets_of_source_[end - 1].last};
+      std::size_t j = i;
+      while (j + 1 < words && bits[j + 1] != 0) ++j;
+      const std::size_t first = i * 64 + static_cast<std::size_t>(std::countr_zero(bits[i]));
+      const std::size_t last = j * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits[j]));
+      const Columns t{targets_of_source_[first].first, targets_of_source_[last].last};
       if (runs_.size() > begin && runs_.back().last + 1 >= t.first) {
         runs_.back().last = std::max(runs_.back().last, t.last);
       } else {
         runs_.push_back(t);
       }
-      x = next_dot<true>(bits, end, w);
+      i = j + 1;
     }
     row_runs_[r] = {begin, runs_.size()};
     row_changed_[r] = 1;
@@ -352,25 +348,33 @@ std::span<const PictureScaler::Columns> PictureScaler::line_runs(const RowPictur
                                                                  bool everything) {
   const AxisFilter::Taps& t = down_.taps[static_cast<std::size_t>(y)];
   const auto row_of = [&](int k) { return picture.line_row[t.first + k]; };
-  for (int k = 0; k < t.count; ++k) {
-    const auto line = static_cast<std::size_t>(t.first + k);
-    if (everything || picture.line_row[line] != previous_line_row_[line]) {
-      united_runs_.assign(1, Columns{0, across_.target - 1});
-      return united_runs_;
+  if (everything || layout_changed_) {
+    for (int k = 0; k < t.count; ++k) {
+      const auto line = static_cast<std::size_t>(t.first + k);
+      if (everything || picture.line_row[line] != previous_line_row_[line]) {
+        united_runs_.assign(1, Columns{0, across_.target - 1});
+        return united_runs_;
+      }
     }
   }
   const auto runs_of = [&](int k) {
     const auto [begin, end] = row_runs_[row_of(k)];
     return std::span<const Columns>(runs_.data() + begin, end - begin);
   };
-  bool one_row = true;
-  for (int k = 1; k < t.count; ++k) one_row = one_row && row_of(k) == row_of(0);
-  if (one_row) return runs_of(0);
-  // Lines of different rows: the union of their runs.
-  united_runs_.assign(runs_of(0).begin(), runs_of(0).end());
-  for (int k = 1; k < t.count; ++k) {
-    if (row_of(k) == row_of(k - 1)) continue;
+  // The union of the runs of the rows the line blends; most often one row, or one changed row
+  // beside unchanged ones.
+  std::span<const Columns> only;
+  int with_runs = 0;
+  for (int k = 0; k < t.count; ++k) {
+    if ((k > 0 && row_of(k) == row_of(k - 1)) || runs_of(k).empty()) continue;
+    if (with_runs++ == 0) only = runs_of(k);
+  }
+  if (with_runs <= 1) return only;
+  united_runs_.clear();
+  for (int k = 0; k < t.count; ++k) {
+    if (k > 0 && row_of(k) == row_of(k - 1)) continue;
     const auto more = runs_of(k);
+    if (more.empty()) continue;
     uniting_.clear();
     std::size_t i = 0, j = 0;
     while (i < united_runs_.size() || j < more.size()) {
@@ -412,6 +416,9 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
   row_colours_buffer_.resize(w);
 
   find_changed_rows(picture, colours, everything);
+  layout_changed_ =
+      previous_line_row_.size() != static_cast<std::size_t>(picture.height) ||
+      !std::equal(previous_line_row_.begin(), previous_line_row_.end(), picture.line_row);
   for (std::size_t r = 0; r < row_changed_.size(); ++r) {
     if (!row_changed_[r]) continue;
     std::uint32_t* scaled = scaled_rows_.data() + r * static_cast<std::size_t>(width);

@@ -106,6 +106,7 @@ class PictureScaler {
   // What the target holds: the rows, the row of each line, the colours.
   std::vector<std::uint8_t> previous_rows_;
   std::vector<std::uint16_t> previous_line_row_;
+  bool layout_changed_ = true;  // a scan line shows another row than in the previous picture
   std::vector<std::uint64_t> previous_serial_;  // the rows' serials, 0 where unknown
   std::vector<ColourSet> used_colours_;         // per row, for the serial beside it
   std::vector<std::uint64_t> used_colours_serial_;

@@ -29,7 +29,8 @@ class X11InputCheck {
   X11InputCheck(const X11InputCheck&) = delete;
   X11InputCheck& operator=(const X11InputCheck&) = delete;
 
-  [[nodiscard]] bool input_waiting() const;
+  // `just_read`: the connection was read a moment ago, so Xlib's queue holds what came.
+  [[nodiscard]] bool input_waiting(bool just_read) const;
 
  private:
   void* library_ = nullptr;
