@@ -13,8 +13,8 @@ void WindowLoop::retrace_due(pc::Pc& pc, bool behind) {
   // Nothing may leave here as an exception: the presentation may be guest code run by a C
   // library, whose frames an exception must not cross.
   try {
-    const bool read = screen_.collect_reports();
-    take_events(&pc, read);
+    screen_.collect_reports();
+    take_events(&pc);
     if (quit()) {
       host_->abandon();
       return;
@@ -64,9 +64,9 @@ void WindowLoop::show_closing_screen(const pc::Pc& pc) {
   }
 }
 
-void WindowLoop::take_events(pc::Pc* pc, bool connection_read) {
+void WindowLoop::take_events(pc::Pc* pc) {
   const auto now = std::chrono::steady_clock::now();
-  if (input_.input_waiting(connection_read) || now - last_pump_ >= kLongestWithoutPump) {
+  if (input_.input_waiting() || now - last_pump_ >= kLongestWithoutPump) {
     SDL_PumpEvents();
     last_pump_ = now;
   }

@@ -44,8 +44,7 @@ class WindowLoop : public RetraceListener {
 
   // While the intro plays, input is looked for once a frame, and SDL's event pump runs only when
   // the connection has some (or after kLongestWithoutPump); then the events queued are handled.
-  // `connection_read`: the X connection was read just before.
-  void take_events(pc::Pc* pc, bool connection_read);
+  void take_events(pc::Pc* pc);
 
   // The events already pumped in, one at a time (SDL_PollEvent would pump the connection again
   // for each); SDL also queues events of its own, such as those of a window size it set.

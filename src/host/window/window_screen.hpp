@@ -95,8 +95,10 @@ class WindowScreen {
   void close() { shared_.reset(); }
 
   // Takes in what the X server reports of the pixels it has read (before SDL's event pump,
-  // which would drop the reports); true when that read the X connection.
-  bool collect_reports() { return shared_ && shared_->collect_reports(); }
+  // which would drop the reports).
+  void collect_reports() {
+    if (shared_) shared_->collect_reports();
+  }
 
   void present() {
     if (renderer_ != nullptr) {

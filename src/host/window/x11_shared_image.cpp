@@ -189,14 +189,12 @@ void X11SharedImage::free_image() {
   image_.reset();
 }
 
-bool X11SharedImage::collect_reports() {
-  const bool reading = unreported_puts_ > 0;
+void X11SharedImage::collect_reports() {
   XEvent event;
   while (unreported_puts_ > 0 &&
          x_->check_typed_event(x_->display, x_->completion_type, &event) != 0) {
     --unreported_puts_;
   }
-  return reading;
 }
 
 // The report may also have been taken by SDL's event pump, which drops it: a round trip then

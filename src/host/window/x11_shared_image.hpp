@@ -39,9 +39,8 @@ class X11SharedImage {
   // Sends the rectangles of the pixels to the window and returns at once.
   void put(std::span<const SDL_Rect> rects);
 
-  // Takes in the server's reports of puts it has finished with, without waiting; true when that
-  // read the connection (a put was waiting for its report).
-  bool collect_reports();
+  // Takes in the server's reports of puts it has finished with, without waiting.
+  void collect_reports();
 
   struct Connection;  // the display, its functions, the window
 

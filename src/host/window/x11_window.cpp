@@ -114,10 +114,10 @@ X11InputCheck::~X11InputCheck() {
   if (library_ != nullptr) dlclose(library_);
 }
 
-bool X11InputCheck::input_waiting(bool just_read) const {
+bool X11InputCheck::input_waiting() const {
   if (events_queued_ == nullptr || display_ == nullptr) return true;
   // QueuedAfterReading: the events Xlib holds, else those one non-blocking read brings.
-  return events_queued_(display_, just_read ? QueuedAlready : QueuedAfterReading) > 0;
+  return events_queued_(display_, QueuedAfterReading) > 0;
 }
 
 }  // namespace vgaintro::host::window

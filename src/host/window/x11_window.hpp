@@ -29,8 +29,7 @@ class X11InputCheck {
   X11InputCheck(const X11InputCheck&) = delete;
   X11InputCheck& operator=(const X11InputCheck&) = delete;
 
-  // `just_read`: the connection was read a moment ago, so Xlib's queue holds what came.
-  [[nodiscard]] bool input_waiting(bool just_read) const;
+  [[nodiscard]] bool input_waiting() const;
 
  private:
   void* library_ = nullptr;
