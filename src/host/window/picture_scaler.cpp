@@ -142,6 +142,20 @@ void pack_marks(const std::uint8_t* marks, std::size_t width, std::uint64_t* bit
   }
 }
 
+// The first dot at or after `from` whose bit is (kSet) or is not (!kSet) set; `width` when none.
+template <bool kSet>
+std::size_t next_dot(const std::uint64_t* bits, std::size_t from, std::size_t width) {
+  if (from >= width) return width;
+  const std::size_t words = (width + 63) / 64;
+  std::size_t i = from / 64;
+  std::uint64_t word = (kSet ? bits[i] : ~bits[i]) & (~std::uint64_t{0} << (from % 64));
+  while (word == 0) {
+    if (++i == words) return width;
+    word = kSet ? bits[i] : ~bits[i];
+  }
+  return std::min(width, i * 64 + static_cast<std::size_t>(std::countr_zero(word)));
+}
+
 }  // namespace
 
 void PictureScaler::scale(const RowPicture& picture, const std::array<std::uint32_t, 256>& colours,
@@ -152,6 +166,7 @@ void PictureScaler::scale(const RowPicture& picture, const std::array<std::uint3
 void PictureScaler::prepare_across(int source_width, int width) {
   across_ = make_axis_filter(source_width, width);
   across_factor_ = width % source_width == 0 ? width / source_width : 0;
+  narrow_rows_ = across_factor_ == 1 || across_factor_ == 2;
   across_first_.assign(static_cast<std::size_t>(width), 0);
   across_weight_.assign(static_cast<std::size_t>(width), 0);
   targets_of_source_.assign(static_cast<std::size_t>(source_width), Columns{width, -1});
@@ -192,6 +207,52 @@ const ColourSet& PictureScaler::colours_used(const RowPicture& picture, std::siz
     used_colours_serial_[r] = serial;
   }
   return used_colours_[r];
+}
+
+void PictureScaler::add_run(std::size_t first, std::size_t last, std::size_t begin) {
+  const Columns t{targets_of_source_[first].first, targets_of_source_[last].last};
+  if (runs_.size() > begin && runs_.back().last + 1 >= t.first) {
+    runs_.back().last = std::max(runs_.back().last, t.last);
+  } else {
+    runs_.push_back(t);
+  }
+}
+
+// Where a dot costs little to draw (the rows kept at the picture's width), a run over each
+// stretch of words of 64 dots with a change in every one, from its first changed dot to its
+// last: drawing up to 63 unchanged dots again inside a word costs less than finding them.
+void PictureScaler::add_runs_by_words(const std::uint64_t* bits, std::size_t width,
+                                      std::size_t begin) {
+  const std::size_t words = (width + 63) / 64;
+  for (std::size_t i = 0; i < words;) {
+    if (bits[i] == 0) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j + 1 < words && bits[j + 1] != 0) ++j;
+    add_run(i * 64 + static_cast<std::size_t>(std::countr_zero(bits[i])),
+            j * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits[j])), begin);
+    i = j + 1;
+  }
+}
+
+// Elsewhere (blends across) the changed dots themselves, runs closer than kRunGap dots joined:
+// a run costs more to set up than a few dozen pixels to draw.
+void PictureScaler::add_runs_by_dots(const std::uint64_t* bits, std::size_t width,
+                                     std::size_t begin) {
+  constexpr std::size_t kRunGap = 16;
+  std::size_t x = next_dot<true>(bits, 0, width);
+  while (x < width) {
+    const std::size_t first = x;
+    std::size_t end = next_dot<false>(bits, x, width);
+    for (std::size_t more = next_dot<true>(bits, end, width); more < width && more - end <= kRunGap;
+         more = next_dot<true>(bits, end, width)) {
+      end = next_dot<false>(bits, more, width);
+    }
+    add_run(first, end - 1, begin);
+    x = next_dot<true>(bits, end, width);
+  }
 }
 
 // For each row: whether it shows other colours than the target holds, and in which target
@@ -235,27 +296,11 @@ void PictureScaler::find_changed_rows(const RowPicture& picture,
     }
     if (!mark_changed_dots(row, before, w, recoloured, mask)) continue;
     pack_marks(mask, w, bits);
-    // A run over each stretch of words of 64 dots with a change in every one, from its first
-    // changed dot to its last: up to 63 unchanged dots are drawn again inside a word, which costs
-    // less than finding the dots apart.
-    const std::size_t words = (w + 63) / 64;
     const std::size_t begin = runs_.size();
-    for (std::size_t i = 0; i < words;) {
-      if (bits[i] == 0) {
-        ++i;
-        continue;
-      }
-      std::size_t j = i;
-      while (j + 1 < words && bits[j + 1] != 0) ++j;
-      const std::size_t first = i * 64 + static_cast<std::size_t>(std::countr_zero(bits[i]));
-      const std::size_t last = j * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits[j]));
-      const Columns t{targets_of_source_[first].first, targets_of_source_[last].last};
-      if (runs_.size() > begin && runs_.back().last + 1 >= t.first) {
-        runs_.back().last = std::max(runs_.back().last, t.last);
-      } else {
-        runs_.push_back(t);
-      }
-      i = j + 1;
+    if (narrow_rows_) {
+      add_runs_by_words(bits, w, begin);
+    } else {
+      add_runs_by_dots(bits, w, begin);
     }
     row_runs_[r] = {begin, runs_.size()};
     row_changed_[r] = 1;
@@ -268,21 +313,16 @@ void PictureScaler::find_changed_rows(const RowPicture& picture,
 void PictureScaler::scale_row_across(const std::uint8_t* row,
                                      const std::array<std::uint32_t, 256>& colours, Columns target,
                                      std::uint32_t* out) {
+  if (narrow_rows_) {
+    // Kept at the picture's own width: each line repeats the pixels when it is drawn.
+    const int k = across_factor_;
+    for (int sx = target.first / k; sx <= target.last / k; ++sx) out[sx] = colours[row[sx]];
+    return;
+  }
   if (across_factor_ != 0) {
     const int k = across_factor_;
-    const int first = target.first / k, last = target.last / k;
-    if (k == 2) {  // 640 across: the default window
-      for (int sx = first; sx <= last; ++sx) {
-        const std::uint32_t c = colours[row[sx]];
-        out[2 * sx] = c;
-        out[2 * sx + 1] = c;
-      }
-      return;
-    }
-    for (int sx = first; sx <= last; ++sx) {
-      const std::uint32_t c = colours[row[sx]];
-      std::uint32_t* o = out + static_cast<std::ptrdiff_t>(sx) * k;
-      for (int j = 0; j < k; ++j) o[j] = c;
+    for (int sx = target.first / k; sx <= target.last / k; ++sx) {
+      std::fill_n(out + static_cast<std::ptrdiff_t>(sx) * k, k, colours[row[sx]]);
     }
     return;
   }
@@ -310,12 +350,24 @@ void PictureScaler::scale_row_across(const std::uint8_t* row,
   }
 }
 
+namespace {
+
+// Each of `count` pixels `k` (1 or 2) times over.
+void repeat_pixels(const std::uint32_t* in, std::size_t count, int k, std::uint32_t* out) {
+  if (k == 1) {
+    std::memcpy(out, in, count * sizeof(std::uint32_t));
+  } else {  // twice: 640 across, the default window
+    for (std::size_t i = 0; i < count; ++i) out[2 * i] = out[2 * i + 1] = in[i];
+  }
+}
+
+}  // namespace
+
 void PictureScaler::draw_line(const RowPicture& picture, int y, std::span<const Columns> runs,
                               std::uint32_t* out) {
   const AxisFilter::Taps& t = down_.taps[static_cast<std::size_t>(y)];
-  const auto width = static_cast<std::size_t>(across_.target);
   const auto scaled = [&](int line) {
-    return scaled_rows_.data() + static_cast<std::size_t>(picture.line_row[line]) * width;
+    return scaled_rows_.data() + static_cast<std::size_t>(picture.line_row[line]) * scaled_width_;
   };
   // Lines of the same row (mode 13h shows each row twice) blend to that row itself.
   bool one_row = true;
@@ -323,6 +375,36 @@ void PictureScaler::draw_line(const RowPicture& picture, int y, std::span<const 
     one_row = one_row && picture.line_row[t.first + k] == picture.line_row[t.first];
   }
   const std::uint16_t* weights = down_.weights.data() + t.offset;
+  if (narrow_rows_) {
+    // Twice the picture's width (or once): the lines are blended at the picture's width, then
+    // each pixel repeated, which blends half the pixels. Wider, repeating every line would cost
+    // more than copying rows repeated once.
+    const int k = across_factor_;
+    for (const Columns& run : runs) {
+      const auto first = static_cast<std::size_t>(run.first / k);
+      const auto count = static_cast<std::size_t>(run.last / k) - first + 1;
+      std::uint32_t* to = out + first * static_cast<std::size_t>(k);
+      if (one_row) {
+        repeat_pixels(scaled(t.first) + first, count, k, to);
+        continue;
+      }
+      std::uint32_t* blended = line_buffer_.data();
+      if (t.count == 2) {
+        blend_runs(scaled(t.first) + first, scaled(t.first + 1) + first, weights[0], weights[1],
+                   blended, count);
+      } else {
+        column_.resize(static_cast<std::size_t>(t.count));
+        for (std::size_t i = 0; i < count; ++i) {
+          for (int j = 0; j < t.count; ++j) {
+            column_[static_cast<std::size_t>(j)] = scaled(t.first + j)[first + i];
+          }
+          blended[i] = blend_pixels(column_.data(), weights, t.count);
+        }
+      }
+      repeat_pixels(blended, count, k, to);
+    }
+    return;
+  }
   for (const Columns& run : runs) {
     const auto left = static_cast<std::size_t>(run.first);
     const auto count = static_cast<std::size_t>(run.last - run.first + 1);
@@ -411,8 +493,9 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
     everything = true;
   }
   everything = everything || previous_rows_.size() != row_bytes;
-  scaled_rows_.resize(static_cast<std::size_t>(picture.row_count) *
-                      static_cast<std::size_t>(width));
+  scaled_width_ = static_cast<std::size_t>(narrow_rows_ ? picture.width : width);
+  scaled_rows_.resize(static_cast<std::size_t>(picture.row_count) * scaled_width_);
+  line_buffer_.resize(w);
   row_colours_buffer_.resize(w);
 
   find_changed_rows(picture, colours, everything);
@@ -421,7 +504,7 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
       !std::equal(previous_line_row_.begin(), previous_line_row_.end(), picture.line_row);
   for (std::size_t r = 0; r < row_changed_.size(); ++r) {
     if (!row_changed_[r]) continue;
-    std::uint32_t* scaled = scaled_rows_.data() + r * static_cast<std::size_t>(width);
+    std::uint32_t* scaled = scaled_rows_.data() + r * scaled_width_;
     for (std::size_t i = row_runs_[r].first; i < row_runs_[r].second; ++i) {
       scale_row_across(picture.rows + r * w, colours, runs_[i], scaled);
     }

@@ -77,6 +77,11 @@ class PictureScaler {
   void prepare_across(int source_width, int width);
   void find_changed_rows(const RowPicture& picture, const std::array<std::uint32_t, 256>& colours,
                          bool everything);
+  // The runs of target columns for one row's changed dots, `bits` a bit a dot, appended to
+  // runs_ (the row's runs begin at `begin`).
+  void add_runs_by_words(const std::uint64_t* bits, std::size_t width, std::size_t begin);
+  void add_runs_by_dots(const std::uint64_t* bits, std::size_t width, std::size_t begin);
+  void add_run(std::size_t first, std::size_t last, std::size_t begin);
   void scale_row_across(const std::uint8_t* row, const std::array<std::uint32_t, 256>& colours,
                         Columns target, std::uint32_t* out);
   void draw_line(const RowPicture& picture, int y, std::span<const Columns> runs,
@@ -92,15 +97,19 @@ class PictureScaler {
   // (0: unblended). And the target columns that use each source column.
   std::vector<std::uint16_t> across_first_, across_weight_;
   std::vector<Columns> targets_of_source_;
-  int across_factor_ = 0;  // target / source when that is whole, else 0
+  int across_factor_ = 0;     // target / source when that is whole, else 0
+  bool narrow_rows_ = false;  // the rows kept at the picture's width (factor 1 or 2)
   // Per row: the runs of target columns that changed (sorted, apart), as a range of runs_.
   std::vector<Columns> runs_;
   std::vector<std::pair<std::size_t, std::size_t>> row_runs_;
   std::vector<Columns> united_runs_, uniting_;  // the runs of a line that blends rows
   std::vector<std::uint8_t> changed_dots_;      // one row's: 1 where a dot changed
   std::vector<std::uint64_t> changed_bits_;     // the same, a bit a dot
-  // Each row of the picture scaled across to the target width, the rows the scan lines blend.
+  // Each row of the picture scaled across, the rows the scan lines blend: at the target width,
+  // or at the picture's own where the target is a whole multiple of it.
   std::vector<std::uint32_t> scaled_rows_;
+  std::size_t scaled_width_ = 0;
+  std::vector<std::uint32_t> line_buffer_;         // one line blended at the picture's width
   std::vector<std::uint32_t> row_colours_buffer_;  // one row's pixel values at source width
   std::vector<std::uint32_t> column_;              // the lines one target line averages
   // What the target holds: the rows, the row of each line, the colours.
