@@ -352,12 +352,22 @@ void PictureScaler::scale_row_across(const std::uint8_t* row,
 
 namespace {
 
+// Each of `count` pixels twice over, as one 64-bit word per pixel, which the compiler turns
+// into vector code (the two halves are the same, so the byte order does not matter).
+VGAINTRO_WIDE_VECTORS void repeat_pixels_twice(const std::uint32_t* in, std::size_t count,
+                                               std::uint32_t* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t twice = std::uint64_t{in[i]} << 32 | in[i];
+    std::memcpy(out + 2 * i, &twice, sizeof twice);
+  }
+}
+
 // Each of `count` pixels `k` (1 or 2) times over.
 void repeat_pixels(const std::uint32_t* in, std::size_t count, int k, std::uint32_t* out) {
   if (k == 1) {
     std::memcpy(out, in, count * sizeof(std::uint32_t));
   } else {  // twice: 640 across, the default window
-    for (std::size_t i = 0; i < count; ++i) out[2 * i] = out[2 * i + 1] = in[i];
+    repeat_pixels_twice(in, count, out);
   }
 }
 
