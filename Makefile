@@ -9,7 +9,7 @@ DESTDIR ?=
 # V=1 shows every build step.
 V ?= 0
 
-PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libcli11-dev libsdl2-dev \
+PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libcli11-dev libsdl2-dev libxext-dev \
             nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev console-data xvfb \
             xauth xdotool x11-apps imagemagick tmux libdeflate-dev ninja-build clang-14 \
             libclang-rt-14-dev libunicorn-dev nasm dosbox libavcodec-dev libavformat-dev \

@@ -21,8 +21,7 @@ using vgaintro::host::window::DisplayFrame;
 constexpr std::uint64_t kFirstFrame = 200;  // past the opening fade
 constexpr std::uint64_t kFrames = 700;      // ten seconds
 
-// Captures each frame that shows something new, as the window player's emulation thread hands
-// them over.
+// Captures each frame that shows something new, as the window player does at each retrace.
 class CapturingHost : public vgaintro::pc::Host {
  public:
   bool retrace_wait_begins(const vgaintro::pc::Pc&, std::uint64_t wait_index) override {

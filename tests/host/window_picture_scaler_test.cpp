@@ -283,9 +283,9 @@ void set_start_address(pc::Pc& pc, std::uint16_t start) {
            static_cast<std::uint16_t>((start & 0xFF) << 8 | pc::kCrtcStartAddressLow));
 }
 
-// The emulation thread's tracked captures go round three frames, as through the hand-off; each
-// capture that reports a new picture must hold what a full capture holds, and the scaler fed
-// the tracked frames must draw what it draws from full captures.
+// The tracked captures go round three frames, so that each frame is filled again a few captures
+// after it was last; each capture that reports a new picture must hold what a full capture
+// holds, and the scaler fed the tracked frames must draw what it draws from full captures.
 TEST(WindowDisplayFrame, TrackedCapturesMatchFullCapturesAndDrawTheSame) {
   pc::Pc pc;
   pc::Registers r;
@@ -347,6 +347,58 @@ TEST(WindowDisplayFrame, TrackedCapturesMatchFullCapturesAndDrawTheSame) {
     ASSERT_EQ(target, scaled(full.mode13_picture(), colours, kWidth, kHeight)) << "step " << step;
     reported = full;
     have_reported = true;
+  }
+}
+
+// A row that keeps its dots is drawn again only when it uses a recoloured index, as the set of
+// indices its capture noted says: one row per index, each index recoloured in turn.
+TEST(WindowDisplayFrame, ARecolouredIndexRedrawsExactlyTheRowsThatUseIt) {
+  pc::Pc pc;
+  pc::Registers r;
+  r.ax = 0x0013;
+  pc.int10(r);
+  const std::array<std::uint8_t, 12> indices{0, 2, 7, 8, 9, 63, 64, 65, 127, 128, 200, 255};
+  for (std::uint32_t i = 0; i < 64000; ++i) {
+    const std::uint32_t row = i / 320;
+    // Rows 10, 14, 18, ... each of one index of the table; all others of index 1.
+    const bool own = row >= 10 && (row - 10) % 4 == 0 && (row - 10) / 4 < indices.size();
+    pc.write8(pc::FarPtr{0xA000, static_cast<std::uint16_t>(i)},
+              own ? indices[(row - 10) / 4] : std::uint8_t{1});
+  }
+  constexpr int kWidth = 640, kHeight = 480;
+  const auto colours_of_dac = [](const DisplayFrame& f) {
+    std::array<std::uint32_t, 256> colours{};
+    for (std::size_t i = 0; i < 256; ++i) {
+      colours[i] = std::uint32_t{f.dac[3 * i]} << 16 | std::uint32_t{f.dac[3 * i + 1]} << 8 |
+                   f.dac[3 * i + 2];
+    }
+    return colours;
+  };
+  FrameCapture capture;
+  DisplayFrame frame;
+  PictureScaler scaler;
+  std::vector<std::uint32_t> target(kWidth * kHeight);
+  ASSERT_TRUE(capture.capture(pc, frame));
+  scaler.scale_changes(frame.mode13_picture(), colours_of_dac(frame), target.data(), kWidth, kWidth,
+                       kHeight, true);
+  for (std::size_t k = 0; k < indices.size(); ++k) {
+    pc.out8(pc::kDacWriteIndex, indices[k]);
+    for (int c = 0; c < 3; ++c) pc.out8(pc::kDacData, static_cast<std::uint8_t>(17 + 3 * k + c));
+    ASSERT_TRUE(capture.capture(pc, frame));
+    const auto colours = colours_of_dac(frame);
+    const auto& spans = scaler.scale_changes(frame.mode13_picture(), colours, target.data(), kWidth,
+                                             kWidth, kHeight, false);
+    DisplayFrame full;
+    capture_display_frame(pc, full);
+    ASSERT_EQ(target, scaled(full.mode13_picture(), colours, kWidth, kHeight))
+        << "index " << int{indices[k]};
+    // Index 1 fills the rest of the picture; every other index only its own row's lines.
+    ASSERT_FALSE(spans.empty()) << "index " << int{indices[k]};
+    const int row = 10 + 4 * static_cast<int>(k);
+    for (const auto& span : spans) {
+      EXPECT_LE(span.first, (2 * row + 2) * kHeight / 400 + 1) << "index " << int{indices[k]};
+      EXPECT_GE(span.first + span.count, 2 * row * kHeight / 400) << "index " << int{indices[k]};
+    }
   }
 }
 

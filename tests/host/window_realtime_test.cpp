@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "host/window/display_frame.hpp"
 #include "host/window/realtime_host.hpp"
 #include "image_builder.hpp"
@@ -23,23 +28,7 @@ TEST(WindowPacing, DeadlinesAreExactFractionsOfTheDotClockWithoutDrift) {
             (k * pc::kDotsPerFrame + 412 * 800) * 40'000 / 1007);
 }
 
-TEST(WindowFrameExchange, TheNewestFrameWinsAndOnlyATakenFrameNeedsAWakeUp) {
-  FrameExchange exchange;
-  EXPECT_FALSE(exchange.take());
-  exchange.back().retrace = 1;
-  EXPECT_TRUE(exchange.publish());
-  exchange.back().retrace = 2;
-  EXPECT_FALSE(exchange.publish());  // the window has not taken frame 1 yet
-  ASSERT_TRUE(exchange.take());
-  EXPECT_EQ(exchange.front().retrace, 2u);
-  EXPECT_FALSE(exchange.take());
-  exchange.back().retrace = 3;
-  EXPECT_TRUE(exchange.publish());
-  ASSERT_TRUE(exchange.take());
-  EXPECT_EQ(exchange.front().retrace, 3u);
-}
-
-TEST(WindowFrameExchange, CapturedFramesShowWhatTheScanOutShows) {
+TEST(WindowFrameCapture, CapturedFramesShowWhatTheScanOutShows) {
   testing::ImageBuilder builder;
   auto image = builder.build();
   pc::Pc pc;
@@ -60,29 +49,47 @@ TEST(WindowFrameExchange, CapturedFramesShowWhatTheScanOutShows) {
   EXPECT_FALSE(same_picture(frame, again));
 }
 
+// Stands in for the window: hands over keys at a retrace, notes what it was told, and may take
+// its time over a frame.
+class ListeningWindow : public RetraceListener {
+ public:
+  void retrace_due(pc::Pc& pc, bool behind) override {
+    if (!keys.empty() && retraces.size() >= keys_at) {
+      for (std::uint8_t b : keys) pc.keyboard_controller().receive(b);
+      keys.clear();
+    }
+    retraces.push_back(pc.dot_clock() / pc::kDotsPerFrame);
+    told_behind.push_back(behind);
+    if (retraces.size() == stall_at) std::this_thread::sleep_for(stall);
+  }
+  std::vector<std::uint8_t> keys;
+  std::size_t keys_at = 0;  // calls before the keys are handed over
+  std::vector<std::uint64_t> retraces;
+  std::vector<bool> told_behind;
+  std::size_t stall_at = 0;
+  std::chrono::milliseconds stall{0};
+};
+
 class RealtimeRun : public ::testing::Test {
  protected:
-  FrameExchange exchange_;
-  KeyQueue keys_;
-  RealtimeHost host_{exchange_, keys_, nullptr};
+  ListeningWindow window_;
+  RealtimeHost host_{window_, nullptr};
   image::IntroImage image_ = testing::ImageBuilder().build();
   pc::Pc pc_;
 };
 
-TEST_F(RealtimeRun, QueuedKeysReachTheKeyboardControllerAndTheRunEndsWithItsScreen) {
+TEST_F(RealtimeRun, KeysReachTheKeyboardControllerAndEveryRetraceIsSleptForToItsDeadline) {
   host_.keep_pacing_log(true);
-  keys_.push({0x01});  // Esc, pressed before the first retrace
-  keys_.push({0x81});
+  window_.keys = {0x01, 0x81};  // Esc, pressed before the first retrace
   ASSERT_TRUE(testing::run_presentation(image_, pc_, host_));
-  host_.publish_closing_screen(pc_);
   EXPECT_EQ(host_.exit_code(), 0);
   EXPECT_EQ(host_.console_bytes().size(), 46u);
-  ASSERT_TRUE(exchange_.take());
-  EXPECT_TRUE(exchange_.front().closing);
-  EXPECT_EQ(exchange_.front().mode, 0x03);
-  EXPECT_TRUE(host_.finished());
+  EXPECT_EQ(pc_.video_mode(), 0x03);  // the closing screen is left on the PC
+  // The window heard of every retrace, in order.
+  ASSERT_FALSE(window_.retraces.empty());
+  EXPECT_TRUE(std::is_sorted(window_.retraces.begin(), window_.retraces.end()));
   // Every retrace was slept for up to its own deadline, never woken before it.
-  ASSERT_FALSE(host_.pacing_log().empty());
+  ASSERT_EQ(host_.pacing_log().size(), window_.retraces.size());
   for (const PacingSample& s : host_.pacing_log()) {
     EXPECT_EQ(static_cast<std::uint64_t>(s.deadline_ns),
               dot_to_nanoseconds(pc::retrace_start_dot(s.retrace)));
@@ -90,10 +97,24 @@ TEST_F(RealtimeRun, QueuedKeysReachTheKeyboardControllerAndTheRunEndsWithItsScre
   }
 }
 
+TEST_F(RealtimeRun, AWindowSlowerThanAFrameIsToldItIsBehindUntilTheRunHasCaughtUp) {
+  window_.keys = {0x01, 0x81};
+  window_.keys_at = 30;
+  window_.stall_at = 2;
+  window_.stall = std::chrono::milliseconds(100);  // seven frames
+  ASSERT_TRUE(testing::run_presentation(image_, pc_, host_));
+  ASSERT_GT(window_.told_behind.size(), 10u);
+  // The frames after the stall come at once, each behind the next deadline, up to the one
+  // whose successor is still ahead; the pacing then goes on as before.
+  for (std::size_t i = 2; i < 7; ++i) EXPECT_TRUE(window_.told_behind[i]) << "frame " << i;
+  EXPECT_NE(std::find(window_.told_behind.begin() + 7, window_.told_behind.end(), false),
+            window_.told_behind.end());
+}
+
 TEST_F(RealtimeRun, AClosedWindowGivesTheRunUpAtTheNextWait) {
   host_.abandon();
   EXPECT_FALSE(testing::run_presentation(image_, pc_, host_));
-  EXPECT_FALSE(exchange_.take());
+  EXPECT_TRUE(window_.retraces.empty());
 }
 
 }  // namespace

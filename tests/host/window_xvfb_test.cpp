@@ -692,8 +692,8 @@ TEST_F(WindowOnXvfb, TheRealKeyboardReachesTheKeyboardFilterAsSet1Bytes) {
   EXPECT_EQ(player.stdout_bytes().size(), 46u);
 }
 
-// The x86 engine behind the window: the image's own code runs on the emulation thread, real
-// keys reach its keyboard handler, and what it prints reaches standard output.
+// The x86 engine behind the window: the image's own code runs on the emulated CPU, real keys
+// reach its keyboard handler, and what it prints reaches standard output.
 TEST_F(WindowOnXvfb, TheX86EngineTakesRealKeysThroughTheImagesOwnFilter) {
   const auto image = testing::image_with_program("frame_loop");
   WindowOptions options;

@@ -24,16 +24,6 @@ void fill_line_rows(std::uint16_t start, std::uint16_t compare,
   }
 }
 
-// Marks first, then packs: setting bits in place would chain every dot through a load and a
-// store of the same word.
-ColourSet colours_of(const std::uint8_t* row) {
-  std::array<std::uint8_t, 256> seen{};
-  for (std::size_t x = 0; x < kRowBytes; ++x) seen[row[x]] = 1;
-  ColourSet set{};
-  for (std::size_t i = 0; i < 256; ++i) set[i / 64] |= std::uint64_t{seen[i]} << (i % 64);
-  return set;
-}
-
 }  // namespace
 
 void capture_display_frame(const pc::Pc& pc, DisplayFrame& frame) {
@@ -42,7 +32,6 @@ void capture_display_frame(const pc::Pc& pc, DisplayFrame& frame) {
   frame.closing = false;
   std::ranges::copy(pc.dac().registers(), frame.dac.begin());
   frame.row_serial.clear();
-  frame.row_colours.clear();
   if (frame.mode != kGraphicsMode) {
     frame.text = render::capture_text_screen(pc);
     return;
@@ -102,7 +91,6 @@ bool FrameCapture::capture_rows(const pc::Pc& pc) {
   const std::size_t row_count = start == 0 ? 200 : 400;
   rows_.resize(row_count * kRowBytes);
   row_serial_.resize(row_count, 0);
-  row_colours_.resize(row_count);
   const std::uint32_t at = start == 0 ? 0 : render::mode13_line_offset(0, start, 0);
   std::array<std::uint8_t, kRowBytes> wrapped{};
   bool changed = false;
@@ -124,7 +112,6 @@ bool FrameCapture::capture_rows(const pc::Pc& pc) {
     if (row_serial_[r] != 0 && std::memcmp(source, kept, kRowBytes) == 0) continue;
     std::memcpy(kept, source, kRowBytes);
     row_serial_[r] = serial_;
-    row_colours_[r] = colours_of(kept);
     changed = true;
   }
   // A change of layout (400 rows or 200) changes line_row as well.
@@ -134,18 +121,15 @@ bool FrameCapture::capture_rows(const pc::Pc& pc) {
 // Rows the frame holds at the same serial are already the same.
 void FrameCapture::copy_rows_into(DisplayFrame& frame) const {
   const std::size_t row_count = row_serial_.size();
-  if (frame.row_serial.size() != frame.rows.size() / kRowBytes ||
-      frame.row_colours.size() != frame.row_serial.size()) {
+  if (frame.row_serial.size() != frame.rows.size() / kRowBytes) {
     frame.row_serial.clear();  // rows not tracked: all unknown
   }
   frame.rows.resize(rows_.size());
   frame.row_serial.resize(row_count, 0);
-  frame.row_colours.resize(row_count);
   for (std::size_t r = 0; r < row_count; ++r) {
     if (frame.row_serial[r] == row_serial_[r]) continue;
     std::memcpy(frame.rows.data() + r * kRowBytes, rows_.data() + r * kRowBytes, kRowBytes);
     frame.row_serial[r] = row_serial_[r];
-    frame.row_colours[r] = row_colours_[r];
   }
 }
 

@@ -1,12 +1,10 @@
-// One finished frame of the emulated display, handed from the emulation thread to the window,
-// and the hand-off itself: the newest frame wins, and nothing is allocated once the three
-// frames have their buffers.
+// One finished frame of the emulated display as the window takes it: the picture it shows and,
+// for a picture drawn by parts, which of its rows changed since the window's previous frame.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <vector>
 
@@ -27,10 +25,9 @@ struct DisplayFrame {
   std::vector<std::uint8_t> rows;
   std::array<std::uint16_t, render::kMode13ScanLines> line_row{};
   // Filled by FrameCapture, one per row of `rows` (else empty): the capture that last changed
-  // the row (0: unknown), and the colour indices the row uses. They let the window skip the
-  // rows that neither changed nor use a recoloured index without reading them.
+  // the row (0: unknown). It lets the window skip the rows that did not change without
+  // comparing them.
   std::vector<std::uint64_t> row_serial;
-  std::vector<ColourSet> row_colours;
   // Mode 03h.
   render::TextScreen text;
 
@@ -39,23 +36,19 @@ struct DisplayFrame {
   }
   [[nodiscard]] RowPicture mode13_picture() const {
     const auto row_count = rows.size() / render::kMode13Width;
-    const bool tracked = row_serial.size() == row_count && row_colours.size() == row_count;
-    return RowPicture{render::kMode13Width,
-                      render::kMode13ScanLines,
-                      rows.data(),
-                      static_cast<int>(row_count),
-                      line_row.data(),
-                      tracked ? row_serial.data() : nullptr,
-                      tracked ? row_colours.data() : nullptr};
+    const bool tracked = row_serial.size() == row_count;
+    return RowPicture{render::kMode13Width, render::kMode13ScanLines,
+                      rows.data(),          static_cast<int>(row_count),
+                      line_row.data(),      tracked ? row_serial.data() : nullptr};
   }
 };
 
 // The whole display into `frame`, without row tracking.
 void capture_display_frame(const pc::Pc& pc, DisplayFrame& frame);
 
-// The emulation thread's captures, frame after frame: it keeps the rows of the last capture,
-// so each new capture compares and copies only what changed, into frames whose rows are
-// copied only where they are older than the capture's.
+// The window's captures, frame after frame: it keeps the rows of the last capture, so each new
+// capture compares and copies only what changed, into frames whose rows are copied only where
+// they are older than the capture's.
 class FrameCapture {
  public:
   // Captures the display into `frame` and returns true when it shows a picture other than the
@@ -72,42 +65,9 @@ class FrameCapture {
   DisplayFrame last_;  // the last picture reported as new, without its rows
   std::vector<std::uint8_t> rows_;
   std::vector<std::uint64_t> row_serial_;
-  std::vector<ColourSet> row_colours_;
 };
 
 // True when the two frames show the same picture (the frame number aside).
 bool same_picture(const DisplayFrame& a, const DisplayFrame& b);
-
-class FrameExchange {
- public:
-  // The frame the emulation thread fills next.
-  DisplayFrame& back() { return frames_[back_]; }
-
-  // Offers the back frame to the window, replacing one it has not taken yet. Returns true when
-  // the window had taken the previous one, i.e. it may be waiting and needs waking.
-  bool publish() {
-    std::lock_guard lock(mutex_);
-    std::swap(back_, pending_);
-    const bool was_taken = !fresh_;
-    fresh_ = true;
-    return was_taken;
-  }
-
-  // The newest frame, if one arrived since the last call: true and `front()` is it.
-  bool take() {
-    std::lock_guard lock(mutex_);
-    if (!fresh_) return false;
-    std::swap(front_, pending_);
-    fresh_ = false;
-    return true;
-  }
-  [[nodiscard]] const DisplayFrame& front() const { return frames_[front_]; }
-
- private:
-  std::mutex mutex_;
-  std::array<DisplayFrame, 3> frames_;
-  int back_ = 0, pending_ = 1, front_ = 2;
-  bool fresh_ = false;
-};
 
 }  // namespace vgaintro::host::window

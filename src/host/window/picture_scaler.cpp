@@ -4,6 +4,14 @@
 #include <bit>
 #include <cstring>
 
+// The byte-wise loops below run at every frame: where the processor has AVX2 they run in
+// 32-byte vectors, chosen once when the program starts; elsewhere in SSE2's 16.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VGAINTRO_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define VGAINTRO_WIDE_VECTORS
+#endif
+
 namespace vgaintro::host::window {
 
 render::IndexedScreen scan_lines_of(const RowPicture& picture) {
@@ -19,8 +27,9 @@ render::IndexedScreen scan_lines_of(const RowPicture& picture) {
 }
 
 // Byte by byte in 16-bit arithmetic, which the compiler turns into vector code.
-void blend_runs(const std::uint32_t* a, const std::uint32_t* b, unsigned a_weight,
-                unsigned b_weight, std::uint32_t* out, std::size_t count) {
+VGAINTRO_WIDE_VECTORS void blend_runs(const std::uint32_t* a, const std::uint32_t* b,
+                                      unsigned a_weight, unsigned b_weight, std::uint32_t* out,
+                                      std::size_t count) {
   const auto* pa = reinterpret_cast<const std::uint8_t*>(a);
   const auto* pb = reinterpret_cast<const std::uint8_t*>(b);
   auto* po = reinterpret_cast<std::uint8_t*>(out);
@@ -72,8 +81,9 @@ Recoloured recoloured_indices(const std::array<std::uint32_t, 256>& now,
 // its index's colour did. Each pass is plain byte arithmetic over the row, in vector code.
 // Returns whether any dot changed. With no recoloured index, or one block of them (colour
 // cycling), a single pass.
-bool mark_changed_dots(const std::uint8_t* row, const std::uint8_t* before, std::size_t width,
-                       const Recoloured& recoloured, std::uint8_t* mask) {
+VGAINTRO_WIDE_VECTORS bool mark_changed_dots(const std::uint8_t* row, const std::uint8_t* before,
+                                             std::size_t width, const Recoloured& recoloured,
+                                             std::uint8_t* mask) {
   std::uint8_t any = 0;
   if (!recoloured.any) {
     for (std::size_t x = 0; x < width; ++x) any |= mask[x] = row[x] != before[x];
@@ -102,22 +112,48 @@ bool mark_changed_dots(const std::uint8_t* row, const std::uint8_t* before, std:
   return any != 0;
 }
 
-// The first dot at or after `from` whose mask byte is (kSet) or is not (!kSet) 1; `width` when
-// none. Eight bytes at a time.
-template <bool kSet>
-std::size_t next_dot(const std::uint8_t* mask, std::size_t from, std::size_t width) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  std::size_t x = from;
-  for (; x + 8 <= width; x += 8) {
+// Eight bytes of marks (0 or 1), mark k in byte k.
+std::uint64_t load_marks(const std::uint8_t* marks) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, marks, 8);
+  } else {
+    for (std::size_t k = 0; k < 8; ++k) word |= std::uint64_t{marks[k]} << (8 * k);
+  }
+  return word;
+}
+
+// The low bits of eight bytes gathered into one byte, in order: the partial products of the
+// multiplication never meet, so nothing carries into the top byte.
+std::uint64_t gather_marks(std::uint64_t marks) { return marks * 0x0102040810204080u >> 56; }
+
+// A row's marks (0 or 1 a dot) as bits, 64 dots a word.
+void pack_marks(const std::uint8_t* marks, std::size_t width, std::uint64_t* bits) {
+  std::size_t x = 0;
+  for (; x + 64 <= width; x += 64) {
+    std::uint64_t word = 0;  // in a register: one store a word
+    for (std::size_t k = 0; k < 64; k += 8) word |= gather_marks(load_marks(marks + x + k)) << k;
+    bits[x / 64] = word;
+  }
+  if (x < width) {
     std::uint64_t word = 0;
-    std::memcpy(&word, mask + x, 8);
-    if (!kSet) word = ~word & kOnes;
-    if (word != 0) return x + static_cast<std::size_t>(std::countr_zero(word)) / 8;
+    for (std::size_t k = 0; x + k < width; ++k) word |= std::uint64_t{marks[x + k]} << k;
+    bits[x / 64] = word;
   }
-  for (; x < width; ++x) {
-    if ((mask[x] != 0) == kSet) return x;
+}
+
+// The first dot at or after `from` whose bit is (kSet) or is not (!kSet) set; `width` when none.
+template <bool kSet>
+std::size_t next_dot(const std::uint64_t* bits, std::size_t from, std::size_t width) {
+  if (from >= width) return width;
+  const std::size_t words = (width + 63) / 64;
+  std::size_t i = from / 64;
+  std::uint64_t word = (kSet ? bits[i] : ~bits[i]) & (~std::uint64_t{0} << (from % 64));
+  while (word == 0) {
+    if (++i == words) return width;
+    word = kSet ? bits[i] : ~bits[i];
   }
-  return width;
+  return std::min(width, i * 64 + static_cast<std::size_t>(std::countr_zero(word)));
 }
 
 }  // namespace
@@ -130,6 +166,7 @@ void PictureScaler::scale(const RowPicture& picture, const std::array<std::uint3
 void PictureScaler::prepare_across(int source_width, int width) {
   across_ = make_axis_filter(source_width, width);
   across_factor_ = width % source_width == 0 ? width / source_width : 0;
+  narrow_rows_ = across_factor_ == 1 || across_factor_ == 2;
   across_first_.assign(static_cast<std::size_t>(width), 0);
   across_weight_.assign(static_cast<std::size_t>(width), 0);
   targets_of_source_.assign(static_cast<std::size_t>(source_width), Columns{width, -1});
@@ -148,9 +185,75 @@ void PictureScaler::prepare_across(int source_width, int width) {
   }
 }
 
-// Changed dots closer than this are redrawn as one run: a run costs more to set up than a few
-// dozen pixels to draw.
-constexpr std::size_t kRunGap = 16;
+namespace {
+
+// Marks first, then packs eight marks at a time: setting bits in place would chain every dot
+// through a load and a store of the same word.
+ColourSet colours_of(const std::uint8_t* row, std::size_t width) {
+  std::array<std::uint8_t, 256> seen{};
+  for (std::size_t x = 0; x < width; ++x) seen[row[x]] = 1;
+  ColourSet set{};
+  pack_marks(seen.data(), seen.size(), set.data());
+  return set;
+}
+
+}  // namespace
+
+const ColourSet& PictureScaler::colours_used(const RowPicture& picture, std::size_t r) {
+  const std::uint64_t serial = picture.row_serial[r];
+  if (used_colours_serial_[r] != serial) {
+    const auto w = static_cast<std::size_t>(picture.width);
+    used_colours_[r] = colours_of(picture.rows + r * w, w);
+    used_colours_serial_[r] = serial;
+  }
+  return used_colours_[r];
+}
+
+void PictureScaler::add_run(std::size_t first, std::size_t last, std::size_t begin) {
+  const Columns t{targets_of_source_[first].first, targets_of_source_[last].last};
+  if (runs_.size() > begin && runs_.back().last + 1 >= t.first) {
+    runs_.back().last = std::max(runs_.back().last, t.last);
+  } else {
+    runs_.push_back(t);
+  }
+}
+
+// Where a dot costs little to draw (the rows kept at the picture's width), a run over each
+// stretch of words of 64 dots with a change in every one, from its first changed dot to its
+// last: drawing up to 63 unchanged dots again inside a word costs less than finding them.
+void PictureScaler::add_runs_by_words(const std::uint64_t* bits, std::size_t width,
+                                      std::size_t begin) {
+  const std::size_t words = (width + 63) / 64;
+  for (std::size_t i = 0; i < words;) {
+    if (bits[i] == 0) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j + 1 < words && bits[j + 1] != 0) ++j;
+    add_run(i * 64 + static_cast<std::size_t>(std::countr_zero(bits[i])),
+            j * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits[j])), begin);
+    i = j + 1;
+  }
+}
+
+// Elsewhere (blends across) the changed dots themselves, runs closer than kRunGap dots joined:
+// a run costs more to set up than a few dozen pixels to draw.
+void PictureScaler::add_runs_by_dots(const std::uint64_t* bits, std::size_t width,
+                                     std::size_t begin) {
+  constexpr std::size_t kRunGap = 16;
+  std::size_t x = next_dot<true>(bits, 0, width);
+  while (x < width) {
+    const std::size_t first = x;
+    std::size_t end = next_dot<false>(bits, x, width);
+    for (std::size_t more = next_dot<true>(bits, end, width); more < width && more - end <= kRunGap;
+         more = next_dot<true>(bits, end, width)) {
+      end = next_dot<false>(bits, more, width);
+    }
+    add_run(first, end - 1, begin);
+    x = next_dot<true>(bits, end, width);
+  }
+}
 
 // For each row: whether it shows other colours than the target holds, and in which target
 // columns (those that use a dot whose index or colour changed), as runs.
@@ -170,8 +273,12 @@ void PictureScaler::find_changed_rows(const RowPicture& picture,
   }
   const Recoloured recoloured = recoloured_indices(colours, previous_colours_);
   changed_dots_.resize(w);
+  changed_bits_.resize((w + 63) / 64);
   std::uint8_t* mask = changed_dots_.data();
-  const bool tracked = picture.row_serial != nullptr && picture.row_colours != nullptr;
+  std::uint64_t* bits = changed_bits_.data();
+  const bool tracked = picture.row_serial != nullptr;
+  used_colours_.resize(rows);
+  used_colours_serial_.resize(rows, 0);
   for (std::size_t r = 0; r < rows; ++r) {
     const std::uint8_t* row = picture.rows + r * w;
     const std::uint8_t* before = previous_rows_.data() + r * w;
@@ -181,30 +288,19 @@ void PictureScaler::find_changed_rows(const RowPicture& picture,
         tracked && picture.row_serial[r] != 0 && picture.row_serial[r] == previous_serial_[r];
     if (same_indices) {
       if (!recoloured.any) continue;
-      const ColourSet& used = picture.row_colours[r];
+      const ColourSet& used = colours_used(picture, r);
       if (((used[0] & recoloured.set[0]) | (used[1] & recoloured.set[1]) |
            (used[2] & recoloured.set[2]) | (used[3] & recoloured.set[3])) == 0) {
         continue;
       }
     }
     if (!mark_changed_dots(row, before, w, recoloured, mask)) continue;
-    std::size_t x = next_dot<true>(mask, 0, w);
+    pack_marks(mask, w, bits);
     const std::size_t begin = runs_.size();
-    while (x < w) {
-      const std::size_t first = x;
-      std::size_t end = next_dot<false>(mask, x, w);
-      // Over gaps of up to kRunGap unchanged dots.
-      for (std::size_t more = next_dot<true>(mask, end, w); more < w && more - end <= kRunGap;
-           more = next_dot<true>(mask, end, w)) {
-        end = next_dot<false>(mask, more, w);
-      }
-      const Columns t{targets_of_source_[first].first, targets_of_source_[end - 1].last};
-      if (runs_.size() > begin && runs_.back().last + 1 >= t.first) {
-        runs_.back().last = std::max(runs_.back().last, t.last);
-      } else {
-        runs_.push_back(t);
-      }
-      x = next_dot<true>(mask, end, w);
+    if (narrow_rows_) {
+      add_runs_by_words(bits, w, begin);
+    } else {
+      add_runs_by_dots(bits, w, begin);
     }
     row_runs_[r] = {begin, runs_.size()};
     row_changed_[r] = 1;
@@ -217,21 +313,16 @@ void PictureScaler::find_changed_rows(const RowPicture& picture,
 void PictureScaler::scale_row_across(const std::uint8_t* row,
                                      const std::array<std::uint32_t, 256>& colours, Columns target,
                                      std::uint32_t* out) {
+  if (narrow_rows_) {
+    // Kept at the picture's own width: each line repeats the pixels when it is drawn.
+    const int k = across_factor_;
+    for (int sx = target.first / k; sx <= target.last / k; ++sx) out[sx] = colours[row[sx]];
+    return;
+  }
   if (across_factor_ != 0) {
     const int k = across_factor_;
-    const int first = target.first / k, last = target.last / k;
-    if (k == 2) {  // 640 across: the default window
-      for (int sx = first; sx <= last; ++sx) {
-        const std::uint32_t c = colours[row[sx]];
-        out[2 * sx] = c;
-        out[2 * sx + 1] = c;
-      }
-      return;
-    }
-    for (int sx = first; sx <= last; ++sx) {
-      const std::uint32_t c = colours[row[sx]];
-      std::uint32_t* o = out + static_cast<std::ptrdiff_t>(sx) * k;
-      for (int j = 0; j < k; ++j) o[j] = c;
+    for (int sx = target.first / k; sx <= target.last / k; ++sx) {
+      std::fill_n(out + static_cast<std::ptrdiff_t>(sx) * k, k, colours[row[sx]]);
     }
     return;
   }
@@ -259,12 +350,34 @@ void PictureScaler::scale_row_across(const std::uint8_t* row,
   }
 }
 
+namespace {
+
+// Each of `count` pixels twice over, as one 64-bit word per pixel, which the compiler turns
+// into vector code (the two halves are the same, so the byte order does not matter).
+VGAINTRO_WIDE_VECTORS void repeat_pixels_twice(const std::uint32_t* in, std::size_t count,
+                                               std::uint32_t* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t twice = std::uint64_t{in[i]} << 32 | in[i];
+    std::memcpy(out + 2 * i, &twice, sizeof twice);
+  }
+}
+
+// Each of `count` pixels `k` (1 or 2) times over.
+void repeat_pixels(const std::uint32_t* in, std::size_t count, int k, std::uint32_t* out) {
+  if (k == 1) {
+    std::memcpy(out, in, count * sizeof(std::uint32_t));
+  } else {  // twice: 640 across, the default window
+    repeat_pixels_twice(in, count, out);
+  }
+}
+
+}  // namespace
+
 void PictureScaler::draw_line(const RowPicture& picture, int y, std::span<const Columns> runs,
                               std::uint32_t* out) {
   const AxisFilter::Taps& t = down_.taps[static_cast<std::size_t>(y)];
-  const auto width = static_cast<std::size_t>(across_.target);
   const auto scaled = [&](int line) {
-    return scaled_rows_.data() + static_cast<std::size_t>(picture.line_row[line]) * width;
+    return scaled_rows_.data() + static_cast<std::size_t>(picture.line_row[line]) * scaled_width_;
   };
   // Lines of the same row (mode 13h shows each row twice) blend to that row itself.
   bool one_row = true;
@@ -272,6 +385,36 @@ void PictureScaler::draw_line(const RowPicture& picture, int y, std::span<const 
     one_row = one_row && picture.line_row[t.first + k] == picture.line_row[t.first];
   }
   const std::uint16_t* weights = down_.weights.data() + t.offset;
+  if (narrow_rows_) {
+    // Twice the picture's width (or once): the lines are blended at the picture's width, then
+    // each pixel repeated, which blends half the pixels. Wider, repeating every line would cost
+    // more than copying rows repeated once.
+    const int k = across_factor_;
+    for (const Columns& run : runs) {
+      const auto first = static_cast<std::size_t>(run.first / k);
+      const auto count = static_cast<std::size_t>(run.last / k) - first + 1;
+      std::uint32_t* to = out + first * static_cast<std::size_t>(k);
+      if (one_row) {
+        repeat_pixels(scaled(t.first) + first, count, k, to);
+        continue;
+      }
+      std::uint32_t* blended = line_buffer_.data();
+      if (t.count == 2) {
+        blend_runs(scaled(t.first) + first, scaled(t.first + 1) + first, weights[0], weights[1],
+                   blended, count);
+      } else {
+        column_.resize(static_cast<std::size_t>(t.count));
+        for (std::size_t i = 0; i < count; ++i) {
+          for (int j = 0; j < t.count; ++j) {
+            column_[static_cast<std::size_t>(j)] = scaled(t.first + j)[first + i];
+          }
+          blended[i] = blend_pixels(column_.data(), weights, t.count);
+        }
+      }
+      repeat_pixels(blended, count, k, to);
+    }
+    return;
+  }
   for (const Columns& run : runs) {
     const auto left = static_cast<std::size_t>(run.first);
     const auto count = static_cast<std::size_t>(run.last - run.first + 1);
@@ -297,25 +440,33 @@ std::span<const PictureScaler::Columns> PictureScaler::line_runs(const RowPictur
                                                                  bool everything) {
   const AxisFilter::Taps& t = down_.taps[static_cast<std::size_t>(y)];
   const auto row_of = [&](int k) { return picture.line_row[t.first + k]; };
-  for (int k = 0; k < t.count; ++k) {
-    const auto line = static_cast<std::size_t>(t.first + k);
-    if (everything || picture.line_row[line] != previous_line_row_[line]) {
-      united_runs_.assign(1, Columns{0, across_.target - 1});
-      return united_runs_;
+  if (everything || layout_changed_) {
+    for (int k = 0; k < t.count; ++k) {
+      const auto line = static_cast<std::size_t>(t.first + k);
+      if (everything || picture.line_row[line] != previous_line_row_[line]) {
+        united_runs_.assign(1, Columns{0, across_.target - 1});
+        return united_runs_;
+      }
     }
   }
   const auto runs_of = [&](int k) {
     const auto [begin, end] = row_runs_[row_of(k)];
     return std::span<const Columns>(runs_.data() + begin, end - begin);
   };
-  bool one_row = true;
-  for (int k = 1; k < t.count; ++k) one_row = one_row && row_of(k) == row_of(0);
-  if (one_row) return runs_of(0);
-  // Lines of different rows: the union of their runs.
-  united_runs_.assign(runs_of(0).begin(), runs_of(0).end());
-  for (int k = 1; k < t.count; ++k) {
-    if (row_of(k) == row_of(k - 1)) continue;
+  // The union of the runs of the rows the line blends; most often one row, or one changed row
+  // beside unchanged ones.
+  std::span<const Columns> only;
+  int with_runs = 0;
+  for (int k = 0; k < t.count; ++k) {
+    if ((k > 0 && row_of(k) == row_of(k - 1)) || runs_of(k).empty()) continue;
+    if (with_runs++ == 0) only = runs_of(k);
+  }
+  if (with_runs <= 1) return only;
+  united_runs_.clear();
+  for (int k = 0; k < t.count; ++k) {
+    if (k > 0 && row_of(k) == row_of(k - 1)) continue;
     const auto more = runs_of(k);
+    if (more.empty()) continue;
     uniting_.clear();
     std::size_t i = 0, j = 0;
     while (i < united_runs_.size() || j < more.size()) {
@@ -352,14 +503,18 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
     everything = true;
   }
   everything = everything || previous_rows_.size() != row_bytes;
-  scaled_rows_.resize(static_cast<std::size_t>(picture.row_count) *
-                      static_cast<std::size_t>(width));
+  scaled_width_ = static_cast<std::size_t>(narrow_rows_ ? picture.width : width);
+  scaled_rows_.resize(static_cast<std::size_t>(picture.row_count) * scaled_width_);
+  line_buffer_.resize(w);
   row_colours_buffer_.resize(w);
 
   find_changed_rows(picture, colours, everything);
+  layout_changed_ =
+      previous_line_row_.size() != static_cast<std::size_t>(picture.height) ||
+      !std::equal(previous_line_row_.begin(), previous_line_row_.end(), picture.line_row);
   for (std::size_t r = 0; r < row_changed_.size(); ++r) {
     if (!row_changed_[r]) continue;
-    std::uint32_t* scaled = scaled_rows_.data() + r * static_cast<std::size_t>(width);
+    std::uint32_t* scaled = scaled_rows_.data() + r * scaled_width_;
     for (std::size_t i = row_runs_[r].first; i < row_runs_[r].second; ++i) {
       scale_row_across(picture.rows + r * w, colours, runs_[i], scaled);
     }
@@ -390,7 +545,7 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
       if (row_rewritten_[r]) std::memcpy(previous_rows_.data() + r * w, picture.rows + r * w, w);
     }
   }
-  if (picture.row_serial != nullptr && picture.row_colours != nullptr) {
+  if (picture.row_serial != nullptr) {
     previous_serial_.assign(picture.row_serial, picture.row_serial + picture.row_count);
   } else {
     previous_serial_.assign(static_cast<std::size_t>(picture.row_count), 0);

@@ -25,11 +25,10 @@ struct RowPicture {
   const std::uint8_t* rows = nullptr;
   int row_count = 0;
   const std::uint16_t* line_row = nullptr;  // the row each scan line shows, `height` of them
-  // Optional, `row_count` of each: a number that changes whenever the row's indices do (0:
+  // Optional, `row_count` of them: a number that changes whenever the row's indices do (0:
   // unknown), so that a row with the number it had in the previous picture holds the indices it
-  // held then; and the set of indices each row uses.
+  // held then.
   const std::uint64_t* row_serial = nullptr;
-  const ColourSet* row_colours = nullptr;
 };
 
 // The scan lines of a row picture, one index per dot.
@@ -78,10 +77,18 @@ class PictureScaler {
   void prepare_across(int source_width, int width);
   void find_changed_rows(const RowPicture& picture, const std::array<std::uint32_t, 256>& colours,
                          bool everything);
+  // The runs of target columns for one row's changed dots, `bits` a bit a dot, appended to
+  // runs_ (the row's runs begin at `begin`).
+  void add_runs_by_words(const std::uint64_t* bits, std::size_t width, std::size_t begin);
+  void add_runs_by_dots(const std::uint64_t* bits, std::size_t width, std::size_t begin);
+  void add_run(std::size_t first, std::size_t last, std::size_t begin);
   void scale_row_across(const std::uint8_t* row, const std::array<std::uint32_t, 256>& colours,
                         Columns target, std::uint32_t* out);
   void draw_line(const RowPicture& picture, int y, std::span<const Columns> runs,
                  std::uint32_t* out);
+  // The indices row r uses, worked out once for each of the row's serials: only rows that
+  // keep their dots while colours change need them.
+  const ColourSet& colours_used(const RowPicture& picture, std::size_t r);
   // The target columns line y must redraw, sorted and apart; empty when none.
   std::span<const Columns> line_runs(const RowPicture& picture, int y, bool everything);
 
@@ -90,20 +97,28 @@ class PictureScaler {
   // (0: unblended). And the target columns that use each source column.
   std::vector<std::uint16_t> across_first_, across_weight_;
   std::vector<Columns> targets_of_source_;
-  int across_factor_ = 0;  // target / source when that is whole, else 0
+  int across_factor_ = 0;     // target / source when that is whole, else 0
+  bool narrow_rows_ = false;  // the rows kept at the picture's width (factor 1 or 2)
   // Per row: the runs of target columns that changed (sorted, apart), as a range of runs_.
   std::vector<Columns> runs_;
   std::vector<std::pair<std::size_t, std::size_t>> row_runs_;
   std::vector<Columns> united_runs_, uniting_;  // the runs of a line that blends rows
   std::vector<std::uint8_t> changed_dots_;      // one row's: 1 where a dot changed
-  // Each row of the picture scaled across to the target width, the rows the scan lines blend.
+  std::vector<std::uint64_t> changed_bits_;     // the same, a bit a dot
+  // Each row of the picture scaled across, the rows the scan lines blend: at the target width,
+  // or at the picture's own where the target is a whole multiple of it.
   std::vector<std::uint32_t> scaled_rows_;
+  std::size_t scaled_width_ = 0;
+  std::vector<std::uint32_t> line_buffer_;         // one line blended at the picture's width
   std::vector<std::uint32_t> row_colours_buffer_;  // one row's pixel values at source width
   std::vector<std::uint32_t> column_;              // the lines one target line averages
   // What the target holds: the rows, the row of each line, the colours.
   std::vector<std::uint8_t> previous_rows_;
   std::vector<std::uint16_t> previous_line_row_;
+  bool layout_changed_ = true;  // a scan line shows another row than in the previous picture
   std::vector<std::uint64_t> previous_serial_;  // the rows' serials, 0 where unknown
+  std::vector<ColourSet> used_colours_;         // per row, for the serial beside it
+  std::vector<std::uint64_t> used_colours_serial_;
   std::array<std::uint32_t, 256> previous_colours_{};
   std::vector<char> row_changed_, row_rewritten_;
   std::vector<RowSpan> spans_;

@@ -29,17 +29,17 @@ void sleep_until(RealtimeHost::Clock::time_point when) {
 
 }  // namespace
 
-RealtimeHost::RealtimeHost(FrameExchange& frames, KeyQueue& keys, std::FILE* console)
-    : frames_(frames), keys_(keys), console_(console), origin_(Clock::now()), start_(origin_) {}
+RealtimeHost::RealtimeHost(RetraceListener& listener, std::FILE* console)
+    : listener_(listener), console_(console), origin_(Clock::now()), start_(origin_) {}
 
 void RealtimeHost::keep_pacing_log(bool keep) {
   keep_log_ = keep;
   if (keep) log_.reserve(8192);
 }
 
-bool RealtimeHost::retrace_wait_begins(const pc::Pc&, std::uint64_t) { return !abandoned_.load(); }
+bool RealtimeHost::retrace_wait_begins(const pc::Pc&, std::uint64_t) { return !abandoned_; }
 
-void RealtimeHost::sleep_until_due(std::uint64_t dot) {
+bool RealtimeHost::sleep_until_due(std::uint64_t dot) {
   auto due = start_ + std::chrono::nanoseconds(dot_to_nanoseconds(dot));
   auto now = Clock::now();
   if (now - due > kResyncAfter) {
@@ -50,21 +50,17 @@ void RealtimeHost::sleep_until_due(std::uint64_t dot) {
     sleep_until(due);
     now = Clock::now();
   }
-  const auto next = start_ + std::chrono::nanoseconds(dot_to_nanoseconds(dot + pc::kDotsPerFrame));
-  next_due_.store(next.time_since_epoch().count(), std::memory_order_relaxed);
   if (keep_log_ && log_.size() < kMaxLogSamples) {
     log_.push_back(PacingSample{dot / pc::kDotsPerFrame,
                                 std::chrono::nanoseconds(due - origin_).count(),
                                 std::chrono::nanoseconds(now - origin_).count()});
   }
+  return now > start_ + std::chrono::nanoseconds(dot_to_nanoseconds(dot + pc::kDotsPerFrame));
 }
 
 void RealtimeHost::retrace_started(pc::Pc& pc, std::uint64_t) {
-  sleep_until_due(pc.dot_clock());
-  DisplayFrame& frame = frames_.back();
-  if (capture_.capture(pc, frame)) frames_.publish();
-  keys_.drain_into(key_bytes_);
-  for (std::uint8_t b : key_bytes_) pc.keyboard_controller().receive(b);
+  const bool behind = sleep_until_due(pc.dot_clock());
+  listener_.retrace_due(pc, behind);
 }
 
 void RealtimeHost::console_output(std::span<const std::uint8_t> bytes) {
@@ -78,14 +74,6 @@ void RealtimeHost::console_output(std::span<const std::uint8_t> bytes) {
       console_ = nullptr;
     }
   }
-}
-
-void RealtimeHost::publish_closing_screen(const pc::Pc& pc) {
-  DisplayFrame& frame = frames_.back();
-  capture_display_frame(pc, frame);
-  frame.closing = true;
-  frames_.publish();
-  finished_.store(true);
 }
 
 }  // namespace vgaintro::host::window

@@ -236,8 +236,37 @@ void WindowScreen::present_with_renderer() {
   whole_window_ = false;
 }
 
+void WindowScreen::draw_changes(std::uint32_t* pixels, int pitch, WindowSize out,
+                                const std::array<std::uint32_t, 256>& mapped) {
+  rects_.clear();
+  if (whole_window_) {
+    for (int y = 0; y < out.height; ++y) {
+      std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * pitch, out.width, mapped_black_);
+    }
+    rects_.push_back(SDL_Rect{0, 0, out.width, out.height});
+  }
+  const PictureRect r = picture_rect(out.width, out.height, picture_size(), aspect_);
+  if (!have_picture_ || r.width <= 0 || r.height <= 0) return;
+  auto* origin = pixels + static_cast<std::ptrdiff_t>(r.y) * pitch + r.x;
+  const auto& spans = scaler_.scale_changes(picture(), mapped, origin, pitch, r.width, r.height,
+                                            whole_window_ || mode_ != drawn_mode_);
+  drawn_mode_ = mode_;
+  if (whole_window_) return;
+  for (const auto& span : spans) {
+    rects_.push_back(SDL_Rect{r.x + span.left, r.y + span.first, span.width, span.count});
+  }
+}
+
 // Only the picture's rectangle is drawn and sent to the server, the letterbox once.
 void WindowScreen::present_into_surface() {
+  if (!shared_tried_) {
+    shared_ = X11SharedImage::create(window_);
+    shared_tried_ = true;
+  }
+  if (shared_) {
+    present_into_shared_image();
+    return;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || !is_blendable_surface(surface)) return;
   if (surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_) {
@@ -248,31 +277,39 @@ void WindowScreen::present_into_surface() {
   }
   const WindowSize out = output_size(surface->w, surface->h);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  if (whole_window_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  const PictureRect r = picture_rect(out.width, out.height, picture_size(), aspect_);
-  rects_.clear();
-  if (have_picture_ && r.width > 0 && r.height > 0) {
-    std::array<std::uint32_t, 256> mapped{};
-    for (std::size_t i = 0; i < 256; ++i) {
-      mapped[i] = SDL_MapRGB(surface->format, colours_[i].r, colours_[i].g, colours_[i].b);
-    }
-    const int pitch = surface->pitch / 4;
-    auto* origin = static_cast<std::uint32_t*>(surface->pixels) +
-                   static_cast<std::ptrdiff_t>(r.y) * pitch + r.x;
-    const auto& spans = scaler_.scale_changes(picture(), mapped, origin, pitch, r.width, r.height,
-                                              whole_window_ || mode_ != drawn_mode_);
-    drawn_mode_ = mode_;
-    for (const auto& span : spans) {
-      rects_.push_back(SDL_Rect{r.x + span.left, r.y + span.first, span.width, span.count});
-    }
+  std::array<std::uint32_t, 256> mapped{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    mapped[i] = SDL_MapRGB(surface->format, colours_[i].r, colours_[i].g, colours_[i].b);
   }
+  mapped_black_ = SDL_MapRGB(surface->format, 0, 0, 0);
+  draw_changes(static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4, out, mapped);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (whole_window_) {
-    const SDL_Rect all{0, 0, out.width, out.height};
-    SDL_UpdateWindowSurfaceRects(window_, &all, 1);
-  } else if (!rects_.empty()) {
+  if (!rects_.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
+  whole_window_ = false;
+}
+
+void WindowScreen::present_into_shared_image() {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const WindowSize out = output_size(width, height);
+  const X11SharedImage::Pixels pixels = shared_->pixels(out.width, out.height);
+  if (pixels.data == nullptr) {
+    // No shared image of this size: SDL's window surface from now on.
+    shared_.reset();
+    whole_window_ = true;
+    present_into_surface();
+    return;
+  }
+  if (pixels.fresh) whole_window_ = true;
+  std::array<std::uint32_t, 256> mapped{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    mapped[i] = shared_->map_rgb(colours_[i].r, colours_[i].g, colours_[i].b);
+  }
+  mapped_black_ = shared_->map_rgb(0, 0, 0);
+  draw_changes(pixels.data, pixels.pitch, out, mapped);
+  shared_->put(rects_);
   whole_window_ = false;
 }
 

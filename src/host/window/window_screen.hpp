@@ -17,6 +17,7 @@
 #include "host/window/picture_layout.hpp"
 #include "host/window/picture_scaler.hpp"
 #include "host/window/window_player.hpp"
+#include "host/window/x11_shared_image.hpp"
 #include "render/psf_font.hpp"
 #include "render/text_mode.hpp"
 
@@ -58,7 +59,7 @@ class WindowScreen {
         screenshot_dir_(std::move(screenshot_dir)) {}
 
   // Takes a new frame, which stays in place until the next; true when what the window shows
-  // changes. Graphics frames always do: the emulation thread hands over only frames that do.
+  // changes. Graphics frames always do: the window takes only captures that show a change.
   bool show(const DisplayFrame& frame, render::BlinkPhase phase) {
     if (frame.mode == kGraphicsMode) {
       if (frame.rows.empty()) return false;
@@ -89,6 +90,15 @@ class WindowScreen {
 
   // The window's size or contents were lost: draw everything again.
   void invalidate() { whole_window_ = true; }
+
+  // Lets go of what it holds on the X server: before the window is destroyed.
+  void close() { shared_.reset(); }
+
+  // Takes in what the X server reports of the pixels it has read (before SDL's event pump,
+  // which would drop the reports).
+  void collect_reports() {
+    if (shared_) shared_->collect_reports();
+  }
 
   void present() {
     if (renderer_ != nullptr) {
@@ -130,6 +140,11 @@ class WindowScreen {
 
   void present_with_renderer();
   void present_into_surface();
+  void present_into_shared_image();
+  // Draws what changed into the window's pixels (all of them when whole_window_) and notes the
+  // rectangles to send in rects_.
+  void draw_changes(std::uint32_t* pixels, int pitch, WindowSize out,
+                    const std::array<std::uint32_t, 256>& mapped);
   std::array<std::uint32_t, 256> argb_colours() const;
   SDL_Texture* streaming_texture(std::unique_ptr<SDL_Texture, SdlDeleter>& slot, int width,
                                  int height);
@@ -158,8 +173,13 @@ class WindowScreen {
   SDL_Texture* uploaded_to_ = nullptr;  // the texture that holds the current picture
   bool whole_window_ = true;
   SDL_Surface* surface_ = nullptr;
+  // Drawing by the processor on a local X server: the window's own shared image, without
+  // SDL's wait for the server after every update.
+  std::unique_ptr<X11SharedImage> shared_;
+  bool shared_tried_ = false;
   std::uint8_t drawn_mode_ = 0;
   std::vector<SDL_Rect> rects_;
+  std::uint32_t mapped_black_ = 0;
   int surface_w_ = 0, surface_h_ = 0;
   std::uint8_t mode_ = 0;
   std::array<std::uint8_t, 768> dac_{};

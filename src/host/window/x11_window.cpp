@@ -101,4 +101,23 @@ bool window_manager_does_fullscreen(SDL_Window* window) {
   return found;
 }
 
+X11InputCheck::X11InputCheck(SDL_Window* window) {
+  const auto x = x11_handles(window);
+  if (!x) return;
+  library_ = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (library_ == nullptr) return;
+  events_queued_ = reinterpret_cast<int (*)(void*, int)>(dlsym(library_, "XEventsQueued"));
+  display_ = x->display;
+}
+
+X11InputCheck::~X11InputCheck() {
+  if (library_ != nullptr) dlclose(library_);
+}
+
+bool X11InputCheck::input_waiting() const {
+  if (events_queued_ == nullptr || display_ == nullptr) return true;
+  // QueuedAfterReading: the events Xlib holds, else those one non-blocking read brings.
+  return events_queued_(display_, QueuedAfterReading) > 0;
+}
+
 }  // namespace vgaintro::host::window

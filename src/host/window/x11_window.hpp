@@ -18,4 +18,23 @@ std::optional<WindowSize> x11_window_size(SDL_Window* window);
 // windows (no window manager, or a minimal one): asking it for full screen does nothing there.
 bool window_manager_does_fullscreen(SDL_Window* window);
 
+// Whether input from the X server is waiting for the window, found by one non-blocking read of
+// the connection (or Xlib's queue); SDL's own event pump makes about ten system calls to find
+// the same. Where the window is not on X11 there is no such check and input always counts as
+// waiting.
+class X11InputCheck {
+ public:
+  explicit X11InputCheck(SDL_Window* window);
+  ~X11InputCheck();
+  X11InputCheck(const X11InputCheck&) = delete;
+  X11InputCheck& operator=(const X11InputCheck&) = delete;
+
+  [[nodiscard]] bool input_waiting() const;
+
+ private:
+  void* library_ = nullptr;
+  void* display_ = nullptr;
+  int (*events_queued_)(void*, int) = nullptr;
+};
+
 }  // namespace vgaintro::host::window

@@ -1,0 +1,94 @@
+// Everything the window does while it is open: at each retrace of the presentation (on the
+// presentation's thread, see RetraceListener) and, once the presentation has ended, around its
+// closing screen until a key or the close button ends it.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <vector>
+
+#include "host/window/display_frame.hpp"
+#include "host/window/realtime_host.hpp"
+#include "host/window/window_screen.hpp"
+#include "host/window/x11_window.hpp"
+#include "pc/pc.hpp"
+#include "render/text_mode.hpp"
+
+namespace vgaintro::host::window {
+
+class WindowLoop : public RetraceListener {
+ public:
+  // `stop_requested`: set by a signal handler when the player is asked to end.
+  WindowLoop(SDL_Window* window, WindowScreen& screen, bool have_font,
+             const volatile std::sig_atomic_t& stop_requested)
+      : screen_(screen), input_(window), have_font_(have_font), stop_requested_(stop_requested) {}
+
+  void attach(RealtimeHost& host) { host_ = &host; }
+  [[nodiscard]] bool quit() const { return quit_ || stop_requested_ != 0; }
+  [[nodiscard]] bool failed() const { return failed_; }
+
+  void retrace_due(pc::Pc& pc, bool behind) override;
+
+  // The presentation has ended and left `pc` as it is: its text screen stays in the window,
+  // blinking on at the emulated frame rate, until a key is pressed or the window is closed.
+  void show_closing_screen(const pc::Pc& pc);
+
+ private:
+  // Frames left undrawn in a row at most while the emulation catches up.
+  static constexpr int kMaxSkippedFrames = 4;
+  // SDL's pump also times the window's focus changes; it runs at least this often.
+  static constexpr auto kLongestWithoutPump = std::chrono::milliseconds(100);
+
+  // While the intro plays, input is looked for once a frame, and SDL's event pump runs only when
+  // the connection has some (or after kLongestWithoutPump); then the events queued are handled.
+  void take_events(pc::Pc* pc);
+
+  // The events already pumped in, one at a time (SDL_PollEvent would pump the connection again
+  // for each); SDL also queues events of its own, such as those of a window size it set.
+  void take_queued_events(pc::Pc* pc);
+
+  // `pc`: the presentation's, while it runs; null during the closing screen.
+  void handle(const SDL_Event& event, pc::Pc* pc);
+
+  static void send_keys(pc::Pc& pc, const std::vector<std::uint8_t>& bytes) {
+    for (std::uint8_t b : bytes) pc.keyboard_controller().receive(b);
+  }
+
+  // The release of a key the window kept for itself (F11, F12) is not passed on either.
+  bool swallow(SDL_Scancode s, bool on) {
+    auto& word = swallowed_releases_[s / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (s % 64);
+    const bool was = word & bit;
+    word = on ? (word | bit) : (word & ~bit);
+    return was;
+  }
+
+  // Blinking in the closing screen goes on at the emulated frame rate, counted on from the
+  // presentation's last frame.
+  std::uint64_t closing_frame() const;
+  // Milliseconds until the cursor next changes (every 8 frames, about 114 ms).
+  int next_blink_ms() const;
+
+  WindowScreen& screen_;
+  X11InputCheck input_;
+  bool have_font_;
+  const volatile std::sig_atomic_t& stop_requested_;
+  RealtimeHost* host_ = nullptr;
+  FrameCapture capture_;  // a frame that shows nothing new is not drawn again
+  DisplayFrame frame_;    // what the window shows
+  render::BlinkPhase phase_{};
+  bool redraw_ = false;
+  bool quit_ = false;
+  bool failed_ = false;
+  bool closing_ = false;
+  int skipped_ = 0;
+  std::chrono::steady_clock::time_point last_pump_{};
+  std::chrono::steady_clock::time_point closing_since_;
+  std::uint64_t closing_first_frame_ = 0;
+  std::uint64_t swallowed_releases_[(SDL_NUM_SCANCODES + 63) / 64] = {};
+};
+
+}  // namespace vgaintro::host::window

@@ -1,0 +1,252 @@
+#include "host/window/x11_shared_image.hpp"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <dlfcn.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <bit>
+
+namespace vgaintro::host::window {
+
+// libX11 is the one SDL has loaded; the shared-memory functions are libXext's. Both are used
+// through dlsym, so that the player links no X library of its own.
+struct X11SharedImage::Connection {
+  void* x11 = nullptr;
+  void* xext = nullptr;
+  Display* display = nullptr;
+  Window window = 0;
+  Visual* visual = nullptr;
+  int depth = 0;
+  int red_shift = 0, green_shift = 0, blue_shift = 0;
+  int completion_type = 0;
+  GC gc = nullptr;
+
+  decltype(&XSync) sync = nullptr;
+  decltype(&XFlush) flush = nullptr;
+  decltype(&XCheckTypedEvent) check_typed_event = nullptr;
+  decltype(&XSetErrorHandler) set_error_handler = nullptr;
+  decltype(&XGetWindowAttributes) get_window_attributes = nullptr;
+  decltype(&XCreateGC) create_gc = nullptr;
+  decltype(&XFreeGC) free_gc = nullptr;
+  decltype(&XShmQueryExtension) shm_query_extension = nullptr;
+  decltype(&XShmGetEventBase) shm_get_event_base = nullptr;
+  decltype(&XShmCreateImage) shm_create_image = nullptr;
+  decltype(&XShmAttach) shm_attach = nullptr;
+  decltype(&XShmDetach) shm_detach = nullptr;
+  decltype(&XShmPutImage) shm_put_image = nullptr;
+
+  ~Connection() {
+    if (gc != nullptr && free_gc != nullptr) free_gc(display, gc);
+    if (xext != nullptr) dlclose(xext);
+    if (x11 != nullptr) dlclose(x11);
+  }
+
+  template <typename F>
+  bool load(void* library, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(library, name));
+    return f != nullptr;
+  }
+  bool load_all() {
+    return load(x11, "XSync", sync) && load(x11, "XFlush", flush) &&
+           load(x11, "XCheckTypedEvent", check_typed_event) &&
+           load(x11, "XSetErrorHandler", set_error_handler) &&
+           load(x11, "XGetWindowAttributes", get_window_attributes) &&
+           load(x11, "XCreateGC", create_gc) && load(x11, "XFreeGC", free_gc) &&
+           load(xext, "XShmQueryExtension", shm_query_extension) &&
+           load(xext, "XShmGetEventBase", shm_get_event_base) &&
+           load(xext, "XShmCreateImage", shm_create_image) &&
+           load(xext, "XShmAttach", shm_attach) && load(xext, "XShmDetach", shm_detach) &&
+           load(xext, "XShmPutImage", shm_put_image);
+  }
+};
+
+struct X11SharedImage::Image {
+  XImage* image = nullptr;
+  XShmSegmentInfo segment{};
+};
+
+namespace {
+
+// An 8-bit channel: its shift, or -1 when the mask is not 8 bits in a row within 32.
+int channel_shift(unsigned long mask) {
+  if (mask == 0 || mask > 0xFFFFFFFFul) return -1;
+  const int shift = std::countr_zero(mask);
+  return (mask >> shift) == 0xFF ? shift : -1;
+}
+
+// The server's refusal to attach the segment (a server on another machine) arrives as an X
+// error; while the attach is tried it is noted here instead of ending the process.
+bool g_attach_failed = false;
+int note_attach_error(Display*, XErrorEvent*) {
+  g_attach_failed = true;
+  return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<X11SharedImage> X11SharedImage::create(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return nullptr;
+  }
+  auto x = std::make_unique<Connection>();
+  x->x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  x->xext = dlopen("libXext.so.6", RTLD_LAZY);
+  if (x->x11 == nullptr || x->xext == nullptr || !x->load_all()) return nullptr;
+  x->display = info.info.x11.display;
+  x->window = info.info.x11.window;
+  if (!x->shm_query_extension(x->display)) return nullptr;
+  XWindowAttributes attributes{};
+  if (x->get_window_attributes(x->display, x->window, &attributes) == 0 ||
+      attributes.visual == nullptr ||
+      (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor)) {
+    return nullptr;
+  }
+  x->visual = attributes.visual;
+  x->depth = attributes.depth;
+  x->red_shift = channel_shift(attributes.visual->red_mask);
+  x->green_shift = channel_shift(attributes.visual->green_mask);
+  x->blue_shift = channel_shift(attributes.visual->blue_mask);
+  if (x->red_shift < 0 || x->green_shift < 0 || x->blue_shift < 0) return nullptr;
+  x->completion_type = x->shm_get_event_base(x->display) + ShmCompletion;
+  x->gc = x->create_gc(x->display, x->window, 0, nullptr);
+  if (x->gc == nullptr) return nullptr;
+  std::unique_ptr<X11SharedImage> shared(new X11SharedImage(std::move(x)));
+  // One small image tells whether the server takes segments from this process at all.
+  if (!shared->make_image(1, 1)) return nullptr;
+  return shared;
+}
+
+X11SharedImage::X11SharedImage(std::unique_ptr<Connection> connection)
+    : x_(std::move(connection)) {}
+
+X11SharedImage::~X11SharedImage() { free_image(); }
+
+bool X11SharedImage::make_image(int width, int height) {
+  auto made = std::make_unique<Image>();
+  made->image = x_->shm_create_image(x_->display, x_->visual, static_cast<unsigned>(x_->depth),
+                                     ZPixmap, nullptr, &made->segment, static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height));
+  if (made->image == nullptr) return false;
+  const auto destroy = [&] {
+    made->image->data = nullptr;  // the segment is not the image's to free
+    XDestroyImage(made->image);
+  };
+  constexpr int kHostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  if (made->image->bits_per_pixel != 32 || made->image->byte_order != kHostOrder ||
+      made->image->bytes_per_line % 4 != 0) {
+    destroy();
+    return false;
+  }
+  const auto bytes =
+      static_cast<std::size_t>(made->image->bytes_per_line) * static_cast<std::size_t>(height);
+  made->segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (made->segment.shmid < 0) {
+    destroy();
+    return false;
+  }
+  void* address = shmat(made->segment.shmid, nullptr, 0);
+  if (address == reinterpret_cast<void*>(-1)) {
+    shmctl(made->segment.shmid, IPC_RMID, nullptr);
+    destroy();
+    return false;
+  }
+  made->segment.shmaddr = static_cast<char*>(address);
+  made->segment.readOnly = False;
+  made->image->data = made->segment.shmaddr;
+  g_attach_failed = false;
+  const auto previous = x_->set_error_handler(note_attach_error);
+  const bool attached = x_->shm_attach(x_->display, &made->segment) != 0;
+  x_->sync(x_->display, False);
+  x_->set_error_handler(previous);
+  // Gone once both sides have let go of it, whatever happens to the process.
+  shmctl(made->segment.shmid, IPC_RMID, nullptr);
+  if (!attached || g_attach_failed) {
+    shmdt(made->segment.shmaddr);
+    destroy();
+    return false;
+  }
+  image_ = std::move(made);
+  return true;
+}
+
+void X11SharedImage::free_image() {
+  if (!image_) return;
+  // The detach follows every put on the connection, so the server has read them all by then.
+  x_->shm_detach(x_->display, &image_->segment);
+  x_->sync(x_->display, False);
+  collect_reports();
+  unreported_puts_ = 0;
+  image_->image->data = nullptr;
+  XDestroyImage(image_->image);
+  shmdt(image_->segment.shmaddr);
+  image_.reset();
+}
+
+void X11SharedImage::collect_reports() {
+  XEvent event;
+  while (unreported_puts_ > 0 &&
+         x_->check_typed_event(x_->display, x_->completion_type, &event) != 0) {
+    --unreported_puts_;
+  }
+}
+
+// The report may also have been taken by SDL's event pump, which drops it: a round trip then
+// tells for certain that the server has read the pixels.
+void X11SharedImage::wait_until_read() {
+  collect_reports();
+  if (unreported_puts_ == 0) return;
+  x_->sync(x_->display, False);
+  collect_reports();
+  unreported_puts_ = 0;
+}
+
+X11SharedImage::Pixels X11SharedImage::pixels(int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  wait_until_read();
+  bool fresh = false;
+  if (!image_ || image_->image->width != width || image_->image->height != height) {
+    free_image();
+    if (!make_image(width, height)) return {};
+    fresh = true;
+  }
+  return Pixels{reinterpret_cast<std::uint32_t*>(image_->image->data),
+                image_->image->bytes_per_line / 4, width, height, fresh};
+}
+
+std::uint32_t X11SharedImage::map_rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
+  return std::uint32_t{r} << x_->red_shift | std::uint32_t{g} << x_->green_shift |
+         std::uint32_t{b} << x_->blue_shift;
+}
+
+void X11SharedImage::put(std::span<const SDL_Rect> rects) {
+  if (!image_) return;
+  const int width = image_->image->width, height = image_->image->height;
+  clipped_.clear();
+  for (const SDL_Rect& r : rects) {
+    const int left = std::clamp(r.x, 0, width), top = std::clamp(r.y, 0, height);
+    const int right = std::clamp(r.x + r.w, left, width);
+    const int bottom = std::clamp(r.y + r.h, top, height);
+    if (right > left && bottom > top) {
+      clipped_.push_back(SDL_Rect{left, top, right - left, bottom - top});
+    }
+  }
+  if (clipped_.empty()) return;
+  for (std::size_t i = 0; i < clipped_.size(); ++i) {
+    const SDL_Rect& r = clipped_[i];
+    // Only the last put asks for a report: the server handles them in order.
+    const bool last = i + 1 == clipped_.size();
+    x_->shm_put_image(x_->display, x_->window, x_->gc, image_->image, r.x, r.y, r.x, r.y,
+                      static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), last ? True : False);
+  }
+  ++unreported_puts_;
+  x_->flush(x_->display);
+}
+
+}  // namespace vgaintro::host::window
