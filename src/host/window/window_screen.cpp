@@ -294,6 +294,7 @@ void WindowScreen::present_into_shared_image() {
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
   const WindowSize out = output_size(width, height);
+  if (out.width <= 0 || out.height <= 0) return;  // nothing of the window to draw
   const X11SharedImage::Pixels pixels = shared_->pixels(out.width, out.height);
   if (pixels.data == nullptr) {
     // No shared image of this size: SDL's window surface from now on.
