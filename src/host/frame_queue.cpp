@@ -19,19 +19,11 @@ record::RecordedFrame* FrameQueue::acquire() {
 }
 
 void FrameQueue::push(record::RecordedFrame* frame) {
-  {
-    std::lock_guard lock(mutex_);
-    ready_.push_back(frame);
-  }
-  changed_.notify_all();
+  change([&] { ready_.push_back(frame); });
 }
 
 void FrameQueue::close() {
-  {
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-  }
-  changed_.notify_all();
+  change([this] { closed_ = true; });
 }
 
 record::RecordedFrame* FrameQueue::pop() {
@@ -44,19 +36,11 @@ record::RecordedFrame* FrameQueue::pop() {
 }
 
 void FrameQueue::release(record::RecordedFrame* frame) {
-  {
-    std::lock_guard lock(mutex_);
-    free_.push_back(frame);
-  }
-  changed_.notify_all();
+  change([&] { free_.push_back(frame); });
 }
 
 void FrameQueue::abort() {
-  {
-    std::lock_guard lock(mutex_);
-    aborted_ = true;
-  }
-  changed_.notify_all();
+  change([this] { aborted_ = true; });
 }
 
 }  // namespace vgaintro::host

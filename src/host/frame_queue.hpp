@@ -31,6 +31,16 @@ class FrameQueue {
   void abort();
 
  private:
+  // Changes the queue under its lock, then wakes whoever waits on it.
+  template <typename F>
+  void change(F&& f) {
+    {
+      std::lock_guard lock(mutex_);
+      f();
+    }
+    changed_.notify_all();
+  }
+
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::unique_ptr<record::RecordedFrame>> storage_;

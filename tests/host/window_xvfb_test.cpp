@@ -295,6 +295,11 @@ class WindowOnXvfb : public ::testing::Test {
     return rgb;
   }
 
+  // What the window showed last, once it shows exactly `expected` or the polls run out.
+  std::string wait_for_picture(const std::string& window, const std::string& expected) {
+    return wait_for(window, [&](const std::string& rgb) { return rgb == expected; });
+  }
+
   // The fixture's closing screen is white on blue: its first cell's top line is all blue.
   void wait_for_closing_screen(const std::string& window, int width, PictureRect r) {
     const auto blue = render::palette_colours(pc::text_mode_default_palette())[1];
@@ -335,6 +340,11 @@ std::string expected_window(const Expected& e, int width, int height, PictureRec
     }
   }
   return out;
+}
+
+// The same with the mode 13h picture letterboxed at `aspect` in the whole window.
+std::string expected_window(const Expected& e, int width, int height, Aspect aspect) {
+  return expected_window(e, width, height, picture_rect(width, height, kMode13Picture, aspect));
 }
 
 std::string end_screen_ansi(const image::IntroImage& image) {
@@ -388,9 +398,8 @@ TEST_F(WindowOnXvfb, ThroughARendererTheIntroAndTheTextScreenShowAsTheScalerDraw
   Player player(image, options, Player::Output::pipe, display(), dir_);
   const std::string window = window_of(player);
   ASSERT_FALSE(window.empty()) << player.stderr_bytes();
-  const std::string expected = expected_window(
-      headless_frame(image, 20), 640, 400, picture_rect(640, 400, kMode13Picture, Aspect::square));
-  EXPECT_TRUE(wait_for(window, [&](const std::string& rgb) { return rgb == expected; }) == expected)
+  const std::string expected = expected_window(headless_frame(image, 20), 640, 400, Aspect::square);
+  EXPECT_TRUE(wait_for_picture(window, expected) == expected)
       << "the renderer does not show the headless picture";
   press(window, "Escape");
   wait_for_closing_screen(window, 640, picture_rect(640, 400, kTextPicture, Aspect::square));
@@ -408,10 +417,8 @@ TEST_F(WindowOnXvfb,
   const std::string window = window_of(player);
   ASSERT_FALSE(window.empty()) << player.stderr_bytes();
 
-  const std::string expected = expected_window(
-      headless_frame(image, 20), 640, 400, picture_rect(640, 400, kMode13Picture, Aspect::square));
-  const std::string shown =
-      wait_for(window, [&](const std::string& rgb) { return rgb == expected; });
+  const std::string expected = expected_window(headless_frame(image, 20), 640, 400, Aspect::square);
+  const std::string shown = wait_for_picture(window, expected);
   ASSERT_EQ(shown.size(), expected.size());
   EXPECT_TRUE(shown == expected) << "the window does not show the headless picture";
 
@@ -475,8 +482,7 @@ TEST_F(WindowOnXvfb, ShowsTheIntroAndTheClosingTextScreenAtFourByThree) {
     }
   }
   ASSERT_TRUE(expected == expected_window(headless_frame(image, 20), 1600, 1200, r));
-  const std::string shown =
-      wait_for(window, [&](const std::string& rgb) { return rgb == expected; });
+  const std::string shown = wait_for_picture(window, expected);
   EXPECT_TRUE(shown == expected) << "the window does not show the headless picture";
 
   press(window, "Escape");
@@ -528,9 +534,8 @@ TEST_F(WindowOnXvfb, F12WritesTheScreenshotsIntoTheScreenshotDirectoryAndSaysWhe
   ASSERT_FALSE(window.empty()) << player.stderr_bytes();
   // 640 x 480 at 4:3: 400 scan lines filtered to 480 window lines.
   const std::string intro =
-      expected_window(headless_frame(image, 20), 640, 480,
-                      picture_rect(640, 480, kMode13Picture, Aspect::four_by_three));
-  EXPECT_TRUE(wait_for(window, [&](const std::string& rgb) { return rgb == intro; }) == intro)
+      expected_window(headless_frame(image, 20), 640, 480, Aspect::four_by_three);
+  EXPECT_TRUE(wait_for_picture(window, intro) == intro)
       << "the window does not show the headless picture, filtered to 640 x 480";
   press(window, "F12");
   std::vector<fs::path> pngs;
@@ -576,13 +581,12 @@ TEST_F(WindowOnXvfb, FullScreenWithoutAWindowManagerFillsTheScreenLetterboxed) {
   const PictureRect full = picture_rect(1920, 1200, kMode13Picture, Aspect::four_by_three);
   ASSERT_EQ(full, (PictureRect{160, 0, 1600, 1200}));
   const std::string screen = expected_window(frame, 1920, 1200, full);
-  EXPECT_TRUE(wait_for(window, [&](const std::string& rgb) { return rgb == screen; }) == screen)
+  EXPECT_TRUE(wait_for_picture(window, screen) == screen)
       << "full screen does not show the picture over the whole screen";
 
   press(window, "F11");
-  const std::string windowed = expected_window(
-      frame, 640, 480, picture_rect(640, 480, kMode13Picture, Aspect::four_by_three));
-  EXPECT_TRUE(wait_for(window, [&](const std::string& rgb) { return rgb == windowed; }) == windowed)
+  const std::string windowed = expected_window(frame, 640, 480, Aspect::four_by_three);
+  EXPECT_TRUE(wait_for_picture(window, windowed) == windowed)
       << "leaving full screen does not bring the 640 x 480 window back";
   request_close(display(), window);
   EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
@@ -640,9 +644,8 @@ TEST_F(WindowOnXvfb, AFullScreenRequestNobodyHonoursLeavesTheWholePictureInTheWi
   const std::string window = window_of(player);
   ASSERT_FALSE(window.empty()) << player.stderr_bytes();
   const std::string expected =
-      expected_window(headless_frame(image, 20), 640, 480,
-                      picture_rect(640, 480, kMode13Picture, Aspect::four_by_three));
-  EXPECT_TRUE(wait_for(window, [&](const std::string& rgb) { return rgb == expected; }) == expected)
+      expected_window(headless_frame(image, 20), 640, 480, Aspect::four_by_three);
+  EXPECT_TRUE(wait_for_picture(window, expected) == expected)
       << "the window does not show the whole picture at its own size";
   request_close(display(), window);
   EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
@@ -658,7 +661,7 @@ TEST_F(WindowOnXvfb, AScaleBeyondTheScreenStartsAtTheLargestThatFitsAndSaysSo) {
   ASSERT_FALSE(window.empty()) << player.stderr_bytes();
   const std::string screen =
       expected_window(headless_frame(image, 20), 1600, 1200, PictureRect{0, 0, 1600, 1200});
-  EXPECT_TRUE(wait_for(window, [&](const std::string& rgb) { return rgb == screen; }) == screen)
+  EXPECT_TRUE(wait_for_picture(window, screen) == screen)
       << "the window is not 1600 x 1200 (--scale 5) showing the picture";
   request_close(display(), window);
   EXPECT_EQ(player.wait_for_exit(), 0);
@@ -676,9 +679,8 @@ TEST_F(WindowOnXvfb, TheRealKeyboardReachesTheKeyboardFilterAsSet1Bytes) {
   Player player(image, options, Player::Output::pipe, display(), dir_);
   const std::string window = window_of(player);
   ASSERT_FALSE(window.empty()) << player.stderr_bytes();
-  const std::string intro = expected_window(headless_frame(image, 20), 640, 400,
-                                            picture_rect(640, 400, kMode13Picture, Aspect::square));
-  wait_for(window, [&](const std::string& rgb) { return rgb == intro; });
+  const std::string intro = expected_window(headless_frame(image, 20), 640, 400, Aspect::square);
+  wait_for_picture(window, intro);
 
   // A letter and an extended key are dropped by the filter; the intro plays on.
   press(window, "a Right");

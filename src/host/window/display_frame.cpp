@@ -29,7 +29,6 @@ void fill_line_rows(std::uint16_t start, std::uint16_t compare,
 void capture_display_frame(const pc::Pc& pc, DisplayFrame& frame) {
   frame.retrace = pc.dot_clock() / pc::kDotsPerFrame;
   frame.mode = pc.video_mode();
-  frame.closing = false;
   std::ranges::copy(pc.dac().registers(), frame.dac.begin());
   frame.row_serial.clear();
   if (frame.mode != kGraphicsMode) {
@@ -56,7 +55,6 @@ bool FrameCapture::capture(const pc::Pc& pc, DisplayFrame& frame) {
   ++serial_;
   frame.retrace = pc.dot_clock() / pc::kDotsPerFrame;
   frame.mode = pc.video_mode();
-  frame.closing = false;
   std::ranges::copy(pc.dac().registers(), frame.dac.begin());
   bool changed = !have_last_ || frame.mode != last_.mode || frame.dac != last_.dac;
   if (frame.mode != kGraphicsMode) {
@@ -134,7 +132,7 @@ void FrameCapture::copy_rows_into(DisplayFrame& frame) const {
 }
 
 bool same_picture(const DisplayFrame& a, const DisplayFrame& b) {
-  if (a.mode != b.mode || a.closing != b.closing || a.dac != b.dac) return false;
+  if (a.mode != b.mode || a.dac != b.dac) return false;
   if (a.mode != kGraphicsMode) {
     return a.text.cells == b.text.cells && a.text.cursor_location == b.text.cursor_location &&
            a.text.cursor_start == b.text.cursor_start && a.text.cursor_end == b.text.cursor_end &&

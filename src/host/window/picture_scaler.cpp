@@ -377,7 +377,7 @@ void PictureScaler::draw_line(const RowPicture& picture, int y, std::span<const 
                               std::uint32_t* out) {
   const AxisFilter::Taps& t = down_.taps[static_cast<std::size_t>(y)];
   const auto scaled = [&](int line) {
-    return scaled_rows_.data() + static_cast<std::size_t>(picture.line_row[line]) * scaled_width_;
+    return scaled_rows_.data() + static_cast<std::size_t>(picture.line_row[line]) * scaled_width();
   };
   // Lines of the same row (mode 13h shows each row twice) blend to that row itself.
   bool one_row = true;
@@ -503,8 +503,7 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
     everything = true;
   }
   everything = everything || previous_rows_.size() != row_bytes;
-  scaled_width_ = static_cast<std::size_t>(narrow_rows_ ? picture.width : width);
-  scaled_rows_.resize(static_cast<std::size_t>(picture.row_count) * scaled_width_);
+  scaled_rows_.resize(static_cast<std::size_t>(picture.row_count) * scaled_width());
   line_buffer_.resize(w);
   row_colours_buffer_.resize(w);
 
@@ -514,7 +513,7 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
       !std::equal(previous_line_row_.begin(), previous_line_row_.end(), picture.line_row);
   for (std::size_t r = 0; r < row_changed_.size(); ++r) {
     if (!row_changed_[r]) continue;
-    std::uint32_t* scaled = scaled_rows_.data() + r * scaled_width_;
+    std::uint32_t* scaled = scaled_rows_.data() + r * scaled_width();
     for (std::size_t i = row_runs_[r].first; i < row_runs_[r].second; ++i) {
       scale_row_across(picture.rows + r * w, colours, runs_[i], scaled);
     }

@@ -108,7 +108,9 @@ class PictureScaler {
   // Each row of the picture scaled across, the rows the scan lines blend: at the target width,
   // or at the picture's own where the target is a whole multiple of it.
   std::vector<std::uint32_t> scaled_rows_;
-  std::size_t scaled_width_ = 0;
+  [[nodiscard]] std::size_t scaled_width() const {
+    return static_cast<std::size_t>(narrow_rows_ ? across_.source : across_.target);
+  }
   std::vector<std::uint32_t> line_buffer_;         // one line blended at the picture's width
   std::vector<std::uint32_t> row_colours_buffer_;  // one row's pixel values at source width
   std::vector<std::uint32_t> column_;              // the lines one target line averages

@@ -44,7 +44,6 @@ void WindowLoop::retrace_due(pc::Pc& pc, bool behind) {
 void WindowLoop::show_closing_screen(const pc::Pc& pc) {
   if (!have_font_ || quit()) return;
   capture_display_frame(pc, frame_);
-  frame_.closing = true;
   closing_ = true;
   closing_since_ = std::chrono::steady_clock::now();
   closing_first_frame_ = frame_.retrace;

@@ -1,7 +1,6 @@
 #include "host/window/window_screen.hpp"
 
 #include <SDL_syswm.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,18 +23,12 @@ bool x_server_lacks_direct_rendering(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (x11 == nullptr) return false;
-  using QueryExtension = Bool (*)(Display*, const char*, int*, int*, int*);
-  const auto query = reinterpret_cast<QueryExtension>(dlsym(x11, "XQueryExtension"));
-  bool lacks = false;
-  if (query != nullptr) {
-    int opcode = 0, event = 0, error = 0;
-    lacks = !query(info.info.x11.display, "DRI3", &opcode, &event, &error) &&
-            !query(info.info.x11.display, "DRI2", &opcode, &event, &error);
-  }
-  dlclose(x11);
-  return lacks;
+  const LoadedLibrary x11(kX11Library, true);
+  const auto query = x11.get<Bool (*)(Display*, const char*, int*, int*, int*)>("XQueryExtension");
+  if (query == nullptr) return false;
+  int opcode = 0, event = 0, error = 0;
+  return !query(info.info.x11.display, "DRI3", &opcode, &event, &error) &&
+         !query(info.info.x11.display, "DRI2", &opcode, &event, &error);
 }
 
 }  // namespace
@@ -237,11 +230,11 @@ void WindowScreen::present_with_renderer() {
 }
 
 void WindowScreen::draw_changes(std::uint32_t* pixels, int pitch, WindowSize out,
-                                const std::array<std::uint32_t, 256>& mapped) {
+                                const std::array<std::uint32_t, 256>& mapped, std::uint32_t black) {
   rects_.clear();
   if (whole_window_) {
     for (int y = 0; y < out.height; ++y) {
-      std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * pitch, out.width, mapped_black_);
+      std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * pitch, out.width, black);
     }
     rects_.push_back(SDL_Rect{0, 0, out.width, out.height});
   }
@@ -281,8 +274,8 @@ void WindowScreen::present_into_surface() {
   for (std::size_t i = 0; i < 256; ++i) {
     mapped[i] = SDL_MapRGB(surface->format, colours_[i].r, colours_[i].g, colours_[i].b);
   }
-  mapped_black_ = SDL_MapRGB(surface->format, 0, 0, 0);
-  draw_changes(static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4, out, mapped);
+  draw_changes(static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4, out, mapped,
+               SDL_MapRGB(surface->format, 0, 0, 0));
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (!rects_.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
@@ -308,8 +301,7 @@ void WindowScreen::present_into_shared_image() {
   for (std::size_t i = 0; i < 256; ++i) {
     mapped[i] = shared_->map_rgb(colours_[i].r, colours_[i].g, colours_[i].b);
   }
-  mapped_black_ = shared_->map_rgb(0, 0, 0);
-  draw_changes(pixels.data, pixels.pitch, out, mapped);
+  draw_changes(pixels.data, pixels.pitch, out, mapped, shared_->map_rgb(0, 0, 0));
   shared_->put(rects_);
   whole_window_ = false;
 }

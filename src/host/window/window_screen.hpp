@@ -141,10 +141,10 @@ class WindowScreen {
   void present_with_renderer();
   void present_into_surface();
   void present_into_shared_image();
-  // Draws what changed into the window's pixels (all of them when whole_window_) and notes the
-  // rectangles to send in rects_.
+  // Draws what changed into the window's pixels (all of them, the letterbox `black`, when
+  // whole_window_) and notes the rectangles to send in rects_.
   void draw_changes(std::uint32_t* pixels, int pitch, WindowSize out,
-                    const std::array<std::uint32_t, 256>& mapped);
+                    const std::array<std::uint32_t, 256>& mapped, std::uint32_t black);
   std::array<std::uint32_t, 256> argb_colours() const;
   SDL_Texture* streaming_texture(std::unique_ptr<SDL_Texture, SdlDeleter>& slot, int width,
                                  int height);
@@ -179,7 +179,6 @@ class WindowScreen {
   bool shared_tried_ = false;
   std::uint8_t drawn_mode_ = 0;
   std::vector<SDL_Rect> rects_;
-  std::uint32_t mapped_black_ = 0;
   int surface_w_ = 0, surface_h_ = 0;
   std::uint8_t mode_ = 0;
   std::array<std::uint8_t, 768> dac_{};

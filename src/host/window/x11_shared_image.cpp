@@ -4,20 +4,20 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <dlfcn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
 #include <bit>
 
+#include "host/window/x11_window.hpp"
+
 namespace vgaintro::host::window {
 
-// libX11 is the one SDL has loaded; the shared-memory functions are libXext's. Both are used
-// through dlsym, so that the player links no X library of its own.
+// libX11 is the one SDL has loaded; the shared-memory functions are libXext's.
 struct X11SharedImage::Connection {
-  void* x11 = nullptr;
-  void* xext = nullptr;
+  LoadedLibrary x11{kX11Library, true};
+  LoadedLibrary xext{"libXext.so.6", false};
   Display* display = nullptr;
   Window window = 0;
   Visual* visual = nullptr;
@@ -42,13 +42,11 @@ struct X11SharedImage::Connection {
 
   ~Connection() {
     if (gc != nullptr && free_gc != nullptr) free_gc(display, gc);
-    if (xext != nullptr) dlclose(xext);
-    if (x11 != nullptr) dlclose(x11);
   }
 
   template <typename F>
-  bool load(void* library, const char* name, F& f) {
-    f = reinterpret_cast<F>(dlsym(library, name));
+  static bool load(const LoadedLibrary& library, const char* name, F& f) {
+    f = library.get<F>(name);
     return f != nullptr;
   }
   bool load_all() {
@@ -96,9 +94,7 @@ std::unique_ptr<X11SharedImage> X11SharedImage::create(SDL_Window* window) {
     return nullptr;
   }
   auto x = std::make_unique<Connection>();
-  x->x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  x->xext = dlopen("libXext.so.6", RTLD_LAZY);
-  if (x->x11 == nullptr || x->xext == nullptr || !x->load_all()) return nullptr;
+  if (!x->load_all()) return nullptr;
   x->display = info.info.x11.display;
   x->window = info.info.x11.window;
   if (!x->shm_query_extension(x->display)) return nullptr;
@@ -182,7 +178,7 @@ void X11SharedImage::free_image() {
   x_->shm_detach(x_->display, &image_->segment);
   x_->sync(x_->display, False);
   collect_reports();
-  unreported_puts_ = 0;
+  put_unreported_ = false;
   image_->image->data = nullptr;
   XDestroyImage(image_->image);
   shmdt(image_->segment.shmaddr);
@@ -191,9 +187,8 @@ void X11SharedImage::free_image() {
 
 void X11SharedImage::collect_reports() {
   XEvent event;
-  while (unreported_puts_ > 0 &&
-         x_->check_typed_event(x_->display, x_->completion_type, &event) != 0) {
-    --unreported_puts_;
+  if (put_unreported_ && x_->check_typed_event(x_->display, x_->completion_type, &event) != 0) {
+    put_unreported_ = false;
   }
 }
 
@@ -201,10 +196,10 @@ void X11SharedImage::collect_reports() {
 // tells for certain that the server has read the pixels.
 void X11SharedImage::wait_until_read() {
   collect_reports();
-  if (unreported_puts_ == 0) return;
+  if (!put_unreported_) return;
   x_->sync(x_->display, False);
   collect_reports();
-  unreported_puts_ = 0;
+  put_unreported_ = false;
 }
 
 X11SharedImage::Pixels X11SharedImage::pixels(int width, int height) {
@@ -245,7 +240,7 @@ void X11SharedImage::put(std::span<const SDL_Rect> rects) {
     x_->shm_put_image(x_->display, x_->window, x_->gc, image_->image, r.x, r.y, r.x, r.y,
                       static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), last ? True : False);
   }
-  ++unreported_puts_;
+  put_unreported_ = true;
   x_->flush(x_->display);
 }
 

@@ -39,12 +39,11 @@ class X11SharedImage {
   // Sends the rectangles of the pixels to the window and returns at once.
   void put(std::span<const SDL_Rect> rects);
 
-  // Takes in the server's reports of puts it has finished with, without waiting.
+  // Takes in the server's report of the last put, if it has come, without waiting.
   void collect_reports();
 
-  struct Connection;  // the display, its functions, the window
-
  private:
+  struct Connection;  // the display, its functions, the window
   explicit X11SharedImage(std::unique_ptr<Connection> connection);
   bool make_image(int width, int height);
   void free_image();
@@ -53,7 +52,7 @@ class X11SharedImage {
   std::unique_ptr<Connection> x_;
   struct Image;
   std::unique_ptr<Image> image_;
-  int unreported_puts_ = 0;
+  bool put_unreported_ = false;  // the last put's report has not been taken in
   std::vector<SDL_Rect> clipped_;
 };
 

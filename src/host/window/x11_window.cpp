@@ -6,27 +6,18 @@
 
 namespace vgaintro::host::window {
 
+LoadedLibrary::LoadedLibrary(const char* name, bool only_if_loaded)
+    : handle_(dlopen(name, RTLD_LAZY | (only_if_loaded ? RTLD_NOLOAD : 0))) {}
+
+LoadedLibrary::~LoadedLibrary() {
+  if (handle_ != nullptr) dlclose(handle_);
+}
+
+void* LoadedLibrary::symbol(const char* name) const {
+  return handle_ == nullptr ? nullptr : dlsym(handle_, name);
+}
+
 namespace {
-
-// libX11 is the one SDL has loaded; it is used through dlsym so that the player links no X
-// library of its own.
-class LoadedX11 {
- public:
-  LoadedX11() : handle_(dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD)) {}
-  ~LoadedX11() {
-    if (handle_ != nullptr) dlclose(handle_);
-  }
-  LoadedX11(const LoadedX11&) = delete;
-  LoadedX11& operator=(const LoadedX11&) = delete;
-
-  template <typename F>
-  F get(const char* name) const {
-    return handle_ == nullptr ? nullptr : reinterpret_cast<F>(dlsym(handle_, name));
-  }
-
- private:
-  void* handle_;
-};
 
 struct X11Handles {
   Display* display = nullptr;
@@ -47,7 +38,7 @@ std::optional<X11Handles> x11_handles(SDL_Window* window) {
 std::optional<WindowSize> x11_window_size(SDL_Window* window) {
   const auto x = x11_handles(window);
   if (!x) return std::nullopt;
-  const LoadedX11 x11;
+  const LoadedLibrary x11(kX11Library, true);
   using GetGeometry = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*,
                                  unsigned*, unsigned*);
   const auto get_geometry = x11.get<GetGeometry>("XGetGeometry");
@@ -65,7 +56,7 @@ std::optional<WindowSize> x11_window_size(SDL_Window* window) {
 bool window_manager_does_fullscreen(SDL_Window* window) {
   const auto x = x11_handles(window);
   if (!x) return true;
-  const LoadedX11 x11;
+  const LoadedLibrary x11(kX11Library, true);
   using InternAtom = Atom (*)(Display*, const char*, Bool);
   using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
                               unsigned long*, unsigned long*, unsigned char**);
@@ -104,14 +95,8 @@ bool window_manager_does_fullscreen(SDL_Window* window) {
 X11InputCheck::X11InputCheck(SDL_Window* window) {
   const auto x = x11_handles(window);
   if (!x) return;
-  library_ = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (library_ == nullptr) return;
-  events_queued_ = reinterpret_cast<int (*)(void*, int)>(dlsym(library_, "XEventsQueued"));
+  events_queued_ = x11_.get<int (*)(void*, int)>("XEventsQueued");
   display_ = x->display;
-}
-
-X11InputCheck::~X11InputCheck() {
-  if (library_ != nullptr) dlclose(library_);
 }
 
 bool X11InputCheck::input_waiting() const {

@@ -11,6 +11,28 @@
 
 namespace vgaintro::host::window {
 
+// A shared library used through dlsym, so that the player links no X library of its own; with
+// `only_if_loaded` it is the copy SDL has loaded already, or none.
+class LoadedLibrary {
+ public:
+  LoadedLibrary(const char* name, bool only_if_loaded);
+  ~LoadedLibrary();
+  LoadedLibrary(const LoadedLibrary&) = delete;
+  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+  // The function `name`, or null (also when the library is not there).
+  template <typename F>
+  [[nodiscard]] F get(const char* name) const {
+    return reinterpret_cast<F>(symbol(name));
+  }
+
+ private:
+  [[nodiscard]] void* symbol(const char* name) const;
+  void* handle_;
+};
+
+inline constexpr const char* kX11Library = "libX11.so.6";
+
 // The window's size on the X server; nothing when the window is not on X11.
 std::optional<WindowSize> x11_window_size(SDL_Window* window);
 
@@ -25,14 +47,13 @@ bool window_manager_does_fullscreen(SDL_Window* window);
 class X11InputCheck {
  public:
   explicit X11InputCheck(SDL_Window* window);
-  ~X11InputCheck();
   X11InputCheck(const X11InputCheck&) = delete;
   X11InputCheck& operator=(const X11InputCheck&) = delete;
 
   [[nodiscard]] bool input_waiting() const;
 
  private:
-  void* library_ = nullptr;
+  LoadedLibrary x11_{kX11Library, true};
   void* display_ = nullptr;
   int (*events_queued_)(void*, int) = nullptr;
 };
