@@ -1,32 +1,26 @@
 #include "record/video_sink.hpp"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
-
 #include <stdexcept>
 
 #include "io/atomic_file.hpp"
 #include "pc/video_timing.hpp"
+#include "record/video_libraries.hpp"
 #include "record/web_frame_hold.hpp"
 
 namespace vgaintro::record {
 
 namespace {
 
-std::string error_text(int code) {
+std::string error_text(const VideoLibraries& av, int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  av.av_strerror(code, text, sizeof text);
   return text;
 }
 
 }  // namespace
 
 struct VideoSink::Encoder {
+  const VideoLibraries& av = video_libraries();  // first: nothing is made without them
   io::AtomicFile file;
   VideoSettings settings;
   AVFormatContext* format = nullptr;
@@ -46,32 +40,32 @@ struct VideoSink::Encoder {
   // Dropped before finish(): the muxer's state is freed without a trailer; the temporary goes
   // with `file`.
   ~Encoder() {
-    sws_freeContext(convert);
-    av_packet_free(&packet);
-    av_frame_free(&picture);
-    avcodec_free_context(&codec);
-    if (format != nullptr && io_open) avio_closep(&format->pb);
-    avformat_free_context(format);
+    av.sws_freeContext(convert);
+    av.av_packet_free(&packet);
+    av.av_frame_free(&picture);
+    av.avcodec_free_context(&codec);
+    if (format != nullptr && io_open) av.avio_closep(&format->pb);
+    av.avformat_free_context(format);
   }
 
   [[noreturn]] void fail(const std::string& what, int code) const {
     throw std::runtime_error("'" + file.display_name() + "' cannot be written: " + what +
-                             (code != 0 ? ": " + error_text(code) : std::string()));
+                             (code != 0 ? ": " + error_text(av, code) : std::string()));
   }
 
   void open() {
     const std::string temporary =
         file.temporary_path().empty() ? file.target().string() : file.temporary_path().string();
-    int result = avformat_alloc_output_context2(&format, nullptr, settings.container.c_str(),
-                                                temporary.c_str());
+    int result = av.avformat_alloc_output_context2(&format, nullptr, settings.container.c_str(),
+                                                   temporary.c_str());
     if (result < 0 || format == nullptr) fail("no " + settings.container + " muxer", result);
-    const AVCodec* encoder = avcodec_find_encoder_by_name(settings.codec.c_str());
+    const AVCodec* encoder = av.avcodec_find_encoder_by_name(settings.codec.c_str());
     if (encoder == nullptr) fail("this libavcodec has no " + settings.codec + " encoder", 0);
-    encoder_format = av_get_pix_fmt(settings.pixel_format.c_str());
-    stream = avformat_new_stream(format, nullptr);
-    codec = avcodec_alloc_context3(encoder);
-    packet = av_packet_alloc();
-    picture = av_frame_alloc();
+    encoder_format = av.av_get_pix_fmt(settings.pixel_format.c_str());
+    stream = av.avformat_new_stream(format, nullptr);
+    codec = av.avcodec_alloc_context3(encoder);
+    packet = av.av_packet_alloc();
+    picture = av.av_frame_alloc();
     if (stream == nullptr || codec == nullptr || packet == nullptr || picture == nullptr) {
       fail("out of memory", AVERROR(ENOMEM));
     }
@@ -101,12 +95,12 @@ struct VideoSink::Encoder {
     if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
     for (const auto& [key, value] : settings.codec_options) {
-      av_dict_set(&options, key.c_str(), value.c_str(), 0);
+      av.av_dict_set(&options, key.c_str(), value.c_str(), 0);
     }
-    result = avcodec_open2(codec, encoder, &options);
-    av_dict_free(&options);
+    result = av.avcodec_open2(codec, encoder, &options);
+    av.av_dict_free(&options);
     if (result < 0) fail("the " + settings.codec + " encoder does not open", result);
-    result = avcodec_parameters_from_context(stream->codecpar, codec);
+    result = av.avcodec_parameters_from_context(stream->codecpar, codec);
     if (result < 0) fail("the stream cannot be set up", result);
     stream->time_base = codec->time_base;
     stream->avg_frame_rate = codec->framerate;
@@ -115,57 +109,57 @@ struct VideoSink::Encoder {
     picture->format = encoder_format;
     picture->width = settings.width;
     picture->height = settings.height;
-    result = av_frame_get_buffer(picture, 0);
+    result = av.av_frame_get_buffer(picture, 0);
     if (result < 0) fail("out of memory", result);
     if (encoder_format != AV_PIX_FMT_RGB24) {
-      convert = sws_getContext(settings.width, settings.height, AV_PIX_FMT_RGB24, settings.width,
-                               settings.height, encoder_format,
-                               SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr,
-                               nullptr);
+      convert = av.sws_getContext(settings.width, settings.height, AV_PIX_FMT_RGB24, settings.width,
+                                  settings.height, encoder_format,
+                                  SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr,
+                                  nullptr, nullptr);
       if (convert == nullptr) fail("no conversion to " + settings.pixel_format, 0);
       if (yuv) {
-        sws_setColorspaceDetails(convert, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+        av.sws_setColorspaceDetails(convert, av.sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                    av.sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
       }
     }
 
-    result = avio_open(&format->pb, temporary.c_str(), AVIO_FLAG_WRITE);
+    result = av.avio_open(&format->pb, temporary.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) fail("it cannot be opened", result);
     io_open = true;
     AVDictionary* muxer_options = nullptr;
-    if (settings.container == "mp4") av_dict_set(&muxer_options, "movflags", "+faststart", 0);
-    if (settings.container == "apng") av_dict_set(&muxer_options, "plays", "0", 0);
-    result = avformat_write_header(format, &muxer_options);
-    av_dict_free(&muxer_options);
+    if (settings.container == "mp4") av.av_dict_set(&muxer_options, "movflags", "+faststart", 0);
+    if (settings.container == "apng") av.av_dict_set(&muxer_options, "plays", "0", 0);
+    result = av.avformat_write_header(format, &muxer_options);
+    av.av_dict_free(&muxer_options);
     if (result < 0) fail("the header cannot be written", result);
   }
 
   void drain() {
     for (;;) {
-      const int result = avcodec_receive_packet(codec, packet);
+      const int result = av.avcodec_receive_packet(codec, packet);
       if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
       if (result < 0) fail("the encoder failed", result);
-      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      av.av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
-      const int written = av_interleaved_write_frame(format, packet);
+      const int written = av.av_interleaved_write_frame(format, packet);
       if (written < 0) fail("a packet cannot be written", written);
     }
   }
 
   void encode(const RecordedFrame& frame, std::int64_t pts, std::int64_t duration) {
-    int result = av_frame_make_writable(picture);
+    int result = av.av_frame_make_writable(picture);
     if (result < 0) fail("out of memory", result);
     const int stride = frame.width * 3;
     if (convert != nullptr) {
       const std::uint8_t* planes[1] = {frame.pixels.data()};
-      sws_scale(convert, planes, &stride, 0, frame.height, picture->data, picture->linesize);
+      av.sws_scale(convert, planes, &stride, 0, frame.height, picture->data, picture->linesize);
     } else {
-      av_image_copy_plane(picture->data[0], picture->linesize[0], frame.pixels.data(), stride,
-                          stride, frame.height);
+      av.av_image_copy_plane(picture->data[0], picture->linesize[0], frame.pixels.data(), stride,
+                             stride, frame.height);
     }
     picture->pts = pts;
     picture->pkt_duration = duration;
-    result = avcodec_send_frame(codec, picture);
+    result = av.avcodec_send_frame(codec, picture);
     if (result < 0) fail("the encoder refused a frame", result);
     drain();
   }
@@ -174,7 +168,7 @@ struct VideoSink::Encoder {
 VideoSink::VideoSink(const std::filesystem::path& target, const VideoSettings& settings)
     : encoder_(std::make_unique<Encoder>(target, settings)) {
   // The libraries' chatter (encoder statistics) stays off stderr; failures are reported here.
-  av_log_set_level(AV_LOG_ERROR);
+  encoder_->av.av_log_set_level(AV_LOG_ERROR);
   encoder_->open();
 }
 
@@ -213,15 +207,15 @@ void VideoSink::finish(std::uint64_t total_frames) {
     });
     // The muxer takes each delay from the next frame's timestamp; the last one is told.
     const std::string final_delay = std::to_string(last_delay) + "/100";
-    av_opt_set(e.format->priv_data, "final_delay", final_delay.c_str(), 0);
+    e.av.av_opt_set(e.format->priv_data, "final_delay", final_delay.c_str(), 0);
   }
-  int result = avcodec_send_frame(e.codec, nullptr);
+  int result = e.av.avcodec_send_frame(e.codec, nullptr);
   if (result < 0) e.fail("the encoder cannot be flushed", result);
   e.drain();
-  result = av_write_trailer(e.format);
+  result = e.av.av_write_trailer(e.format);
   if (result < 0) e.fail("the end of the file cannot be written", result);
-  e.bytes = static_cast<std::uint64_t>(avio_size(e.format->pb));
-  result = avio_closep(&e.format->pb);
+  e.bytes = static_cast<std::uint64_t>(e.av.avio_size(e.format->pb));
+  result = e.av.avio_closep(&e.format->pb);
   e.io_open = false;
   if (result < 0) e.fail("it cannot be closed", result);
   e.file.commit();

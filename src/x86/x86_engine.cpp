@@ -1,12 +1,14 @@
 #include "x86/x86_engine.hpp"
 
-#include <unicorn/unicorn.h>
-
 #include <cstdio>
+
+#include "x86/cpu_emulator_library.hpp"
 
 namespace vgaintro::x86 {
 
 namespace {
+
+const CpuEmulatorLibrary& emulator() { return cpu_emulator(); }
 
 constexpr std::uint64_t kFlagZero = 1u << 6;
 constexpr std::uint64_t kFlagTrap = 1u << 8;
@@ -52,7 +54,7 @@ const char* exception_name(std::uint8_t vector) {
 bool X86Engine::is_interrupt_instruction(std::uint8_t vector, std::uint64_t after) const {
   const auto byte_before = [&](std::uint64_t back) {
     std::uint8_t b = 0;
-    uc_mem_read(cpu_, after - back, &b, 1);
+    emulator().uc_mem_read(cpu_, after - back, &b, 1);
     return b;
   };
   if (byte_before(2) == 0xCD && byte_before(1) == vector) return true;
@@ -75,7 +77,7 @@ struct X86Engine::Hooks {
       if (e.pc_.interrupt_controller().deliverable() >= 0 &&
           (e.reg(UC_X86_REG_EFLAGS) & kFlagInterrupt)) {
         e.stop_for_interrupt_ = true;
-        uc_emu_stop(e.cpu_);
+        emulator().uc_emu_stop(e.cpu_);
       }
     });
     return value;
@@ -95,7 +97,7 @@ struct X86Engine::Hooks {
     auto& e = *static_cast<X86Engine*>(user);
     if (++e.blocks_since_read_ > e.options_.block_budget && !e.budget_exceeded_) {
       e.budget_exceeded_ = true;
-      uc_emu_stop(e.cpu_);
+      emulator().uc_emu_stop(e.cpu_);
     }
   }
 
@@ -113,7 +115,7 @@ void X86Engine::guarded(F&& f) {
     f();
   } catch (...) {
     failure_ = std::current_exception();
-    uc_emu_stop(cpu_);
+    emulator().uc_emu_stop(cpu_);
   }
 }
 
@@ -123,15 +125,16 @@ X86Engine::X86Engine(pc::Pc& pc, std::span<const std::uint8_t> image, EngineOpti
       memory_(pc, image),
       ports_(pc),
       until_(kNoReturnAwaited) {
-  if (uc_open(UC_ARCH_X86, UC_MODE_16, &cpu_) != UC_ERR_OK) {
+  if (emulator().uc_open(UC_ARCH_X86, UC_MODE_16, &cpu_) != UC_ERR_OK) {
     throw std::runtime_error("the x86 engine cannot start its CPU emulator (Unicorn)");
   }
   const auto add = [&](int type, void* callback, std::uint64_t begin, std::uint64_t end,
                        int instruction) {
     uc_hook hook = 0;
     return (instruction != 0
-                ? uc_hook_add(cpu_, &hook, type, callback, this, begin, end, instruction)
-                : uc_hook_add(cpu_, &hook, type, callback, this, begin, end)) == UC_ERR_OK;
+                ? emulator().uc_hook_add(cpu_, &hook, type, callback, this, begin, end, instruction)
+                : emulator().uc_hook_add(cpu_, &hook, type, callback, this, begin, end)) ==
+           UC_ERR_OK;
   };
   const bool ready =
       memory_.map_into(cpu_) &&
@@ -141,7 +144,7 @@ X86Engine::X86Engine(pc::Pc& pc, std::span<const std::uint8_t> image, EngineOpti
       add(UC_HOOK_BLOCK, reinterpret_cast<void*>(&Hooks::block), 1, 0, 0) &&
       add(UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Hooks::unmapped), 1, 0, 0);
   if (!ready) {
-    uc_close(cpu_);
+    emulator().uc_close(cpu_);
     throw std::runtime_error(
         "the x86 engine cannot set up the emulated PC in its CPU emulator (Unicorn); check "
         "that libunicorn2 is installed whole");
@@ -168,15 +171,15 @@ X86Engine::X86Engine(pc::Pc& pc, std::span<const std::uint8_t> image, EngineOpti
   set_reg(UC_X86_REG_EFLAGS, r.flags);
 }
 
-X86Engine::~X86Engine() { uc_close(cpu_); }
+X86Engine::~X86Engine() { emulator().uc_close(cpu_); }
 
 std::uint64_t X86Engine::reg(int id) const {
   std::uint64_t value = 0;
-  uc_reg_read(cpu_, id, &value);
+  emulator().uc_reg_read(cpu_, id, &value);
   return value;
 }
 
-void X86Engine::set_reg(int id, std::uint64_t value) { uc_reg_write(cpu_, id, &value); }
+void X86Engine::set_reg(int id, std::uint64_t value) { emulator().uc_reg_write(cpu_, id, &value); }
 
 std::uint32_t X86Engine::code_address() const {
   return static_cast<std::uint32_t>(((reg(UC_X86_REG_CS) & 0xFFFF) << 4) +
@@ -199,7 +202,7 @@ void X86Engine::push_word(std::uint16_t value) {
   const std::uint64_t at = ((reg(UC_X86_REG_SS) & 0xFFFF) << 4) + sp;
   const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value & 0xFF),
                                  static_cast<std::uint8_t>(value >> 8)};
-  uc_mem_write(cpu_, at, bytes, 2);
+  emulator().uc_mem_write(cpu_, at, bytes, 2);
 }
 
 // What the processor does for an interrupt: FLAGS, CS, IP on the stack, IF and TF cleared,
@@ -272,9 +275,9 @@ void X86Engine::call_service(std::uint8_t vector, bool frame_on_stack) {
     const std::uint64_t at =
         ((reg(UC_X86_REG_SS) & 0xFFFF) << 4) + ((reg(UC_X86_REG_ESP) + 4) & 0xFFFF);
     std::uint8_t low = 0;
-    uc_mem_read(cpu_, at, &low, 1);
+    emulator().uc_mem_read(cpu_, at, &low, 1);
     low = static_cast<std::uint8_t>(r.zero_flag ? (low | kFlagZero) : (low & ~kFlagZero));
-    uc_mem_write(cpu_, at, &low, 1);
+    emulator().uc_mem_write(cpu_, at, &low, 1);
   } else {
     const std::uint64_t flags = reg(UC_X86_REG_EFLAGS);
     set_reg(UC_X86_REG_EFLAGS, r.zero_flag ? (flags | kFlagZero) : (flags & ~kFlagZero));
@@ -340,8 +343,8 @@ void X86Engine::settle_return_checkpoint() {
 
 void X86Engine::forget_code(std::uint32_t linear, std::uint32_t bytes) {
   if (bytes == 0) return;
-  uc_ctl_remove_cache(cpu_, static_cast<std::uint64_t>(linear),
-                      static_cast<std::uint64_t>(linear) + bytes);
+  emulator().uc_ctl(cpu_, UC_CTL_WRITE(UC_CTL_TB_REMOVE_CACHE, 2),
+                    static_cast<std::uint64_t>(linear), static_cast<std::uint64_t>(linear) + bytes);
 }
 
 void X86Engine::warn_once(std::uint8_t vector, const std::string& message) {
@@ -358,7 +361,7 @@ void X86Engine::run() {
     deliver_pending_interrupts();
     stop_for_interrupt_ = false;
     const std::uint64_t begin = code_address();
-    const uc_err err = uc_emu_start(cpu_, begin, until_, 0, 0);
+    const uc_err err = emulator().uc_emu_start(cpu_, begin, until_, 0, 0);
     if (failure_) std::rethrow_exception(failure_);
     if (err == UC_ERR_INSN_INVALID)
       fail("has an instruction the processor does not know (invalid opcode)");
@@ -372,7 +375,8 @@ void X86Engine::run() {
           "ran where no instruction can be fetched: past the end of its 64 KB code segment (a "
           "general protection fault from the 80286 on) or into video memory");
     }
-    if (err != UC_ERR_OK) fail(std::string("stopped the CPU emulator: ") + uc_strerror(err));
+    if (err != UC_ERR_OK)
+      fail(std::string("stopped the CPU emulator: ") + emulator().uc_strerror(err));
     if (budget_exceeded_) {
       fail("ran " + std::to_string(options_.block_budget) +
            " blocks of instructions without reading the retrace status (port 3DAh): it is "

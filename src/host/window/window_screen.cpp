@@ -23,7 +23,7 @@ bool x_server_lacks_direct_rendering(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  const LoadedLibrary x11(kX11Library, true);
+  const io::SharedLibrary x11(kX11Library, kLoadedX11);
   const auto query = x11.get<Bool (*)(Display*, const char*, int*, int*, int*)>("XQueryExtension");
   if (query == nullptr) return false;
   int opcode = 0, event = 0, error = 0;

@@ -16,8 +16,8 @@ namespace vgaintro::host::window {
 
 // libX11 is the one SDL has loaded; the shared-memory functions are libXext's.
 struct X11SharedImage::Connection {
-  LoadedLibrary x11{kX11Library, true};
-  LoadedLibrary xext{"libXext.so.6", false};
+  io::SharedLibrary x11{kX11Library, kLoadedX11};
+  io::SharedLibrary xext{"libXext.so.6"};
   Display* display = nullptr;
   Window window = 0;
   Visual* visual = nullptr;
@@ -45,7 +45,7 @@ struct X11SharedImage::Connection {
   }
 
   template <typename F>
-  static bool load(const LoadedLibrary& library, const char* name, F& f) {
+  static bool load(const io::SharedLibrary& library, const char* name, F& f) {
     f = library.get<F>(name);
     return f != nullptr;
   }

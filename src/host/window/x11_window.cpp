@@ -2,20 +2,8 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
-#include <dlfcn.h>
 
 namespace vgaintro::host::window {
-
-LoadedLibrary::LoadedLibrary(const char* name, bool only_if_loaded)
-    : handle_(dlopen(name, RTLD_LAZY | (only_if_loaded ? RTLD_NOLOAD : 0))) {}
-
-LoadedLibrary::~LoadedLibrary() {
-  if (handle_ != nullptr) dlclose(handle_);
-}
-
-void* LoadedLibrary::symbol(const char* name) const {
-  return handle_ == nullptr ? nullptr : dlsym(handle_, name);
-}
 
 namespace {
 
@@ -38,7 +26,7 @@ std::optional<X11Handles> x11_handles(SDL_Window* window) {
 std::optional<WindowSize> x11_window_size(SDL_Window* window) {
   const auto x = x11_handles(window);
   if (!x) return std::nullopt;
-  const LoadedLibrary x11(kX11Library, true);
+  const io::SharedLibrary x11(kX11Library, kLoadedX11);
   using GetGeometry = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*,
                                  unsigned*, unsigned*);
   const auto get_geometry = x11.get<GetGeometry>("XGetGeometry");
@@ -56,7 +44,7 @@ std::optional<WindowSize> x11_window_size(SDL_Window* window) {
 bool window_manager_does_fullscreen(SDL_Window* window) {
   const auto x = x11_handles(window);
   if (!x) return true;
-  const LoadedLibrary x11(kX11Library, true);
+  const io::SharedLibrary x11(kX11Library, kLoadedX11);
   using InternAtom = Atom (*)(Display*, const char*, Bool);
   using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
                               unsigned long*, unsigned long*, unsigned char**);

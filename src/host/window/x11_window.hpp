@@ -8,30 +8,14 @@
 #include <optional>
 
 #include "host/window/picture_layout.hpp"
+#include "io/shared_library.hpp"
 
 namespace vgaintro::host::window {
 
-// A shared library used through dlsym, so that the player links no X library of its own; with
-// `only_if_loaded` it is the copy SDL has loaded already, or none.
-class LoadedLibrary {
- public:
-  LoadedLibrary(const char* name, bool only_if_loaded);
-  ~LoadedLibrary();
-  LoadedLibrary(const LoadedLibrary&) = delete;
-  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-
-  // The function `name`, or null (also when the library is not there).
-  template <typename F>
-  [[nodiscard]] F get(const char* name) const {
-    return reinterpret_cast<F>(symbol(name));
-  }
-
- private:
-  [[nodiscard]] void* symbol(const char* name) const;
-  void* handle_;
-};
-
+// The X libraries are used through io::SharedLibrary, so that the player links none of its own;
+// libX11 is always the copy SDL has loaded.
 inline constexpr const char* kX11Library = "libX11.so.6";
+inline constexpr auto kLoadedX11 = io::SharedLibrary::Open::only_if_loaded;
 
 // The window's size on the X server; nothing when the window is not on X11.
 std::optional<WindowSize> x11_window_size(SDL_Window* window);
@@ -53,7 +37,7 @@ class X11InputCheck {
   [[nodiscard]] bool input_waiting() const;
 
  private:
-  LoadedLibrary x11_{kX11Library, true};
+  io::SharedLibrary x11_{kX11Library, kLoadedX11};
   void* display_ = nullptr;
   int (*events_queued_)(void*, int) = nullptr;
 };

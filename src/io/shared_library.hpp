@@ -1,0 +1,38 @@
+// A shared library opened while the program runs instead of when it starts. The video encoders
+// and the x86 emulator pull in well over a hundred libraries between them, whose loading cost
+// every command about 70 ms; opened on first use, only the commands that use them pay.
+#pragma once
+
+#include <string>
+
+namespace vgaintro::io {
+
+class SharedLibrary {
+ public:
+  enum class Open {
+    load,            // load it (and what it needs) when it is not loaded yet
+    only_if_loaded,  // the copy another library has loaded already, or none
+  };
+  explicit SharedLibrary(const char* name, Open how = Open::load);
+  ~SharedLibrary();
+  SharedLibrary(const SharedLibrary&) = delete;
+  SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+  [[nodiscard]] bool loaded() const { return handle_ != nullptr; }
+  // Why the library is not loaded: the name and the loader's reason.
+  [[nodiscard]] const std::string& error() const { return error_; }
+
+  // The function `name` (searched in the library and those it needs), or null (also when the
+  // library is not loaded).
+  template <typename F>
+  [[nodiscard]] F get(const char* name) const {
+    return reinterpret_cast<F>(symbol(name));
+  }
+
+ private:
+  [[nodiscard]] void* symbol(const char* name) const;
+  void* handle_ = nullptr;
+  std::string error_;
+};
+
+}  // namespace vgaintro::io

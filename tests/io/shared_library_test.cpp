@@ -1,0 +1,47 @@
+#include "io/shared_library.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+namespace vgaintro::io {
+namespace {
+
+using Open = SharedLibrary::Open;
+
+TEST(SharedLibrary, FindsTheFunctionsOfALoadedLibrary) {
+  for (const Open how : {Open::load, Open::only_if_loaded}) {
+    const SharedLibrary c("libc.so.6", how);
+    ASSERT_TRUE(c.loaded()) << c.error();
+    const auto length = c.get<std::size_t (*)(const char*)>("strlen");
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(length("retrace"), 7u);
+    EXPECT_EQ(c.get<void (*)()>("vgaintro_no_such_function"), nullptr);
+  }
+}
+
+TEST(SharedLibrary, AMissingLibraryIsNamedInItsErrorAndHasNoFunctions) {
+  for (const Open how : {Open::load, Open::only_if_loaded}) {
+    const SharedLibrary missing("libvgaintro-missing.so.9", how);
+    EXPECT_FALSE(missing.loaded());
+    EXPECT_NE(missing.error().find("libvgaintro-missing.so.9"), std::string::npos)
+        << missing.error();
+    EXPECT_EQ(missing.get<void (*)()>("strlen"), nullptr);
+  }
+}
+
+// The CPU emulator's library is installed with the project, and this test program does not
+// link it.
+TEST(SharedLibrary, OnlyIfLoadedTakesALibraryOnlyOnceSomethingLoadedIt) {
+  constexpr const char* kName = "libunicorn.so.2";
+  EXPECT_FALSE(SharedLibrary(kName, Open::only_if_loaded).loaded());
+  const SharedLibrary loaded(kName, Open::load);
+  ASSERT_TRUE(loaded.loaded()) << loaded.error();
+  const SharedLibrary again(kName, Open::only_if_loaded);
+  ASSERT_TRUE(again.loaded());
+  EXPECT_EQ(again.get<void*>("uc_open"), loaded.get<void*>("uc_open"));
+}
+
+}  // namespace
+}  // namespace vgaintro::io
