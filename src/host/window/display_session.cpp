@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <vector>
+
+#include "host/window/sdl_library.hpp"
+#include "host/window/x11_window.hpp"
+#include "io/shared_library.hpp"
 
 namespace vgaintro::host::window {
 
@@ -33,10 +36,8 @@ int ignore_late_wakeups(Display* display, XErrorEvent* error) {
 // Installed before SDL opens the display: SDL keeps the handler it finds and puts it back before
 // it closes its connections, which is when such an error is read. libX11 stays loaded.
 void install_x_error_filter() {
-  void* x11 = dlopen("libX11.so.6", RTLD_LAZY);
-  if (x11 == nullptr) return;
-  using SetHandler = XErrorHandlerFn (*)(XErrorHandlerFn);
-  if (const auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"))) {
+  static const io::SharedLibrary x11(kX11Library);
+  if (const auto set = x11.get<XErrorHandlerFn (*)(XErrorHandlerFn)>("XSetErrorHandler")) {
     previous_x_error_handler = set(ignore_late_wakeups);
   }
 }
@@ -50,8 +51,8 @@ void install_x_error_filter() {
 bool open_display(std::string& reason) {
   if (has_environment("DISPLAY")) install_x_error_filter();
   if (has_environment("SDL_VIDEODRIVER")) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    reason = SDL_GetError();
+    if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    reason = sdl().SDL_GetError();
     return false;
   }
   std::vector<const char*> drivers;
@@ -62,8 +63,8 @@ bool open_display(std::string& reason) {
     return false;
   }
   for (const char* driver : drivers) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    sdl().SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     reason = std::string(driver) == "x11"
                  ? std::string("cannot open the X display ") + std::getenv("DISPLAY")
                  : std::string("cannot connect to the Wayland display ") +

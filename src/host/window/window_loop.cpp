@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "host/window/key_mapping.hpp"
+#include "host/window/sdl_library.hpp"
 #include "pc/video_timing.hpp"
 
 namespace vgaintro::host::window {
@@ -56,7 +57,7 @@ void WindowLoop::show_closing_screen(const pc::Pc& pc) {
       redraw_ = false;
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, next_blink_ms()) != 0) {
+    if (sdl().SDL_WaitEventTimeout(&event, next_blink_ms()) != 0) {
       handle(event, nullptr);
       take_queued_events(nullptr);
     }
@@ -66,7 +67,7 @@ void WindowLoop::show_closing_screen(const pc::Pc& pc) {
 void WindowLoop::take_events(pc::Pc* pc) {
   const auto now = std::chrono::steady_clock::now();
   if (input_.input_waiting() || now - last_pump_ >= kLongestWithoutPump) {
-    SDL_PumpEvents();
+    sdl().SDL_PumpEvents();
     last_pump_ = now;
   }
   take_queued_events(pc);
@@ -74,7 +75,7 @@ void WindowLoop::take_events(pc::Pc* pc) {
 
 void WindowLoop::take_queued_events(pc::Pc* pc) {
   SDL_Event event;
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+  while (sdl().SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     handle(event, pc);
   }
 }

@@ -19,6 +19,7 @@
 #include "host/window/display_session.hpp"
 #include "host/window/picture_layout.hpp"
 #include "host/window/realtime_host.hpp"
+#include "host/window/sdl_library.hpp"
 #include "host/window/window_loop.hpp"
 #include "host/window/window_screen.hpp"
 #include "io/atomic_file.hpp"
@@ -167,16 +168,16 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
   const bool ansi_end = resolve_ansi(options.end_screen);
   const bool raw_output = resolve_raw(options.end_screen);
 
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   std::string reason;
-  if (SDL_Init(0) != 0 || !open_display(reason)) {
-    say_no_display(options, reason.empty() ? SDL_GetError() : reason);
-    SDL_Quit();
+  if (sdl().SDL_Init(0) != 0 || !open_display(reason)) {
+    say_no_display(options, reason.empty() ? sdl().SDL_GetError() : reason);
+    sdl().SDL_Quit();
     return 1;
   }
   int scale = options.scale.value_or(2);
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  if (sdl().SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     const int fitting = largest_fitting_scale(scale, options.aspect, {usable.w, usable.h});
     if (fitting < scale && options.scale) {
       std::fprintf(stderr,
@@ -190,16 +191,16 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
   const std::string title =
       options.image_name.empty() ? "vgaintro" : "vgaintro - " + options.image_name;
   std::unique_ptr<SDL_Window, SdlDeleter> window(
-      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                       size.height, SDL_WINDOW_RESIZABLE));
+      sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.width, size.height, SDL_WINDOW_RESIZABLE));
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer;
   bool drawable = false;
   if (window) renderer = create_renderer(window.get(), drawable);
   if (!drawable) {
-    say_no_display(options, SDL_GetError());
+    say_no_display(options, sdl().SDL_GetError());
     renderer.reset();
     window.reset();
-    SDL_Quit();
+    sdl().SDL_Quit();
     return 1;
   }
   const StopOnSignals stop_on_signals;
@@ -232,7 +233,7 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
   screen.close();
   renderer.reset();
   window.reset();
-  SDL_Quit();
+  sdl().SDL_Quit();
   if (failed) return 1;
   return ended ? host.exit_code() : 0;
 }

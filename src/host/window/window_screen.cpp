@@ -9,6 +9,7 @@
 
 #include "host/screenshot.hpp"
 #include "host/window/display_session.hpp"
+#include "host/window/sdl_library.hpp"
 #include "host/window/x11_window.hpp"
 
 namespace vgaintro::host::window {
@@ -22,7 +23,7 @@ namespace {
 bool x_server_lacks_direct_rendering(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  if (!sdl().SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   const io::SharedLibrary x11(kX11Library, kLoadedX11);
   const auto query = x11.get<Bool (*)(Display*, const char*, int*, int*, int*)>("XQueryExtension");
   if (query == nullptr) return false;
@@ -44,14 +45,14 @@ std::unique_ptr<SDL_Renderer, SdlDeleter> create_renderer(SDL_Window* window, bo
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer;
   if (!has_environment(SDL_HINT_RENDER_DRIVER) && x_server_lacks_direct_rendering(window)) {
     // No vsync there: frames are shown as they arrive, at the emulated rate.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    const SDL_Surface* surface = SDL_GetWindowSurface(window);
+    sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const SDL_Surface* surface = sdl().SDL_GetWindowSurface(window);
     if (surface != nullptr && is_blendable_surface(surface)) return renderer;
-    renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+    renderer.reset(sdl().SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
     if (renderer) return renderer;
   }
-  renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC));
-  if (!renderer) renderer.reset(SDL_CreateRenderer(window, -1, 0));
+  renderer.reset(sdl().SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC));
+  if (!renderer) renderer.reset(sdl().SDL_CreateRenderer(window, -1, 0));
   ok = renderer != nullptr;
   return renderer;
 }
@@ -73,27 +74,29 @@ void WindowScreen::toggle_fullscreen() {
   whole_window_ = true;
   x11_size_known_ = false;
   if (fullscreen_by_hand_) {
-    SDL_SetWindowBordered(window_, SDL_TRUE);
-    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
-    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    sdl().SDL_SetWindowBordered(window_, SDL_TRUE);
+    sdl().SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    sdl().SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     fullscreen_by_hand_ = false;
     return;
   }
-  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
-    SDL_SetWindowFullscreen(window_, 0);
+  if (sdl().SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
+    sdl().SDL_SetWindowFullscreen(window_, 0);
     return;
   }
   if (window_manager_does_fullscreen(window_)) {
-    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    sdl().SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return;
   }
   SDL_Rect bounds{};
-  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
-  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
-  SDL_SetWindowBordered(window_, SDL_FALSE);
-  SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-  SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  if (sdl().SDL_GetDisplayBounds(std::max(0, sdl().SDL_GetWindowDisplayIndex(window_)), &bounds) !=
+      0)
+    return;
+  sdl().SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  sdl().SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  sdl().SDL_SetWindowBordered(window_, SDL_FALSE);
+  sdl().SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+  sdl().SDL_SetWindowSize(window_, bounds.w, bounds.h);
   fullscreen_by_hand_ = true;
 }
 
@@ -138,13 +141,13 @@ std::array<std::uint32_t, 256> WindowScreen::argb_colours() const {
 SDL_Texture* WindowScreen::streaming_texture(std::unique_ptr<SDL_Texture, SdlDeleter>& slot,
                                              int width, int height) {
   int w = 0, h = 0;
-  if (slot && SDL_QueryTexture(slot.get(), nullptr, nullptr, &w, &h) == 0 && w == width &&
+  if (slot && sdl().SDL_QueryTexture(slot.get(), nullptr, nullptr, &w, &h) == 0 && w == width &&
       h == height) {
     return slot.get();
   }
   if (uploaded_to_ == slot.get()) uploaded_to_ = nullptr;
-  slot.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               width, height));
+  slot.reset(sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, width, height));
   return slot.get();
 }
 
@@ -157,26 +160,26 @@ void WindowScreen::draw_enlarged(const PictureRect& r) {
   if (uploaded_to_ != source) {
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(source, nullptr, &pixels, &pitch) != 0) return;
+    if (sdl().SDL_LockTexture(source, nullptr, &pixels, &pitch) != 0) return;
     scaler_.scale(p, argb_colours(), static_cast<std::uint32_t*>(pixels), pitch / 4, p.width,
                   p.height);
-    SDL_UnlockTexture(source);
+    sdl().SDL_UnlockTexture(source);
     uploaded_to_ = source;
   }
   SDL_Texture* shown = source;
   const int width = r.width / p.width * p.width, height = r.height / p.height * p.height;
   if ((width != p.width || height != p.height) && !enlarging_unavailable_) {
     int w = 0, h = 0;
-    if (!enlarged_ || SDL_QueryTexture(enlarged_.get(), nullptr, nullptr, &w, &h) != 0 ||
+    if (!enlarged_ || sdl().SDL_QueryTexture(enlarged_.get(), nullptr, nullptr, &w, &h) != 0 ||
         w != width || h != height) {
-      enlarged_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_TARGET, width, height));
+      enlarged_.reset(sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_TARGET, width, height));
     }
     // Without target textures the card filters the picture itself, linearly.
-    if (enlarged_ && SDL_SetRenderTarget(renderer_, enlarged_.get()) == 0) {
-      SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
-      SDL_RenderCopy(renderer_, source, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
+    if (enlarged_ && sdl().SDL_SetRenderTarget(renderer_, enlarged_.get()) == 0) {
+      sdl().SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
+      sdl().SDL_RenderCopy(renderer_, source, nullptr, nullptr);
+      sdl().SDL_SetRenderTarget(renderer_, nullptr);
       shown = enlarged_.get();
     } else {
       enlarging_unavailable_ = true;
@@ -192,10 +195,10 @@ void WindowScreen::draw_fitted(const PictureRect& r) {
   if (uploaded_to_ != fitted || !(fitted_rect_ == r)) {
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(fitted, nullptr, &pixels, &pitch) != 0) return;
+    if (sdl().SDL_LockTexture(fitted, nullptr, &pixels, &pitch) != 0) return;
     scaler_.scale(picture(), argb_colours(), static_cast<std::uint32_t*>(pixels), pitch / 4,
                   r.width, r.height);
-    SDL_UnlockTexture(fitted);
+    sdl().SDL_UnlockTexture(fitted);
     uploaded_to_ = fitted;
     fitted_rect_ = r;
   }
@@ -205,27 +208,27 @@ void WindowScreen::draw_fitted(const PictureRect& r) {
 // The picture in its place, black bars around it.
 void WindowScreen::show_letterboxed(SDL_Texture* picture, SDL_ScaleMode mode,
                                     const PictureRect& r) {
-  SDL_SetTextureScaleMode(picture, mode);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  sdl().SDL_SetTextureScaleMode(picture, mode);
+  sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  sdl().SDL_RenderClear(renderer_);
   const SDL_Rect dst{r.x, r.y, r.width, r.height};
-  SDL_RenderCopy(renderer_, picture, nullptr, &dst);
+  sdl().SDL_RenderCopy(renderer_, picture, nullptr, &dst);
 }
 
 void WindowScreen::present_with_renderer() {
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  sdl().SDL_GetRendererOutputSize(renderer_, &w, &h);
   const PictureRect r = picture_rect(w, h, picture_size(), aspect_);
   const RowPicture& p = picture();
   if (!have_picture_ || r.width <= 0 || r.height <= 0) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl().SDL_RenderClear(renderer_);
   } else if (r.width >= p.width && r.height >= p.height) {
     draw_enlarged(r);
   } else {
     draw_fitted(r);
   }
-  SDL_RenderPresent(renderer_);
+  sdl().SDL_RenderPresent(renderer_);
   whole_window_ = false;
 }
 
@@ -260,7 +263,7 @@ void WindowScreen::present_into_surface() {
     present_into_shared_image();
     return;
   }
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = sdl().SDL_GetWindowSurface(window_);
   if (surface == nullptr || !is_blendable_surface(surface)) return;
   if (surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_) {
     surface_ = surface;
@@ -269,23 +272,23 @@ void WindowScreen::present_into_surface() {
     whole_window_ = true;
   }
   const WindowSize out = output_size(surface->w, surface->h);
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (SDL_MUSTLOCK(surface) && sdl().SDL_LockSurface(surface) != 0) return;
   std::array<std::uint32_t, 256> mapped{};
   for (std::size_t i = 0; i < 256; ++i) {
-    mapped[i] = SDL_MapRGB(surface->format, colours_[i].r, colours_[i].g, colours_[i].b);
+    mapped[i] = sdl().SDL_MapRGB(surface->format, colours_[i].r, colours_[i].g, colours_[i].b);
   }
   draw_changes(static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4, out, mapped,
-               SDL_MapRGB(surface->format, 0, 0, 0));
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+               sdl().SDL_MapRGB(surface->format, 0, 0, 0));
+  if (SDL_MUSTLOCK(surface)) sdl().SDL_UnlockSurface(surface);
   if (!rects_.empty()) {
-    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+    sdl().SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
   whole_window_ = false;
 }
 
 void WindowScreen::present_into_shared_image() {
   int width = 0, height = 0;
-  SDL_GetWindowSize(window_, &width, &height);
+  sdl().SDL_GetWindowSize(window_, &width, &height);
   const WindowSize out = output_size(width, height);
   if (out.width <= 0 || out.height <= 0) return;  // nothing of the window to draw
   const X11SharedImage::Pixels pixels = shared_->pixels(out.width, out.height);

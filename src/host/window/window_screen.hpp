@@ -16,6 +16,7 @@
 #include "host/window/display_frame.hpp"
 #include "host/window/picture_layout.hpp"
 #include "host/window/picture_scaler.hpp"
+#include "host/window/sdl_library.hpp"
 #include "host/window/window_player.hpp"
 #include "host/window/x11_shared_image.hpp"
 #include "render/psf_font.hpp"
@@ -26,9 +27,9 @@ namespace vgaintro::host::window {
 inline constexpr std::uint8_t kGraphicsMode = 0x13;
 
 struct SdlDeleter {
-  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+  void operator()(SDL_Window* w) const { sdl().SDL_DestroyWindow(w); }
+  void operator()(SDL_Renderer* r) const { sdl().SDL_DestroyRenderer(r); }
+  void operator()(SDL_Texture* t) const { sdl().SDL_DestroyTexture(t); }
 };
 
 // No renderer (null) means the window is drawn through its surface by the processor; `ok` is

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "host/window/sdl_library.hpp"
 #include "host/window/x11_window.hpp"
 
 namespace vgaintro::host::window {
@@ -90,7 +91,8 @@ int note_attach_error(Display*, XErrorEvent*) {
 std::unique_ptr<X11SharedImage> X11SharedImage::create(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+  if (window == nullptr || !sdl().SDL_GetWindowWMInfo(window, &info) ||
+      info.subsystem != SDL_SYSWM_X11) {
     return nullptr;
   }
   auto x = std::make_unique<Connection>();

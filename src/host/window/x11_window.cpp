@@ -3,6 +3,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 
+#include "host/window/sdl_library.hpp"
+
 namespace vgaintro::host::window {
 
 namespace {
@@ -15,7 +17,8 @@ struct X11Handles {
 std::optional<X11Handles> x11_handles(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+  if (window == nullptr || !sdl().SDL_GetWindowWMInfo(window, &info) ||
+      info.subsystem != SDL_SYSWM_X11) {
     return std::nullopt;
   }
   return X11Handles{info.info.x11.display, info.info.x11.window};
