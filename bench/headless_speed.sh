@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Retraces per second of whole headless runs of the built-in demo, traced to a file and
-# untraced, for two builds in one run: runs alternate (A B A B ...) so that a drift of the
+# Retraces per second of whole headless runs of the demo (NEW's built-in demo, written to a file
+# so that both builds play the same intro), traced to a file and untraced, for two builds in one
+# run: runs alternate (A B A B ...) so that a drift of the
 # machine's speed hits both sides alike; the figures are medians, the ratio the median of the
 # pairwise ratios. The traces of both sides must be byte-identical.
 # usage: bench/headless_speed.sh BASE [NEW] [RUNS]
@@ -59,9 +60,12 @@ compare() {
     "$name" "$(echo "$retraces / $a_med" | bc -l)" "$(echo "$retraces / $b_med" | bc -l)" "$r_med" "$runs"
 }
 
+"$new" demo -o "$out/demo.exe" 2>/dev/null
 trace_args=(--trace FILE)
-compare traced 20001 play --headless --keys esc@20000
+compare traced 20001 play "$out/demo.exe" --headless --keys esc@20000
 cmp "$out/base.jsonl" "$out/new.jsonl"
 echo "traces identical: $(wc -l <"$out/new.jsonl") lines"
 trace_args=()
-compare untraced 200001 play --headless --keys esc@200000
+compare untraced 200001 play "$out/demo.exe" --headless --keys esc@200000
+# A short run, where the start-up of the process counts (regression runs over whole archives).
+compare short 20001 play "$out/demo.exe" --headless --keys esc@20000

@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <stdexcept>
+#include <utility>
+
 namespace vgaintro::io {
 
 // Only plain names (found by the system's loader in its own directories) or paths the program
@@ -21,6 +24,15 @@ SharedLibrary::~SharedLibrary() {
 
 void* SharedLibrary::symbol(const char* name) const {
   return handle_ == nullptr ? nullptr : dlsym(handle_, name);
+}
+
+RequiredLibrary::RequiredLibrary(const char* name, std::string feature, std::string advice)
+    : library_(name), name_(name), feature_(std::move(feature)), advice_(std::move(advice)) {
+  if (!library_.loaded()) fail(library_.error());
+}
+
+void RequiredLibrary::fail(const std::string& reason) const {
+  throw std::runtime_error(feature_ + " needs " + name_ + ": " + reason + "; " + advice_);
 }
 
 }  // namespace vgaintro::io

@@ -35,4 +35,24 @@ class SharedLibrary {
   std::string error_;
 };
 
+// A library a feature cannot do without, kept for the rest of the run (the function pointers
+// taken from it stay valid): failing to load it, or a function it lacks, throws
+// std::runtime_error "<feature> needs <name>: <reason>; <advice>".
+class RequiredLibrary {
+ public:
+  RequiredLibrary(const char* name, std::string feature, std::string advice);
+
+  template <typename F>
+  [[nodiscard]] F function(const char* name) const {
+    const F f = library_.get<F>(name);
+    if (f == nullptr) fail(std::string("it has no ") + name);
+    return f;
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& reason) const;
+  SharedLibrary library_;
+  std::string name_, feature_, advice_;
+};
+
 }  // namespace vgaintro::io

@@ -1,7 +1,5 @@
 #include "record/video_libraries.hpp"
 
-#include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "io/shared_library.hpp"
@@ -22,29 +20,20 @@ constexpr const char* kPackages =
 #undef VGAINTRO_FORMAT_MAJOR
 #undef VGAINTRO_SCALE_MAJOR
 
-[[noreturn]] void missing(const std::string& what) {
-  throw std::runtime_error("video recording needs FFmpeg's libraries (" +
-                           std::string(kFormatLibrary) + " and " + kScaleLibrary + "): " + what +
-                           "; install them (Debian: " + kPackages +
-                           ") or record to GIF or PNG frames instead");
-}
-
 VideoLibraries load() {
-  // Kept loaded for the rest of the run: the functions below point into them.
-  static const auto format = std::make_unique<io::SharedLibrary>(kFormatLibrary);
-  static const auto scale = std::make_unique<io::SharedLibrary>(kScaleLibrary);
-  if (!format->loaded()) missing(format->error());
-  if (!scale->loaded()) missing(scale->error());
+  const std::string advice = std::string("install FFmpeg's libraries (Debian: ") + kPackages +
+                             ") or record to GIF or PNG frames instead";
+  static const io::RequiredLibrary format(kFormatLibrary, "video recording", advice);
+  static const io::RequiredLibrary scale(kScaleLibrary, "video recording", advice);
   VideoLibraries functions;
-  // libavformat's own lookups reach libavcodec and libavutil, which it needs.
-  const auto find = [&](const char* name, auto& pointer) {
-    using Pointer = std::remove_reference_t<decltype(pointer)>;
-    pointer = format->get<Pointer>(name);
-    if (pointer == nullptr) pointer = scale->get<Pointer>(name);
-    if (pointer == nullptr) missing(std::string("they have no ") + name);
-  };
-#define VGAINTRO_VIDEO_FUNCTION_FIND(name) find(#name, functions.name);
-  VGAINTRO_VIDEO_FUNCTIONS(VGAINTRO_VIDEO_FUNCTION_FIND)
+#define VGAINTRO_VIDEO_FUNCTION_FIND(library, name) \
+  functions.name = library.function<decltype(functions.name)>(#name);
+#define VGAINTRO_FORMAT_FUNCTION_FIND(name) VGAINTRO_VIDEO_FUNCTION_FIND(format, name)
+#define VGAINTRO_SCALE_FUNCTION_FIND(name) VGAINTRO_VIDEO_FUNCTION_FIND(scale, name)
+  VGAINTRO_FORMAT_FUNCTIONS(VGAINTRO_FORMAT_FUNCTION_FIND)
+  VGAINTRO_SCALE_FUNCTIONS(VGAINTRO_SCALE_FUNCTION_FIND)
+#undef VGAINTRO_FORMAT_FUNCTION_FIND
+#undef VGAINTRO_SCALE_FUNCTION_FIND
 #undef VGAINTRO_VIDEO_FUNCTION_FIND
   return functions;
 }

@@ -11,7 +11,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#define VGAINTRO_VIDEO_FUNCTIONS(X)  \
+// libavformat's, with those of libavcodec and libavutil, which it needs.
+#define VGAINTRO_FORMAT_FUNCTIONS(X) \
   X(av_dict_free)                    \
   X(av_dict_set)                     \
   X(av_frame_alloc)                  \
@@ -41,18 +42,21 @@ extern "C" {
   X(avformat_write_header)           \
   X(avio_closep)                     \
   X(avio_open)                       \
-  X(avio_size)                       \
-  X(sws_freeContext)                 \
-  X(sws_getCoefficients)             \
-  X(sws_getContext)                  \
-  X(sws_scale)                       \
+  X(avio_size)
+
+#define VGAINTRO_SCALE_FUNCTIONS(X) \
+  X(sws_freeContext)                \
+  X(sws_getCoefficients)            \
+  X(sws_getContext)                 \
+  X(sws_scale)                      \
   X(sws_setColorspaceDetails)
 
 namespace vgaintro::record {
 
 struct VideoLibraries {
 #define VGAINTRO_VIDEO_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
-  VGAINTRO_VIDEO_FUNCTIONS(VGAINTRO_VIDEO_FUNCTION_POINTER)
+  VGAINTRO_FORMAT_FUNCTIONS(VGAINTRO_VIDEO_FUNCTION_POINTER)
+  VGAINTRO_SCALE_FUNCTIONS(VGAINTRO_VIDEO_FUNCTION_POINTER)
 #undef VGAINTRO_VIDEO_FUNCTION_POINTER
 };
 

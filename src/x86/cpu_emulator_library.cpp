@@ -1,7 +1,5 @@
 #include "x86/cpu_emulator_library.hpp"
 
-#include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "io/shared_library.hpp"
@@ -18,22 +16,13 @@ constexpr const char* kPackage = "libunicorn" VGAINTRO_STRINGIFY_VALUE(UC_API_MA
 #undef VGAINTRO_STRINGIFY_VALUE
 #undef VGAINTRO_STRINGIFY
 
-[[noreturn]] void missing(const std::string& what) {
-  throw std::runtime_error("the x86 engine needs the Unicorn CPU emulator (" +
-                           std::string(kLibrary) + "): " + what +
-                           "; install it (Debian: " + kPackage + ") or play with --engine native");
-}
-
 CpuEmulatorLibrary load() {
-  // Kept loaded for the rest of the run: the functions below point into it.
-  static const auto library = std::make_unique<io::SharedLibrary>(kLibrary);
-  if (!library->loaded()) missing(library->error());
+  static const io::RequiredLibrary library(
+      kLibrary, "the x86 engine",
+      std::string("install it (Debian: ") + kPackage + ") or play with --engine native");
   CpuEmulatorLibrary functions;
-  const auto find = [&](const char* name, auto& pointer) {
-    pointer = library->get<std::remove_reference_t<decltype(pointer)>>(name);
-    if (pointer == nullptr) missing(std::string("it has no ") + name);
-  };
-#define VGAINTRO_CPU_EMULATOR_FIND(name) find(#name, functions.name);
+#define VGAINTRO_CPU_EMULATOR_FIND(name) \
+  functions.name = library.function<decltype(functions.name)>(#name);
   VGAINTRO_CPU_EMULATOR_FUNCTIONS(VGAINTRO_CPU_EMULATOR_FIND)
 #undef VGAINTRO_CPU_EMULATOR_FIND
   return functions;

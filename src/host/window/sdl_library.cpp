@@ -1,7 +1,5 @@
 #include "host/window/sdl_library.hpp"
 
-#include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "io/shared_library.hpp"
@@ -18,21 +16,13 @@ constexpr const char* kPackage = "libsdl" VGAINTRO_STRINGIFY_VALUE(SDL_MAJOR_VER
 #undef VGAINTRO_STRINGIFY_VALUE
 #undef VGAINTRO_STRINGIFY
 
-[[noreturn]] void missing(const std::string& what) {
-  throw std::runtime_error("the window needs SDL (" + std::string(kLibrary) + "): " + what +
-                           "; install it (Debian: " + kPackage + ") or play with --headless");
-}
-
 SdlLibrary load() {
-  // Kept loaded for the rest of the run: the functions below point into it.
-  static const auto library = std::make_unique<io::SharedLibrary>(kLibrary);
-  if (!library->loaded()) missing(library->error());
+  static const io::RequiredLibrary library(
+      kLibrary, "the window",
+      std::string("install it (Debian: ") + kPackage + ") or play with --headless");
   SdlLibrary functions;
-  const auto find = [&](const char* name, auto& pointer) {
-    pointer = library->get<std::remove_reference_t<decltype(pointer)>>(name);
-    if (pointer == nullptr) missing(std::string("it has no ") + name);
-  };
-#define VGAINTRO_SDL_FUNCTION_FIND(name) find(#name, functions.name);
+#define VGAINTRO_SDL_FUNCTION_FIND(name) \
+  functions.name = library.function<decltype(functions.name)>(#name);
   VGAINTRO_SDL_FUNCTIONS(VGAINTRO_SDL_FUNCTION_FIND)
 #undef VGAINTRO_SDL_FUNCTION_FIND
   return functions;
