@@ -9,8 +9,6 @@ namespace vgaintro::x86 {
 
 namespace {
 
-const CpuEmulatorLibrary& emulator() { return cpu_emulator(); }
-
 constexpr std::uint32_t kConventionalLinear = static_cast<std::uint32_t>(pc::kProgramSegment) << 4;
 constexpr std::uint32_t kConventionalEnd = 0xA0000;
 constexpr std::uint32_t kGraphicsLinear = 0xA0000;
@@ -112,20 +110,22 @@ bool GuestMemory::map_into(uc_struct* cpu) {
   graphics_window_ = pc_.frame_buffer();
   text_window_ = pc_.text_window();
   const auto ok = [](uc_err e) { return e == UC_ERR_OK; };
-  return ok(emulator().uc_mem_map_ptr(cpu, 0, low.size(), UC_PROT_ALL, low.data())) &&
-         ok(emulator().uc_mem_map_ptr(cpu, kConventionalLinear, conventional_.size(), UC_PROT_ALL,
-                                      conventional_.data())) &&
-         ok(emulator().uc_mmio_map(cpu, kGraphicsLinear, pc::kGraphicsWindowSize, read_video,
-                                   &graphics_window_, write_video, &graphics_window_)) &&
-         ok(emulator().uc_mem_map(cpu, kGraphicsLinear + pc::kGraphicsWindowSize,
-                                  kTextLinear - kGraphicsLinear - pc::kGraphicsWindowSize,
-                                  UC_PROT_ALL)) &&
-         ok(emulator().uc_mmio_map(cpu, kTextLinear, pc::kTextWindowSize, read_video, &text_window_,
-                                   write_video, &text_window_)) &&
-         ok(emulator().uc_mem_map(cpu, kTextLinear + pc::kTextWindowSize,
-                                  kRomLinear - kTextLinear - pc::kTextWindowSize, UC_PROT_ALL)) &&
-         ok(emulator().uc_mem_map_ptr(cpu, kRomLinear, rom_.size(), UC_PROT_ALL, rom_.data())) &&
-         ok(emulator().uc_mem_map_ptr(cpu, kWrapLinear, low.size(), UC_PROT_ALL, low.data()));
+  return ok(cpu_emulator().uc_mem_map_ptr(cpu, 0, low.size(), UC_PROT_ALL, low.data())) &&
+         ok(cpu_emulator().uc_mem_map_ptr(cpu, kConventionalLinear, conventional_.size(),
+                                          UC_PROT_ALL, conventional_.data())) &&
+         ok(cpu_emulator().uc_mmio_map(cpu, kGraphicsLinear, pc::kGraphicsWindowSize, read_video,
+                                       &graphics_window_, write_video, &graphics_window_)) &&
+         ok(cpu_emulator().uc_mem_map(cpu, kGraphicsLinear + pc::kGraphicsWindowSize,
+                                      kTextLinear - kGraphicsLinear - pc::kGraphicsWindowSize,
+                                      UC_PROT_ALL)) &&
+         ok(cpu_emulator().uc_mmio_map(cpu, kTextLinear, pc::kTextWindowSize, read_video,
+                                       &text_window_, write_video, &text_window_)) &&
+         ok(cpu_emulator().uc_mem_map(cpu, kTextLinear + pc::kTextWindowSize,
+                                      kRomLinear - kTextLinear - pc::kTextWindowSize,
+                                      UC_PROT_ALL)) &&
+         ok(cpu_emulator().uc_mem_map_ptr(cpu, kRomLinear, rom_.size(), UC_PROT_ALL,
+                                          rom_.data())) &&
+         ok(cpu_emulator().uc_mem_map_ptr(cpu, kWrapLinear, low.size(), UC_PROT_ALL, low.data()));
 }
 
 }  // namespace vgaintro::x86

@@ -8,8 +8,6 @@ namespace vgaintro::x86 {
 
 namespace {
 
-const CpuEmulatorLibrary& emulator() { return cpu_emulator(); }
-
 constexpr std::uint64_t kFlagZero = 1u << 6;
 constexpr std::uint64_t kFlagTrap = 1u << 8;
 constexpr std::uint64_t kFlagInterrupt = 1u << 9;
@@ -54,7 +52,7 @@ const char* exception_name(std::uint8_t vector) {
 bool X86Engine::is_interrupt_instruction(std::uint8_t vector, std::uint64_t after) const {
   const auto byte_before = [&](std::uint64_t back) {
     std::uint8_t b = 0;
-    emulator().uc_mem_read(cpu_, after - back, &b, 1);
+    cpu_emulator().uc_mem_read(cpu_, after - back, &b, 1);
     return b;
   };
   if (byte_before(2) == 0xCD && byte_before(1) == vector) return true;
@@ -77,7 +75,7 @@ struct X86Engine::Hooks {
       if (e.pc_.interrupt_controller().deliverable() >= 0 &&
           (e.reg(UC_X86_REG_EFLAGS) & kFlagInterrupt)) {
         e.stop_for_interrupt_ = true;
-        emulator().uc_emu_stop(e.cpu_);
+        cpu_emulator().uc_emu_stop(e.cpu_);
       }
     });
     return value;
@@ -97,7 +95,7 @@ struct X86Engine::Hooks {
     auto& e = *static_cast<X86Engine*>(user);
     if (++e.blocks_since_read_ > e.options_.block_budget && !e.budget_exceeded_) {
       e.budget_exceeded_ = true;
-      emulator().uc_emu_stop(e.cpu_);
+      cpu_emulator().uc_emu_stop(e.cpu_);
     }
   }
 
@@ -115,7 +113,7 @@ void X86Engine::guarded(F&& f) {
     f();
   } catch (...) {
     failure_ = std::current_exception();
-    emulator().uc_emu_stop(cpu_);
+    cpu_emulator().uc_emu_stop(cpu_);
   }
 }
 
@@ -125,16 +123,16 @@ X86Engine::X86Engine(pc::Pc& pc, std::span<const std::uint8_t> image, EngineOpti
       memory_(pc, image),
       ports_(pc),
       until_(kNoReturnAwaited) {
-  if (emulator().uc_open(UC_ARCH_X86, UC_MODE_16, &cpu_) != UC_ERR_OK) {
+  if (cpu_emulator().uc_open(UC_ARCH_X86, UC_MODE_16, &cpu_) != UC_ERR_OK) {
     throw std::runtime_error("the x86 engine cannot start its CPU emulator (Unicorn)");
   }
   const auto add = [&](int type, void* callback, std::uint64_t begin, std::uint64_t end,
                        int instruction) {
     uc_hook hook = 0;
-    return (instruction != 0
-                ? emulator().uc_hook_add(cpu_, &hook, type, callback, this, begin, end, instruction)
-                : emulator().uc_hook_add(cpu_, &hook, type, callback, this, begin, end)) ==
-           UC_ERR_OK;
+    return (instruction != 0 ? cpu_emulator().uc_hook_add(cpu_, &hook, type, callback, this, begin,
+                                                          end, instruction)
+                             : cpu_emulator().uc_hook_add(cpu_, &hook, type, callback, this, begin,
+                                                          end)) == UC_ERR_OK;
   };
   const bool ready =
       memory_.map_into(cpu_) &&
@@ -144,7 +142,7 @@ X86Engine::X86Engine(pc::Pc& pc, std::span<const std::uint8_t> image, EngineOpti
       add(UC_HOOK_BLOCK, reinterpret_cast<void*>(&Hooks::block), 1, 0, 0) &&
       add(UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Hooks::unmapped), 1, 0, 0);
   if (!ready) {
-    emulator().uc_close(cpu_);
+    cpu_emulator().uc_close(cpu_);
     throw std::runtime_error(
         "the x86 engine cannot set up the emulated PC in its CPU emulator (Unicorn); check "
         "that libunicorn2 is installed whole");
@@ -171,15 +169,17 @@ X86Engine::X86Engine(pc::Pc& pc, std::span<const std::uint8_t> image, EngineOpti
   set_reg(UC_X86_REG_EFLAGS, r.flags);
 }
 
-X86Engine::~X86Engine() { emulator().uc_close(cpu_); }
+X86Engine::~X86Engine() { cpu_emulator().uc_close(cpu_); }
 
 std::uint64_t X86Engine::reg(int id) const {
   std::uint64_t value = 0;
-  emulator().uc_reg_read(cpu_, id, &value);
+  cpu_emulator().uc_reg_read(cpu_, id, &value);
   return value;
 }
 
-void X86Engine::set_reg(int id, std::uint64_t value) { emulator().uc_reg_write(cpu_, id, &value); }
+void X86Engine::set_reg(int id, std::uint64_t value) {
+  cpu_emulator().uc_reg_write(cpu_, id, &value);
+}
 
 std::uint32_t X86Engine::code_address() const {
   return static_cast<std::uint32_t>(((reg(UC_X86_REG_CS) & 0xFFFF) << 4) +
@@ -202,7 +202,7 @@ void X86Engine::push_word(std::uint16_t value) {
   const std::uint64_t at = ((reg(UC_X86_REG_SS) & 0xFFFF) << 4) + sp;
   const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value & 0xFF),
                                  static_cast<std::uint8_t>(value >> 8)};
-  emulator().uc_mem_write(cpu_, at, bytes, 2);
+  cpu_emulator().uc_mem_write(cpu_, at, bytes, 2);
 }
 
 // What the processor does for an interrupt: FLAGS, CS, IP on the stack, IF and TF cleared,
@@ -275,9 +275,9 @@ void X86Engine::call_service(std::uint8_t vector, bool frame_on_stack) {
     const std::uint64_t at =
         ((reg(UC_X86_REG_SS) & 0xFFFF) << 4) + ((reg(UC_X86_REG_ESP) + 4) & 0xFFFF);
     std::uint8_t low = 0;
-    emulator().uc_mem_read(cpu_, at, &low, 1);
+    cpu_emulator().uc_mem_read(cpu_, at, &low, 1);
     low = static_cast<std::uint8_t>(r.zero_flag ? (low | kFlagZero) : (low & ~kFlagZero));
-    emulator().uc_mem_write(cpu_, at, &low, 1);
+    cpu_emulator().uc_mem_write(cpu_, at, &low, 1);
   } else {
     const std::uint64_t flags = reg(UC_X86_REG_EFLAGS);
     set_reg(UC_X86_REG_EFLAGS, r.zero_flag ? (flags | kFlagZero) : (flags & ~kFlagZero));
@@ -343,8 +343,9 @@ void X86Engine::settle_return_checkpoint() {
 
 void X86Engine::forget_code(std::uint32_t linear, std::uint32_t bytes) {
   if (bytes == 0) return;
-  emulator().uc_ctl(cpu_, UC_CTL_WRITE(UC_CTL_TB_REMOVE_CACHE, 2),
-                    static_cast<std::uint64_t>(linear), static_cast<std::uint64_t>(linear) + bytes);
+  cpu_emulator().uc_ctl(cpu_, UC_CTL_WRITE(UC_CTL_TB_REMOVE_CACHE, 2),
+                        static_cast<std::uint64_t>(linear),
+                        static_cast<std::uint64_t>(linear) + bytes);
 }
 
 void X86Engine::warn_once(std::uint8_t vector, const std::string& message) {
@@ -361,7 +362,7 @@ void X86Engine::run() {
     deliver_pending_interrupts();
     stop_for_interrupt_ = false;
     const std::uint64_t begin = code_address();
-    const uc_err err = emulator().uc_emu_start(cpu_, begin, until_, 0, 0);
+    const uc_err err = cpu_emulator().uc_emu_start(cpu_, begin, until_, 0, 0);
     if (failure_) std::rethrow_exception(failure_);
     if (err == UC_ERR_INSN_INVALID)
       fail("has an instruction the processor does not know (invalid opcode)");
@@ -376,7 +377,7 @@ void X86Engine::run() {
           "general protection fault from the 80286 on) or into video memory");
     }
     if (err != UC_ERR_OK)
-      fail(std::string("stopped the CPU emulator: ") + emulator().uc_strerror(err));
+      fail(std::string("stopped the CPU emulator: ") + cpu_emulator().uc_strerror(err));
     if (budget_exceeded_) {
       fail("ran " + std::to_string(options_.block_budget) +
            " blocks of instructions without reading the retrace status (port 3DAh): it is "

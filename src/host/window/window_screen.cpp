@@ -89,9 +89,8 @@ void WindowScreen::toggle_fullscreen() {
     return;
   }
   SDL_Rect bounds{};
-  if (sdl().SDL_GetDisplayBounds(std::max(0, sdl().SDL_GetWindowDisplayIndex(window_)), &bounds) !=
-      0)
-    return;
+  const int display = std::max(0, sdl().SDL_GetWindowDisplayIndex(window_));
+  if (sdl().SDL_GetDisplayBounds(display, &bounds) != 0) return;
   sdl().SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
   sdl().SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
   sdl().SDL_SetWindowBordered(window_, SDL_FALSE);
