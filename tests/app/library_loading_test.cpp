@@ -2,6 +2,7 @@
 // use them: the dynamic loader's own report (LD_DEBUG=libs) tells which a run loaded.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ TEST(LibrariesOnDemand, OnlyTheCommandsThatNeedALibraryLoadIt) {
       EXPECT_EQ(r.err.find(name), std::string::npos) << what << " loaded " << name;
     }
   }
+  std::filesystem::remove(gif);
 }
 
 }  // namespace
