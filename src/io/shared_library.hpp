@@ -1,6 +1,7 @@
-// A shared library opened while the program runs instead of when it starts. The video encoders
-// and the x86 emulator pull in well over a hundred libraries between them, whose loading cost
-// every command about 70 ms; opened on first use, only the commands that use them pay.
+// A shared library opened while the program runs instead of when it starts. The video encoders,
+// the x86 engine's CPU emulator and SDL pull in well over a hundred libraries between them,
+// whose loading cost every command about 70 ms; opened on first use, only the commands that
+// use them pay.
 #pragma once
 
 #include <string>
