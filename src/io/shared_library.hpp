@@ -12,6 +12,7 @@ class SharedLibrary {
  public:
   enum class Open {
     load,            // load it (and what it needs) when it is not loaded yet
+    for_good,        // the same, and it stays loaded when this closes it (see below)
     only_if_loaded,  // the copy another library has loaded already, or none
   };
   explicit SharedLibrary(const char* name, Open how = Open::load);
@@ -36,9 +37,11 @@ class SharedLibrary {
   std::string error_;
 };
 
-// A library a feature cannot do without, kept for the rest of the run (the function pointers
-// taken from it stay valid): failing to load it, or a function it lacks, throws
-// std::runtime_error "<feature> needs <name>: <reason>; <advice>".
+// A library a feature cannot do without, kept for the rest of the run: the function pointers
+// taken from it stay valid, and so does the memory it points to from its own variables (an
+// unloaded library's allocations would look leaked to a leak checker at exit). Failing to load
+// it, or a function it lacks, throws std::runtime_error "<feature> needs <name>: <reason>;
+// <advice>".
 class RequiredLibrary {
  public:
   RequiredLibrary(const char* name, std::string feature, std::string advice);

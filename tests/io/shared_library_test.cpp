@@ -11,7 +11,7 @@ namespace {
 using Open = SharedLibrary::Open;
 
 TEST(SharedLibrary, FindsTheFunctionsOfALoadedLibrary) {
-  for (const Open how : {Open::load, Open::only_if_loaded}) {
+  for (const Open how : {Open::load, Open::for_good, Open::only_if_loaded}) {
     const SharedLibrary c("libc.so.6", how);
     ASSERT_TRUE(c.loaded()) << c.error();
     const auto length = c.get<std::size_t (*)(const char*)>("strlen");
@@ -22,7 +22,7 @@ TEST(SharedLibrary, FindsTheFunctionsOfALoadedLibrary) {
 }
 
 TEST(SharedLibrary, AMissingLibraryIsNamedInItsErrorAndHasNoFunctions) {
-  for (const Open how : {Open::load, Open::only_if_loaded}) {
+  for (const Open how : {Open::load, Open::for_good, Open::only_if_loaded}) {
     const SharedLibrary missing("libvgaintro-missing.so.9", how);
     EXPECT_FALSE(missing.loaded());
     EXPECT_NE(missing.error().find("libvgaintro-missing.so.9"), std::string::npos)
@@ -32,11 +32,12 @@ TEST(SharedLibrary, AMissingLibraryIsNamedInItsErrorAndHasNoFunctions) {
 }
 
 // The CPU emulator's library is installed with the project, and this test program does not
-// link it.
-TEST(SharedLibrary, OnlyIfLoadedTakesALibraryOnlyOnceSomethingLoadedIt) {
+// link it. Loaded for good, it is still there after it is closed.
+TEST(SharedLibrary, OnlyIfLoadedFindsALibraryOnceLoadedAndOneLoadedForGoodStays) {
   constexpr const char* kName = "libunicorn.so.2";
   EXPECT_FALSE(SharedLibrary(kName, Open::only_if_loaded).loaded());
-  const SharedLibrary loaded(kName, Open::load);
+  { const SharedLibrary first(kName, Open::for_good); }
+  const SharedLibrary loaded(kName, Open::only_if_loaded);
   ASSERT_TRUE(loaded.loaded()) << loaded.error();
   const SharedLibrary again(kName, Open::only_if_loaded);
   ASSERT_TRUE(again.loaded());

@@ -36,7 +36,7 @@ int ignore_late_wakeups(Display* display, XErrorEvent* error) {
 // Installed before SDL opens the display: SDL keeps the handler it finds and puts it back before
 // it closes its connections, which is when such an error is read. libX11 stays loaded.
 void install_x_error_filter() {
-  static const io::SharedLibrary x11(kX11Library);
+  static const io::SharedLibrary x11(kX11Library, io::SharedLibrary::Open::for_good);
   if (const auto set = x11.get<XErrorHandlerFn (*)(XErrorHandlerFn)>("XSetErrorHandler")) {
     previous_x_error_handler = set(ignore_late_wakeups);
   }

@@ -18,7 +18,8 @@ namespace vgaintro::host::window {
 // libX11 is the one SDL has loaded; the shared-memory functions are libXext's.
 struct X11SharedImage::Connection {
   io::SharedLibrary x11{kX11Library, kLoadedX11};
-  io::SharedLibrary xext{"libXext.so.6"};
+  // Kept loaded: Xlib calls back into it when the display closes.
+  io::SharedLibrary xext{"libXext.so.6", io::SharedLibrary::Open::for_good};
   Display* display = nullptr;
   Window window = 0;
   Visual* visual = nullptr;
