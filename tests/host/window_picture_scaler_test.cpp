@@ -165,6 +165,33 @@ TEST(WindowPictureScaler, EachColumnAndLineShowsAtEverySizeAndFlatColoursStayExa
   }
 }
 
+// At once and twice the picture's width (the default window) each pixel repeats its dot, and
+// each line is the blend of its scan lines, pixel by pixel as blend_pixels works it out.
+TEST(WindowPictureScaler, AtOneAndTwiceTheWidthEachLineBlendsItsScanLines) {
+  std::mt19937 random(7);
+  std::array<std::uint32_t, 256> colours{};
+  for (auto& c : colours) c = static_cast<std::uint32_t>(random());
+  for (auto [width, factor] : {std::pair{320, 2}, {320, 1}, {100, 2}, {36, 1}, {36, 2}}) {
+    Fixture f = doubled_lines(width, 20);
+    for (auto& b : f.bytes) b = static_cast<std::uint8_t>(random());
+    const int w = width * factor, h = 48;  // 40 scan lines to 48 lines, as 400 to 480
+    const AxisFilter down = make_axis_filter(40, h);
+    std::vector<std::uint32_t> expected;
+    for (int y = 0; y < h; ++y) {
+      const AxisFilter::Taps& t = down.taps[static_cast<std::size_t>(y)];
+      for (int x = 0; x < w; ++x) {
+        std::uint32_t pixels[8] = {};
+        for (int k = 0; k < t.count; ++k) {
+          const int row = f.line_row[static_cast<std::size_t>(t.first + k)];
+          pixels[k] = colours[f.bytes[static_cast<std::size_t>(row * width + x / factor)]];
+        }
+        expected.push_back(blend_pixels(pixels, down.weights.data() + t.offset, t.count));
+      }
+    }
+    EXPECT_EQ(scaled(f.picture(), colours, w, h), expected) << width << " x" << factor;
+  }
+}
+
 TEST(WindowPictureScaler, BlendsEachChannelOnItsOwn) {
   const std::uint32_t pair[2] = {0xFF00FF00u, 0x00FF00FFu};
   const std::uint16_t quarter[2] = {192, 64};
@@ -212,8 +239,13 @@ TEST(WindowPictureScaler, RedrawsOnlyTheLinesWhoseColoursChangedAndMatchesAFullD
 // one target, always equal a full draw, at sizes that grow, grow by whole factors and shrink.
 TEST(WindowPictureScaler, IncrementalDrawsEqualFullDrawsThroughScatteredChanges) {
   std::mt19937 random(14);
-  for (auto [w, h] : {std::pair{533, 97}, {640, 80}, {200, 30}, {1000, 40}}) {
-    Fixture f = doubled_lines(320, 20);
+  // Picture widths that are not whole multiples of the vector loops' steps as well.
+  struct Size {
+    int source, w, h;
+  };
+  for (auto [source, w, h] : {Size{320, 533, 97}, Size{320, 640, 80}, Size{320, 200, 30},
+                              Size{320, 1000, 40}, Size{100, 200, 48}, Size{36, 36, 40}}) {
+    Fixture f = doubled_lines(source, 20);
     auto colours = identity_colours();
     std::vector<std::uint32_t> target(static_cast<std::size_t>(w * h), 0);
     PictureScaler scaler;
@@ -231,7 +263,8 @@ TEST(WindowPictureScaler, IncrementalDrawsEqualFullDrawsThroughScatteredChanges)
       }
       if (frame % 7 == 0) f.line_row[random() % f.line_row.size()] = random() % 20;
       scaler.scale_changes(f.picture(), colours, target.data(), w, w, h, false);
-      ASSERT_EQ(target, scaled(f.picture(), colours, w, h)) << w << "x" << h << " frame " << frame;
+      ASSERT_EQ(target, scaled(f.picture(), colours, w, h))
+          << source << " to " << w << "x" << h << " frame " << frame;
     }
   }
 }

@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 // The byte-wise loops below run at every frame: where the processor has AVX2 they run in
 // 32-byte vectors, chosen once when the program starts; elsewhere in SSE2's 16.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -41,6 +45,130 @@ VGAINTRO_WIDE_VECTORS void blend_runs(const std::uint32_t* a, const std::uint32_
 }
 
 namespace {
+
+// Hand-written AVX2 for what the compiler does not vectorise well by itself: gathers of pixel
+// values, and the lines of the default window (twice the picture's width), blended and doubled
+// in registers. Chosen once, where the processor has AVX2.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VGAINTRO_AVX2_PATHS 1
+
+bool has_avx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+__attribute__((target("avx2"))) void look_up_colours_avx2(const std::uint8_t* indices,
+                                                          const std::uint32_t* colours,
+                                                          std::size_t count, std::uint32_t* out) {
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + i));
+    const __m256i pixels = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours),
+                                                  _mm256_cvtepu8_epi32(eight), 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
+  }
+  for (; i < count; ++i) out[i] = colours[indices[i]];
+}
+
+// Eight pixels in order, each twice, to out[0..15].
+__attribute__((target("avx2"))) inline void store_doubled(__m256i pixels, std::uint32_t* out) {
+  const __m256i low = _mm256_unpacklo_epi32(pixels, pixels);   // 0 0 1 1 | 4 4 5 5
+  const __m256i high = _mm256_unpackhi_epi32(pixels, pixels);  // 2 2 3 3 | 6 6 7 7
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(low, high, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8),
+                      _mm256_permute2x128_si256(low, high, 0x31));
+}
+
+// Returns how many pixels it did: a whole number of eights.
+__attribute__((target("avx2"))) std::size_t repeat_pixels_twice_avx2(const std::uint32_t* in,
+                                                                     std::size_t count,
+                                                                     std::uint32_t* out) {
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    store_doubled(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), out + 2 * i);
+  }
+  return i;
+}
+
+// (x * wa + y * wb + round) >> 8 in each 16-bit word.
+__attribute__((target("avx2"))) inline __m256i blend_words(__m256i x, __m256i y, __m256i wa,
+                                                           __m256i wb, __m256i round) {
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(x, wa), _mm256_mullo_epi16(y, wb)),
+                       round),
+      8);
+}
+
+// Byte by byte, (a * a_weight + b * b_weight + 128) >> 8 in 16 bits, as blend_runs; the unpacks
+// and the pack work within each 128-bit half, so the pixels keep their order. Returns how many
+// pixels it did: a whole number of eights.
+__attribute__((target("avx2"))) std::size_t blend_and_double_avx2(
+    const std::uint32_t* a, const std::uint32_t* b, unsigned a_weight, unsigned b_weight,
+    std::size_t count, std::uint32_t* out) {
+  const __m256i wa = _mm256_set1_epi16(static_cast<short>(a_weight));
+  const __m256i wb = _mm256_set1_epi16(static_cast<short>(b_weight));
+  const __m256i round = _mm256_set1_epi16(kFilterUnit / 2);
+  const __m256i zero = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    const __m256i low =
+        blend_words(_mm256_unpacklo_epi8(pa, zero), _mm256_unpacklo_epi8(pb, zero), wa, wb, round);
+    const __m256i high =
+        blend_words(_mm256_unpackhi_epi8(pa, zero), _mm256_unpackhi_epi8(pb, zero), wa, wb, round);
+    store_doubled(_mm256_packus_epi16(low, high), out + 2 * i);
+  }
+  return i;
+}
+#endif
+
+// The pixel value of each of `count` indices.
+void look_up_colours(const std::uint8_t* indices, const std::uint32_t* colours, std::size_t count,
+                     std::uint32_t* out) {
+#ifdef VGAINTRO_AVX2_PATHS
+  if (has_avx2()) {
+    look_up_colours_avx2(indices, colours, count, out);
+    return;
+  }
+#endif
+  for (std::size_t i = 0; i < count; ++i) out[i] = colours[indices[i]];
+}
+
+// Each of `count` pixels twice over, as one 64-bit word per pixel (the two halves are the same,
+// so the byte order does not matter).
+void repeat_pixels_twice(const std::uint32_t* in, std::size_t count, std::uint32_t* out) {
+  std::size_t i = 0;
+#ifdef VGAINTRO_AVX2_PATHS
+  if (has_avx2()) i = repeat_pixels_twice_avx2(in, count, out);
+#endif
+  for (; i < count; ++i) {
+    const std::uint64_t twice = std::uint64_t{in[i]} << 32 | in[i];
+    std::memcpy(out + 2 * i, &twice, sizeof twice);
+  }
+}
+
+// Each of `count` pixels `k` (1 or 2) times over.
+void repeat_pixels(const std::uint32_t* in, std::size_t count, int k, std::uint32_t* out) {
+  if (k == 1) {
+    std::memcpy(out, in, count * sizeof(std::uint32_t));
+  } else {  // twice: 640 across, the default window
+    repeat_pixels_twice(in, count, out);
+  }
+}
+
+// A blend of two runs, each pixel twice over; `buffer` holds `count` pixels.
+void blend_and_double(const std::uint32_t* a, const std::uint32_t* b, unsigned a_weight,
+                      unsigned b_weight, std::size_t count, std::uint32_t* buffer,
+                      std::uint32_t* out) {
+  std::size_t i = 0;
+#ifdef VGAINTRO_AVX2_PATHS
+  if (has_avx2()) i = blend_and_double_avx2(a, b, a_weight, b_weight, count, out);
+#endif
+  if (i == count) return;
+  blend_runs(a + i, b + i, a_weight, b_weight, buffer, count - i);
+  repeat_pixels_twice(buffer, count - i, out + 2 * i);
+}
 
 // The colour indices whose colour changed, as runs of consecutive indices (colour cycling
 // turns a block of them), or as a table when there are many runs.
@@ -140,6 +268,72 @@ void pack_marks(const std::uint8_t* marks, std::size_t width, std::uint64_t* bit
     for (std::size_t k = 0; x + k < width; ++k) word |= std::uint64_t{marks[x + k]} << k;
     bits[x / 64] = word;
   }
+}
+
+#ifdef VGAINTRO_AVX2_PATHS
+// As mark_changed_dots and pack_marks in one: each compare of 32 dots gives their 32 bits at
+// once. For no recoloured index or a few blocks of them.
+__attribute__((target("avx2"))) bool changed_dot_bits_avx2(const std::uint8_t* row,
+                                                           const std::uint8_t* before,
+                                                           std::size_t width,
+                                                           const Recoloured& recoloured,
+                                                           std::uint64_t* bits) {
+  const int ranges = recoloured.any ? recoloured.range_count : 0;
+  __m256i first[Recoloured::kMaxRanges], span[Recoloured::kMaxRanges];
+  for (int k = 0; k < ranges; ++k) {
+    first[k] = _mm256_set1_epi8(static_cast<char>(recoloured.ranges[k].first));
+    span[k] = _mm256_set1_epi8(static_cast<char>(recoloured.ranges[k].span));
+  }
+  std::uint64_t any = 0;
+  std::size_t x = 0;
+  for (; x + 32 <= width; x += 32) {
+    const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+    const __m256i then = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before + x));
+    __m256i recoloured_dots = _mm256_setzero_si256();
+    for (int k = 0; k < ranges; ++k) {
+      // index - first <= span, unsigned: the minimum of the two is the difference itself
+      const __m256i offset = _mm256_sub_epi8(now, first[k]);
+      recoloured_dots = _mm256_or_si256(
+          recoloured_dots, _mm256_cmpeq_epi8(_mm256_min_epu8(offset, span[k]), offset));
+    }
+    const std::uint64_t marks =
+        ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(now, then))) |
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(recoloured_dots));
+    if (x % 64 == 0) {
+      bits[x / 64] = marks;
+    } else {
+      bits[x / 64] |= marks << 32;
+    }
+    any |= marks;
+  }
+  for (; x < width; ++x) {
+    if (x % 64 == 0) bits[x / 64] = 0;
+    bool changed = row[x] != before[x];
+    for (int k = 0; k < ranges; ++k) {
+      changed = changed || static_cast<std::uint8_t>(row[x] - recoloured.ranges[k].first) <=
+                               recoloured.ranges[k].span;
+    }
+    if (changed) {
+      bits[x / 64] |= std::uint64_t{1} << (x % 64);
+      any = 1;
+    }
+  }
+  return any != 0;
+}
+#endif
+
+// The changed dots of a row as bits (see mark_changed_dots); false, and `bits` left as they
+// were, when none changed. `marks` holds a byte a dot.
+bool changed_dot_bits(const std::uint8_t* row, const std::uint8_t* before, std::size_t width,
+                      const Recoloured& recoloured, std::uint8_t* marks, std::uint64_t* bits) {
+#ifdef VGAINTRO_AVX2_PATHS
+  if (has_avx2() && !recoloured.many) {
+    return changed_dot_bits_avx2(row, before, width, recoloured, bits);
+  }
+#endif
+  if (!mark_changed_dots(row, before, width, recoloured, marks)) return false;
+  pack_marks(marks, width, bits);
+  return true;
 }
 
 // The first dot at or after `from` whose bit is (kSet) or is not (!kSet) set; `width` when none.
@@ -294,8 +488,7 @@ void PictureScaler::find_changed_rows(const RowPicture& picture,
         continue;
       }
     }
-    if (!mark_changed_dots(row, before, w, recoloured, mask)) continue;
-    pack_marks(mask, w, bits);
+    if (!changed_dot_bits(row, before, w, recoloured, mask, bits)) continue;
     const std::size_t begin = runs_.size();
     if (narrow_rows_) {
       add_runs_by_words(bits, w, begin);
@@ -316,7 +509,9 @@ void PictureScaler::scale_row_across(const std::uint8_t* row,
   if (narrow_rows_) {
     // Kept at the picture's own width: each line repeats the pixels when it is drawn.
     const int k = across_factor_;
-    for (int sx = target.first / k; sx <= target.last / k; ++sx) out[sx] = colours[row[sx]];
+    const int first = target.first / k;
+    look_up_colours(row + first, colours.data(),
+                    static_cast<std::size_t>(target.last / k - first + 1), out + first);
     return;
   }
   if (across_factor_ != 0) {
@@ -329,7 +524,9 @@ void PictureScaler::scale_row_across(const std::uint8_t* row,
   const AxisFilter::Taps& first = across_.taps[static_cast<std::size_t>(target.first)];
   const AxisFilter::Taps& last = across_.taps[static_cast<std::size_t>(target.last)];
   std::uint32_t* values = row_colours_buffer_.data();
-  for (int x = first.first; x < last.first + last.count; ++x) values[x] = colours[row[x]];
+  look_up_colours(row + first.first, colours.data(),
+                  static_cast<std::size_t>(last.first + last.count - first.first),
+                  values + first.first);
   if (across_.target >= across_.source) {
     for (int x = target.first; x <= target.last; ++x) {
       const std::uint16_t i = across_first_[static_cast<std::size_t>(x)];
@@ -350,29 +547,6 @@ void PictureScaler::scale_row_across(const std::uint8_t* row,
   }
 }
 
-namespace {
-
-// Each of `count` pixels twice over, as one 64-bit word per pixel, which the compiler turns
-// into vector code (the two halves are the same, so the byte order does not matter).
-VGAINTRO_WIDE_VECTORS void repeat_pixels_twice(const std::uint32_t* in, std::size_t count,
-                                               std::uint32_t* out) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint64_t twice = std::uint64_t{in[i]} << 32 | in[i];
-    std::memcpy(out + 2 * i, &twice, sizeof twice);
-  }
-}
-
-// Each of `count` pixels `k` (1 or 2) times over.
-void repeat_pixels(const std::uint32_t* in, std::size_t count, int k, std::uint32_t* out) {
-  if (k == 1) {
-    std::memcpy(out, in, count * sizeof(std::uint32_t));
-  } else {  // twice: 640 across, the default window
-    repeat_pixels_twice(in, count, out);
-  }
-}
-
-}  // namespace
-
 void PictureScaler::draw_line(const RowPicture& picture, int y, std::span<const Columns> runs,
                               std::uint32_t* out) {
   const AxisFilter::Taps& t = down_.taps[static_cast<std::size_t>(y)];
@@ -390,9 +564,14 @@ void PictureScaler::draw_line(const RowPicture& picture, int y, std::span<const 
     // each pixel repeated, which blends half the pixels. Wider, repeating every line would cost
     // more than copying rows repeated once.
     const int k = across_factor_;
+    const auto width = static_cast<std::size_t>(across_.source);
     for (const Columns& run : runs) {
-      const auto first = static_cast<std::size_t>(run.first / k);
-      const auto count = static_cast<std::size_t>(run.last / k) - first + 1;
+      // Widened to whole eights of dots: the scaled rows hold every dot's present colour, so
+      // the pixels around a run are drawn again as they are, and the vector loops need no
+      // tails.
+      const auto first = static_cast<std::size_t>(run.first / k) / 8 * 8;
+      const auto count =
+          std::min(width - 1, static_cast<std::size_t>(run.last / k) | 7) - first + 1;
       std::uint32_t* to = out + first * static_cast<std::size_t>(k);
       if (one_row) {
         repeat_pixels(scaled(t.first) + first, count, k, to);
@@ -400,8 +579,14 @@ void PictureScaler::draw_line(const RowPicture& picture, int y, std::span<const 
       }
       std::uint32_t* blended = line_buffer_.data();
       if (t.count == 2) {
-        blend_runs(scaled(t.first) + first, scaled(t.first + 1) + first, weights[0], weights[1],
-                   blended, count);
+        const std::uint32_t* a = scaled(t.first) + first;
+        const std::uint32_t* b = scaled(t.first + 1) + first;
+        if (k == 2) {
+          blend_and_double(a, b, weights[0], weights[1], count, blended, to);
+        } else {
+          blend_runs(a, b, weights[0], weights[1], to, count);
+        }
+        continue;
       } else {
         column_.resize(static_cast<std::size_t>(t.count));
         for (std::size_t i = 0; i < count; ++i) {
@@ -456,12 +641,17 @@ std::span<const PictureScaler::Columns> PictureScaler::line_runs(const RowPictur
   // The union of the runs of the rows the line blends; most often one row, or one changed row
   // beside unchanged ones.
   std::span<const Columns> only;
-  int with_runs = 0;
+  bool several = false;
   for (int k = 0; k < t.count; ++k) {
     if ((k > 0 && row_of(k) == row_of(k - 1)) || runs_of(k).empty()) continue;
-    if (with_runs++ == 0) only = runs_of(k);
+    const auto runs = runs_of(k);
+    if (only.empty()) {
+      only = runs;
+    } else if (!std::equal(runs.begin(), runs.end(), only.begin(), only.end())) {
+      several = true;  // rows of a band that moves across often change in the same columns
+    }
   }
-  if (with_runs <= 1) return only;
+  if (!several) return only;
   united_runs_.clear();
   for (int k = 0; k < t.count; ++k) {
     if (k > 0 && row_of(k) == row_of(k - 1)) continue;
@@ -482,6 +672,30 @@ std::span<const PictureScaler::Columns> PictureScaler::line_runs(const RowPictur
     united_runs_.swap(uniting_);
   }
   return united_runs_;
+}
+
+void PictureScaler::index_lines_by_row(const RowPicture& picture) {
+  const auto rows = static_cast<std::size_t>(picture.row_count);
+  // Each line once under each row its taps read; counted first, then filled in place.
+  row_line_begin_.assign(rows + 1, 0);
+  const auto for_each_row_of_line = [&](int y, auto&& f) {
+    const AxisFilter::Taps& t = down_.taps[static_cast<std::size_t>(y)];
+    for (int k = 0; k < t.count; ++k) {
+      const std::uint16_t r = picture.line_row[t.first + k];
+      if (k == 0 || r != picture.line_row[t.first + k - 1]) f(r);
+    }
+  };
+  for (int y = 0; y < down_.target; ++y) {
+    for_each_row_of_line(y, [&](std::uint16_t r) { ++row_line_begin_[r + 1u]; });
+  }
+  for (std::size_t r = 0; r < rows; ++r) row_line_begin_[r + 1] += row_line_begin_[r];
+  lines_of_row_.resize(row_line_begin_[rows]);
+  std::vector<std::uint32_t>& next = row_line_fill_;
+  next.assign(row_line_begin_.begin(), row_line_begin_.end() - 1);
+  for (int y = 0; y < down_.target; ++y) {
+    for_each_row_of_line(
+        y, [&](std::uint16_t r) { lines_of_row_[next[r]++] = static_cast<std::uint16_t>(y); });
+  }
 }
 
 const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
@@ -518,7 +732,20 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
       scale_row_across(picture.rows + r * w, colours, runs_[i], scaled);
     }
   }
+  // Only the lines that show a changed row can change, unless rows moved to other lines.
+  const bool all_lines = everything || layout_changed_;
+  if (all_lines) index_lines_by_row(picture);
+  line_changed_.assign(static_cast<std::size_t>(height), all_lines ? 1 : 0);
+  if (!all_lines) {
+    for (std::size_t r = 0; r < row_changed_.size(); ++r) {
+      if (!row_changed_[r]) continue;
+      for (std::uint32_t i = row_line_begin_[r]; i < row_line_begin_[r + 1]; ++i) {
+        line_changed_[lines_of_row_[i]] = 1;
+      }
+    }
+  }
   for (int y = 0; y < height; ++y) {
+    if (!line_changed_[static_cast<std::size_t>(y)]) continue;
     const auto runs = line_runs(picture, y, everything);
     if (runs.empty()) continue;
     std::uint32_t* out = target + static_cast<std::ptrdiff_t>(y) * pitch;

@@ -73,6 +73,7 @@ class PictureScaler {
  private:
   struct Columns {
     int first = 0, last = -1;  // inclusive; empty when last < first
+    friend bool operator==(const Columns&, const Columns&) = default;
   };
   void prepare_across(int source_width, int width);
   void find_changed_rows(const RowPicture& picture, const std::array<std::uint32_t, 256>& colours,
@@ -123,6 +124,13 @@ class PictureScaler {
   std::vector<std::uint64_t> used_colours_serial_;
   std::array<std::uint32_t, 256> previous_colours_{};
   std::vector<char> row_changed_, row_rewritten_;
+  // The lines whose taps read each row (those of row r at row_line_begin_[r] ..
+  // row_line_begin_[r + 1] of lines_of_row_), kept while the layout stays; and the lines to
+  // look at in this picture.
+  void index_lines_by_row(const RowPicture& picture);
+  std::vector<std::uint32_t> row_line_begin_, row_line_fill_;
+  std::vector<std::uint16_t> lines_of_row_;
+  std::vector<char> line_changed_;
   std::vector<RowSpan> spans_;
 };
 
