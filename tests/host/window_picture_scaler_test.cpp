@@ -165,9 +165,17 @@ TEST(WindowPictureScaler, EachColumnAndLineShowsAtEverySizeAndFlatColoursStayExa
   }
 }
 
+// Both ways: the AVX2 paths (where the processor has them) and the portable ones.
+class WindowPictureScalerPaths : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { allow_avx2_paths(GetParam()); }
+  void TearDown() override { allow_avx2_paths(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Paths, WindowPictureScalerPaths, ::testing::Bool());
+
 // At once and twice the picture's width (the default window) each pixel repeats its dot, and
 // each line is the blend of its scan lines, pixel by pixel as blend_pixels works it out.
-TEST(WindowPictureScaler, AtOneAndTwiceTheWidthEachLineBlendsItsScanLines) {
+TEST_P(WindowPictureScalerPaths, AtOneAndTwiceTheWidthEachLineBlendsItsScanLines) {
   std::mt19937 random(7);
   std::array<std::uint32_t, 256> colours{};
   for (auto& c : colours) c = static_cast<std::uint32_t>(random());
@@ -237,7 +245,7 @@ TEST(WindowPictureScaler, RedrawsOnlyTheLinesWhoseColoursChangedAndMatchesAFullD
 
 // Frame after frame of scattered changes (dots, colours, the split), drawn incrementally into
 // one target, always equal a full draw, at sizes that grow, grow by whole factors and shrink.
-TEST(WindowPictureScaler, IncrementalDrawsEqualFullDrawsThroughScatteredChanges) {
+TEST_P(WindowPictureScalerPaths, IncrementalDrawsEqualFullDrawsThroughScatteredChanges) {
   std::mt19937 random(14);
   // Picture widths that are not whole multiples of the vector loops' steps as well.
   struct Size {

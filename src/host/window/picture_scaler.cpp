@@ -18,6 +18,18 @@
 
 namespace vgaintro::host::window {
 
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+bool g_avx2_allowed = true;  // false while a test takes the portable paths
+}  // namespace
+#endif
+
+void allow_avx2_paths([[maybe_unused]] bool allowed) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  g_avx2_allowed = allowed;
+#endif
+}
+
 render::IndexedScreen scan_lines_of(const RowPicture& picture) {
   render::IndexedScreen s{picture.width, picture.height, {}};
   s.pixels.resize(static_cast<std::size_t>(picture.width) *
@@ -54,7 +66,7 @@ namespace {
 
 bool has_avx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
+  return avx2 && g_avx2_allowed;
 }
 
 __attribute__((target("avx2"))) void look_up_colours_avx2(const std::uint8_t* indices,
@@ -70,13 +82,21 @@ __attribute__((target("avx2"))) void look_up_colours_avx2(const std::uint8_t* in
   for (; i < count; ++i) out[i] = colours[indices[i]];
 }
 
-// Eight pixels in order, each twice, to out[0..15].
+// Eight pixels in order, each twice, to out[0..15]. The target is the window's image, which
+// only the display server reads: aligned, the stores stream past the cache, so that no line of
+// it is first fetched from memory (runs start at whole eights of dots, so in a window whose
+// rows are aligned every store fills a line).
 __attribute__((target("avx2"))) inline void store_doubled(__m256i pixels, std::uint32_t* out) {
   const __m256i low = _mm256_unpacklo_epi32(pixels, pixels);   // 0 0 1 1 | 4 4 5 5
   const __m256i high = _mm256_unpackhi_epi32(pixels, pixels);  // 2 2 3 3 | 6 6 7 7
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(low, high, 0x20));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8),
-                      _mm256_permute2x128_si256(low, high, 0x31));
+  auto* to = reinterpret_cast<__m256i*>(out);
+  if (reinterpret_cast<std::uintptr_t>(out) % 32 == 0) {
+    _mm256_stream_si256(to, _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_stream_si256(to + 1, _mm256_permute2x128_si256(low, high, 0x31));
+  } else {
+    _mm256_storeu_si256(to, _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(low, high, 0x31));
+  }
 }
 
 // Returns how many pixels it did: a whole number of eights.
@@ -778,6 +798,9 @@ const std::vector<PictureScaler::RowSpan>& PictureScaler::scale_changes(
   }
   previous_line_row_.assign(picture.line_row, picture.line_row + picture.height);
   previous_colours_ = colours;
+#ifdef VGAINTRO_AVX2_PATHS
+  _mm_sfence();  // the streamed pixels reach memory before the display server is told of them
+#endif
   return spans_;
 }
 

@@ -31,6 +31,10 @@ struct RowPicture {
   const std::uint64_t* row_serial = nullptr;
 };
 
+// Where the processor has AVX2 the scaler uses it (the default); false takes the portable
+// paths instead, which tests compare with them.
+void allow_avx2_paths(bool allowed);
+
 // The scan lines of a row picture, one index per dot.
 render::IndexedScreen scan_lines_of(const RowPicture& picture);
 
