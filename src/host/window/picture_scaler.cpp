@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstring>
 
+// Hand-written AVX2 paths, chosen at run time where the processor has AVX2 (see below).
 #if defined(__x86_64__) && defined(__GNUC__)
+#define VGAINTRO_AVX2_PATHS 1
 #include <immintrin.h>
 #endif
 
@@ -18,14 +20,14 @@
 
 namespace vgaintro::host::window {
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#ifdef VGAINTRO_AVX2_PATHS
 namespace {
 bool g_avx2_allowed = true;  // false while a test takes the portable paths
 }  // namespace
 #endif
 
 void allow_avx2_paths([[maybe_unused]] bool allowed) {
-#if defined(__x86_64__) && defined(__GNUC__)
+#ifdef VGAINTRO_AVX2_PATHS
   g_avx2_allowed = allowed;
 #endif
 }
@@ -61,9 +63,7 @@ namespace {
 // Hand-written AVX2 for what the compiler does not vectorise well by itself: gathers of pixel
 // values, and the lines of the default window (twice the picture's width), blended and doubled
 // in registers. Chosen once, where the processor has AVX2.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define VGAINTRO_AVX2_PATHS 1
-
+#ifdef VGAINTRO_AVX2_PATHS
 bool has_avx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   return avx2 && g_avx2_allowed;
