@@ -607,14 +607,14 @@ void PictureScaler::draw_line(const RowPicture& picture, int y, std::span<const 
           blend_runs(a, b, weights[0], weights[1], to, count);
         }
         continue;
-      } else {
-        column_.resize(static_cast<std::size_t>(t.count));
-        for (std::size_t i = 0; i < count; ++i) {
-          for (int j = 0; j < t.count; ++j) {
-            column_[static_cast<std::size_t>(j)] = scaled(t.first + j)[first + i];
-          }
-          blended[i] = blend_pixels(column_.data(), weights, t.count);
+      }
+      // Shrinking down: a few lines each.
+      column_.resize(static_cast<std::size_t>(t.count));
+      for (std::size_t i = 0; i < count; ++i) {
+        for (int j = 0; j < t.count; ++j) {
+          column_[static_cast<std::size_t>(j)] = scaled(t.first + j)[first + i];
         }
+        blended[i] = blend_pixels(column_.data(), weights, t.count);
       }
       repeat_pixels(blended, count, k, to);
     }
@@ -663,8 +663,9 @@ std::span<const PictureScaler::Columns> PictureScaler::line_runs(const RowPictur
   std::span<const Columns> only;
   bool several = false;
   for (int k = 0; k < t.count; ++k) {
-    if ((k > 0 && row_of(k) == row_of(k - 1)) || runs_of(k).empty()) continue;
+    if (k > 0 && row_of(k) == row_of(k - 1)) continue;
     const auto runs = runs_of(k);
+    if (runs.empty()) continue;
     if (only.empty()) {
       only = runs;
     } else if (!std::equal(runs.begin(), runs.end(), only.begin(), only.end())) {
@@ -710,8 +711,7 @@ void PictureScaler::index_lines_by_row(const RowPicture& picture) {
   }
   for (std::size_t r = 0; r < rows; ++r) row_line_begin_[r + 1] += row_line_begin_[r];
   lines_of_row_.resize(row_line_begin_[rows]);
-  std::vector<std::uint32_t>& next = row_line_fill_;
-  next.assign(row_line_begin_.begin(), row_line_begin_.end() - 1);
+  std::vector<std::uint32_t> next(row_line_begin_.begin(), row_line_begin_.end() - 1);
   for (int y = 0; y < down_.target; ++y) {
     for_each_row_of_line(
         y, [&](std::uint16_t r) { lines_of_row_[next[r]++] = static_cast<std::uint16_t>(y); });

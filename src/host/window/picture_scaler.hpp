@@ -132,7 +132,7 @@ class PictureScaler {
   // row_line_begin_[r + 1] of lines_of_row_), kept while the layout stays; and the lines to
   // look at in this picture.
   void index_lines_by_row(const RowPicture& picture);
-  std::vector<std::uint32_t> row_line_begin_, row_line_fill_;
+  std::vector<std::uint32_t> row_line_begin_;
   std::vector<std::uint16_t> lines_of_row_;
   std::vector<char> line_changed_;
   std::vector<RowSpan> spans_;

@@ -15,6 +15,22 @@
 
 namespace vgaintro::host::window {
 
+// The X functions the shared image uses, with the library each comes from.
+#define VGAINTRO_SHARED_IMAGE_FUNCTIONS(X) \
+  X(x11, XSync)                            \
+  X(x11, XFlush)                           \
+  X(x11, XCheckTypedEvent)                 \
+  X(x11, XSetErrorHandler)                 \
+  X(x11, XGetWindowAttributes)             \
+  X(x11, XCreateGC)                        \
+  X(x11, XFreeGC)                          \
+  X(xext, XShmQueryExtension)              \
+  X(xext, XShmGetEventBase)                \
+  X(xext, XShmCreateImage)                 \
+  X(xext, XShmAttach)                      \
+  X(xext, XShmDetach)                      \
+  X(xext, XShmPutImage)
+
 // libX11 is the one SDL has loaded; the shared-memory functions are libXext's.
 struct X11SharedImage::Connection {
   io::SharedLibrary x11{kX11Library, kLoadedX11};
@@ -28,40 +44,22 @@ struct X11SharedImage::Connection {
   int completion_type = 0;
   GC gc = nullptr;
 
-  decltype(&XSync) sync = nullptr;
-  decltype(&XFlush) flush = nullptr;
-  decltype(&XCheckTypedEvent) check_typed_event = nullptr;
-  decltype(&XSetErrorHandler) set_error_handler = nullptr;
-  decltype(&XGetWindowAttributes) get_window_attributes = nullptr;
-  decltype(&XCreateGC) create_gc = nullptr;
-  decltype(&XFreeGC) free_gc = nullptr;
-  decltype(&XShmQueryExtension) shm_query_extension = nullptr;
-  decltype(&XShmGetEventBase) shm_get_event_base = nullptr;
-  decltype(&XShmCreateImage) shm_create_image = nullptr;
-  decltype(&XShmAttach) shm_attach = nullptr;
-  decltype(&XShmDetach) shm_detach = nullptr;
-  decltype(&XShmPutImage) shm_put_image = nullptr;
+#define VGAINTRO_X_FUNCTION_POINTER(library, name) decltype(&::name) name = nullptr;
+  VGAINTRO_SHARED_IMAGE_FUNCTIONS(VGAINTRO_X_FUNCTION_POINTER)
+#undef VGAINTRO_X_FUNCTION_POINTER
 
   ~Connection() {
-    if (gc != nullptr && free_gc != nullptr) free_gc(display, gc);
+    if (gc != nullptr && XFreeGC != nullptr) XFreeGC(display, gc);
   }
 
-  template <typename F>
-  static bool load(const io::SharedLibrary& library, const char* name, F& f) {
-    f = library.get<F>(name);
-    return f != nullptr;
-  }
+  // All or nothing: without one of them the window draws through SDL's surface.
   bool load_all() {
-    return load(x11, "XSync", sync) && load(x11, "XFlush", flush) &&
-           load(x11, "XCheckTypedEvent", check_typed_event) &&
-           load(x11, "XSetErrorHandler", set_error_handler) &&
-           load(x11, "XGetWindowAttributes", get_window_attributes) &&
-           load(x11, "XCreateGC", create_gc) && load(x11, "XFreeGC", free_gc) &&
-           load(xext, "XShmQueryExtension", shm_query_extension) &&
-           load(xext, "XShmGetEventBase", shm_get_event_base) &&
-           load(xext, "XShmCreateImage", shm_create_image) &&
-           load(xext, "XShmAttach", shm_attach) && load(xext, "XShmDetach", shm_detach) &&
-           load(xext, "XShmPutImage", shm_put_image);
+    bool all = true;
+#define VGAINTRO_X_FUNCTION_FIND(library, name) \
+  all = all && (name = library.get<decltype(name)>(#name)) != nullptr;
+    VGAINTRO_SHARED_IMAGE_FUNCTIONS(VGAINTRO_X_FUNCTION_FIND)
+#undef VGAINTRO_X_FUNCTION_FIND
+    return all;
   }
 };
 
@@ -100,9 +98,9 @@ std::unique_ptr<X11SharedImage> X11SharedImage::create(SDL_Window* window) {
   if (!x->load_all()) return nullptr;
   x->display = info.info.x11.display;
   x->window = info.info.x11.window;
-  if (!x->shm_query_extension(x->display)) return nullptr;
+  if (!x->XShmQueryExtension(x->display)) return nullptr;
   XWindowAttributes attributes{};
-  if (x->get_window_attributes(x->display, x->window, &attributes) == 0 ||
+  if (x->XGetWindowAttributes(x->display, x->window, &attributes) == 0 ||
       attributes.visual == nullptr ||
       (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor)) {
     return nullptr;
@@ -113,8 +111,8 @@ std::unique_ptr<X11SharedImage> X11SharedImage::create(SDL_Window* window) {
   x->green_shift = channel_shift(attributes.visual->green_mask);
   x->blue_shift = channel_shift(attributes.visual->blue_mask);
   if (x->red_shift < 0 || x->green_shift < 0 || x->blue_shift < 0) return nullptr;
-  x->completion_type = x->shm_get_event_base(x->display) + ShmCompletion;
-  x->gc = x->create_gc(x->display, x->window, 0, nullptr);
+  x->completion_type = x->XShmGetEventBase(x->display) + ShmCompletion;
+  x->gc = x->XCreateGC(x->display, x->window, 0, nullptr);
   if (x->gc == nullptr) return nullptr;
   std::unique_ptr<X11SharedImage> shared(new X11SharedImage(std::move(x)));
   // One small image tells whether the server takes segments from this process at all.
@@ -129,9 +127,9 @@ X11SharedImage::~X11SharedImage() { free_image(); }
 
 bool X11SharedImage::make_image(int width, int height) {
   auto made = std::make_unique<Image>();
-  made->image = x_->shm_create_image(x_->display, x_->visual, static_cast<unsigned>(x_->depth),
-                                     ZPixmap, nullptr, &made->segment, static_cast<unsigned>(width),
-                                     static_cast<unsigned>(height));
+  made->image = x_->XShmCreateImage(x_->display, x_->visual, static_cast<unsigned>(x_->depth),
+                                    ZPixmap, nullptr, &made->segment, static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height));
   if (made->image == nullptr) return false;
   const auto destroy = [&] {
     made->image->data = nullptr;  // the segment is not the image's to free
@@ -160,10 +158,10 @@ bool X11SharedImage::make_image(int width, int height) {
   made->segment.readOnly = False;
   made->image->data = made->segment.shmaddr;
   g_attach_failed = false;
-  const auto previous = x_->set_error_handler(note_attach_error);
-  const bool attached = x_->shm_attach(x_->display, &made->segment) != 0;
-  x_->sync(x_->display, False);
-  x_->set_error_handler(previous);
+  const auto previous = x_->XSetErrorHandler(note_attach_error);
+  const bool attached = x_->XShmAttach(x_->display, &made->segment) != 0;
+  x_->XSync(x_->display, False);
+  x_->XSetErrorHandler(previous);
   // Gone once both sides have let go of it, whatever happens to the process.
   shmctl(made->segment.shmid, IPC_RMID, nullptr);
   if (!attached || g_attach_failed) {
@@ -178,8 +176,8 @@ bool X11SharedImage::make_image(int width, int height) {
 void X11SharedImage::free_image() {
   if (!image_) return;
   // The detach follows every put on the connection, so the server has read them all by then.
-  x_->shm_detach(x_->display, &image_->segment);
-  x_->sync(x_->display, False);
+  x_->XShmDetach(x_->display, &image_->segment);
+  x_->XSync(x_->display, False);
   collect_reports();
   put_unreported_ = false;
   image_->image->data = nullptr;
@@ -190,7 +188,7 @@ void X11SharedImage::free_image() {
 
 void X11SharedImage::collect_reports() {
   XEvent event;
-  if (put_unreported_ && x_->check_typed_event(x_->display, x_->completion_type, &event) != 0) {
+  if (put_unreported_ && x_->XCheckTypedEvent(x_->display, x_->completion_type, &event) != 0) {
     put_unreported_ = false;
   }
 }
@@ -200,7 +198,7 @@ void X11SharedImage::collect_reports() {
 void X11SharedImage::wait_until_read() {
   collect_reports();
   if (!put_unreported_) return;
-  x_->sync(x_->display, False);
+  x_->XSync(x_->display, False);
   collect_reports();
   put_unreported_ = false;
 }
@@ -240,11 +238,11 @@ void X11SharedImage::put(std::span<const SDL_Rect> rects) {
     const SDL_Rect& r = clipped_[i];
     // Only the last put asks for a report: the server handles them in order.
     const bool last = i + 1 == clipped_.size();
-    x_->shm_put_image(x_->display, x_->window, x_->gc, image_->image, r.x, r.y, r.x, r.y,
-                      static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), last ? True : False);
+    x_->XShmPutImage(x_->display, x_->window, x_->gc, image_->image, r.x, r.y, r.x, r.y,
+                     static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), last ? True : False);
   }
   put_unreported_ = true;
-  x_->flush(x_->display);
+  x_->XFlush(x_->display);
 }
 
 }  // namespace vgaintro::host::window
