@@ -14,6 +14,9 @@ void WindowLoop::retrace_due(pc::Pc& pc, bool behind) {
   // Nothing may leave here as an exception: the presentation may be guest code run by a C
   // library, whose frames an exception must not cross.
   try {
+    // One read of the X connection a frame brings both the server's report of the last put
+    // and any input.
+    input_.read_connection();
     screen_.collect_reports();
     take_events(&pc);
     if (quit()) {

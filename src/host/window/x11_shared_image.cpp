@@ -20,6 +20,7 @@ namespace vgaintro::host::window {
   X(x11, XSync)                            \
   X(x11, XFlush)                           \
   X(x11, XCheckTypedEvent)                 \
+  X(x11, XQLength)                         \
   X(x11, XSetErrorHandler)                 \
   X(x11, XGetWindowAttributes)             \
   X(x11, XCreateGC)                        \
@@ -178,7 +179,7 @@ void X11SharedImage::free_image() {
   // The detach follows every put on the connection, so the server has read them all by then.
   x_->XShmDetach(x_->display, &image_->segment);
   x_->XSync(x_->display, False);
-  collect_reports();
+  if (put_unreported_) take_report();
   put_unreported_ = false;
   image_->image->data = nullptr;
   XDestroyImage(image_->image);
@@ -186,9 +187,15 @@ void X11SharedImage::free_image() {
   image_.reset();
 }
 
+// XCheckTypedEvent reads the connection (twice) when the queue lacks the event; with an empty
+// queue that is certain, and the window has just read it.
 void X11SharedImage::collect_reports() {
+  if (put_unreported_ && x_->XQLength(x_->display) > 0) take_report();
+}
+
+void X11SharedImage::take_report() {
   XEvent event;
-  if (put_unreported_ && x_->XCheckTypedEvent(x_->display, x_->completion_type, &event) != 0) {
+  if (x_->XCheckTypedEvent(x_->display, x_->completion_type, &event) != 0) {
     put_unreported_ = false;
   }
 }
@@ -197,9 +204,10 @@ void X11SharedImage::collect_reports() {
 // tells for certain that the server has read the pixels.
 void X11SharedImage::wait_until_read() {
   collect_reports();
+  if (put_unreported_) take_report();
   if (!put_unreported_) return;
   x_->XSync(x_->display, False);
-  collect_reports();
+  take_report();
   put_unreported_ = false;
 }
 

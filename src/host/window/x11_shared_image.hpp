@@ -39,7 +39,8 @@ class X11SharedImage {
   // Sends the rectangles of the pixels to the window and returns at once.
   void put(std::span<const SDL_Rect> rects);
 
-  // Takes in the server's report of the last put, if it has come, without waiting.
+  // Takes in the server's report of the last put if Xlib's queue holds it: neither waits nor
+  // reads the connection (the window reads it once a frame before this).
   void collect_reports();
 
  private:
@@ -48,6 +49,7 @@ class X11SharedImage {
   bool make_image(int width, int height);
   void free_image();
   void wait_until_read();
+  void take_report();  // from the queue, else from one read of the connection
 
   std::unique_ptr<Connection> x_;
   struct Image;

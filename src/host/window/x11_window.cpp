@@ -87,13 +87,17 @@ X11InputCheck::X11InputCheck(SDL_Window* window) {
   const auto x = x11_handles(window);
   if (!x) return;
   events_queued_ = x11_.get<int (*)(void*, int)>("XEventsQueued");
-  display_ = x->display;
+  queue_length_ = x11_.get<int (*)(void*)>("XQLength");
+  if (events_queued_ != nullptr && queue_length_ != nullptr) display_ = x->display;
+}
+
+void X11InputCheck::read_connection() const {
+  // QueuedAfterReading: when the queue is empty, one non-blocking read of the connection.
+  if (display_ != nullptr) events_queued_(display_, QueuedAfterReading);
 }
 
 bool X11InputCheck::input_waiting() const {
-  if (events_queued_ == nullptr || display_ == nullptr) return true;
-  // QueuedAfterReading: the events Xlib holds, else those one non-blocking read brings.
-  return events_queued_(display_, QueuedAfterReading) > 0;
+  return display_ == nullptr || queue_length_(display_) > 0;
 }
 
 }  // namespace vgaintro::host::window

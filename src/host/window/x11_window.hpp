@@ -24,9 +24,10 @@ std::optional<WindowSize> x11_window_size(SDL_Window* window);
 // windows (no window manager, or a minimal one): asking it for full screen does nothing there.
 bool window_manager_does_fullscreen(SDL_Window* window);
 
-// Whether input from the X server is waiting for the window, found by one non-blocking read of
-// the connection (or Xlib's queue); SDL's own event pump makes about ten system calls to find
-// the same. Where the window is not on X11 there is no such check and input always counts as
+// Whether input from the X server is waiting for the window. The connection is read once a
+// frame, without blocking, before anything looks at Xlib's queue (the shared image's reports
+// come in by the same read); SDL's own event pump makes about ten system calls to find the
+// same. Where the window is not on X11 there is no such check and input always counts as
 // waiting.
 class X11InputCheck {
  public:
@@ -34,12 +35,17 @@ class X11InputCheck {
   X11InputCheck(const X11InputCheck&) = delete;
   X11InputCheck& operator=(const X11InputCheck&) = delete;
 
+  // One non-blocking read when Xlib's queue is empty: what the server has sent joins it.
+  void read_connection() const;
+  // True when Xlib's queue holds events, without reading (after the shared image has taken its
+  // reports out, all of them are for SDL).
   [[nodiscard]] bool input_waiting() const;
 
  private:
   io::SharedLibrary x11_{kX11Library, kLoadedX11};
   void* display_ = nullptr;
   int (*events_queued_)(void*, int) = nullptr;
+  int (*queue_length_)(void*) = nullptr;
 };
 
 }  // namespace vgaintro::host::window
