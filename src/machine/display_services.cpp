@@ -17,6 +17,8 @@ std::span<std::uint8_t, pc::kGraphicsWindowSize> frame_buffer(Pc& pc) { return p
 
 std::span<std::uint8_t, pc::kTextWindowSize> text_screen(Pc& pc) { return pc.text_window(); }
 
+Pc::MarkedFrameBuffer marked_frame_buffer(Pc& pc) { return pc.frame_buffer_marked_by_writer(); }
+
 namespace {
 void dac_block(Pc& pc, std::uint8_t subfunction, std::uint8_t first, std::uint16_t count,
                pc::FarPtr buffer) {

@@ -19,6 +19,8 @@ void set_video_mode(pc::Pc& pc, std::uint8_t mode);
 // The 65,536-byte window at A000h and the text screen at B800h.
 std::span<std::uint8_t, pc::kGraphicsWindowSize> frame_buffer(pc::Pc& pc);
 std::span<std::uint8_t, pc::kTextWindowSize> text_screen(pc::Pc& pc);
+// The window at A000h for a writer that marks the lines it writes (see pc::VideoWrites).
+pc::Pc::MarkedFrameBuffer marked_frame_buffer(pc::Pc& pc);
 
 // INT 10h, function 10h, subfunctions 17h and 12h: `count` registers from `first`, three bytes
 // each, to or from the program's memory at `buffer`.

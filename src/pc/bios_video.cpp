@@ -111,6 +111,7 @@ void Pc::bios_set_video_mode(std::uint8_t requested) {
   if (mode != 0x03 && mode != 0x13) return;  // the emulated adapter offers these two modes
   if (!(requested & kDontClearBit)) {
     std::fill(video_memory_.begin(), video_memory_.end(), 0);
+    video_writes_.mark_all();
     if (mode == 0x03) {
       auto text = text_window();
       for (std::size_t i = 0; i < text.size(); i += 2) {

@@ -97,8 +97,10 @@ void Pc::write_linear(std::uint32_t linear, std::uint8_t value) {
   } else if (linear >= kGraphicsWindowLinear &&
              linear < kGraphicsWindowLinear + kGraphicsWindowSize) {
     video_memory_[linear - kGraphicsWindowLinear] = value;
+    video_writes_.mark(linear - kGraphicsWindowLinear, 1);
   } else if (linear >= kTextWindowLinear && linear < kTextWindowLinear + kTextWindowSize) {
     video_memory_[linear - kTextWindowLinear] = value;
+    video_writes_.mark(linear - kTextWindowLinear, 1);
   }
 }
 

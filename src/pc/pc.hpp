@@ -19,6 +19,7 @@
 #include "pc/keyboard_controller.hpp"
 #include "pc/registers.hpp"
 #include "pc/vga_dac.hpp"
+#include "pc/video_writes.hpp"
 
 namespace vgaintro::pc {
 
@@ -93,15 +94,32 @@ class Pc {
   // A far address inside the program's memory for a byte offset of its image.
   [[nodiscard]] static FarPtr program_address(std::uint32_t image_offset);
 
+  // Writable views of video memory count as writing all they cover (see video_writes()).
   [[nodiscard]] std::span<std::uint8_t, kGraphicsWindowSize> frame_buffer() {
+    video_writes_.mark(0, kGraphicsWindowSize);
     return std::span<std::uint8_t, kGraphicsWindowSize>(video_memory_.data(), kGraphicsWindowSize);
   }
   [[nodiscard]] std::span<std::uint8_t, kTextWindowSize> text_window() {
+    video_writes_.mark(0, kTextWindowSize);
     return std::span<std::uint8_t, kTextWindowSize>(video_memory_.data(), kTextWindowSize);
+  }
+  // The frame buffer for a writer that marks what it writes itself, at offsets into video
+  // memory (the window starts at offset 0).
+  struct MarkedFrameBuffer {
+    std::span<std::uint8_t, kGraphicsWindowSize> bytes;
+    VideoWrites& writes;
+  };
+  [[nodiscard]] MarkedFrameBuffer frame_buffer_marked_by_writer() {
+    return MarkedFrameBuffer{
+        std::span<std::uint8_t, kGraphicsWindowSize>(video_memory_.data(), kGraphicsWindowSize),
+        video_writes_};
   }
   [[nodiscard]] std::span<const std::uint8_t, kVideoMemorySize> video_memory() const {
     return std::span<const std::uint8_t, kVideoMemorySize>(video_memory_.data(), kVideoMemorySize);
   }
+  // What of video memory has been written when: every write above, through write8 and the
+  // others, and by the BIOS, is marked there.
+  [[nodiscard]] const VideoWrites& video_writes() const { return video_writes_; }
 
   // --- I/O ports ---
   std::uint8_t in8(std::uint16_t port);
@@ -166,6 +184,7 @@ class Pc {
   // Conventional memory below the program: vector table, BIOS data area, DOS.
   std::array<std::uint8_t, 0x10000> low_memory_{};
   std::vector<std::uint8_t> video_memory_;
+  VideoWrites video_writes_{kVideoMemorySize};
   std::span<std::uint8_t> program_;
   std::span<std::uint8_t> after_program_;
   std::unordered_map<std::uint32_t, Routine> routines_;

@@ -112,24 +112,39 @@ void store_run(std::uint8_t* screen, const std::uint8_t* row, const Run& run,
   }
 }
 
+// The window is the first 64 KB of video memory, and wraps at its own end.
+void mark_in_window(pc::VideoWrites& writes, std::uint32_t at, std::uint32_t count) {
+  const std::uint32_t first = std::min(count, kWindow - at);
+  writes.mark(at, first);
+  if (first < count) writes.mark(0, count - first);
+}
+
 }  // namespace
 
 void blit_path(const image::IntroImage& image, const StripGeometry& strip,
-               std::span<std::uint8_t, pc::kGraphicsWindowSize> frame_buffer) {
+               pc::Pc::MarkedFrameBuffer frame_buffer) {
   if (strip.rows == 0 || strip.path_width == 0) return;
   std::array<Run, kMaxPathWidth> runs;  // filled up to `count` below
   const std::size_t count =
       find_runs(image.span(image::field("column_offset")), strip.path_width, runs);
+  // The bytes a row writes lie within [low, high) moved by the row's offset (high may pass the
+  // window's end: the row's bytes there wrap to its start).
+  std::uint32_t low = kWindow, high = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    low = std::min<std::uint32_t>(low, runs[i].screen_offset);
+    high = std::max<std::uint32_t>(high, runs[i].screen_offset + runs[i].length);
+  }
 
   // rows <= 50, the entries of row_step; an i16 step added modulo 65,536 is its u16 pattern.
   const auto steps = load_words<kMaxStripRows>(image.span(image::field("row_step")), strip.rows);
   const std::uint8_t* source = fields::scroll_buffer.span(image).data();
-  std::uint8_t* screen = frame_buffer.data();
+  std::uint8_t* screen = frame_buffer.bytes.data();
   std::uint32_t row_offset = 0;
   for (std::uint32_t r = 0; r < strip.rows; ++r) {
     row_offset = (row_offset + steps[r]) & kWindowMask;
     const std::uint8_t* row = source + strip.row_start(r);
     for (std::size_t i = 0; i < count; ++i) store_run(screen, row, runs[i], row_offset);
+    mark_in_window(frame_buffer.writes, (low + row_offset) & kWindowMask, high - low);
   }
 }
 

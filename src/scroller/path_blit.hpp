@@ -12,8 +12,9 @@
 namespace vgaintro::scroller {
 
 // Rows in increasing order, columns in increasing order within a row, so the byte written last
-// to a screen place stays; every offset wraps inside the 64 KB window, with no clipping.
+// to a screen place stays; every offset wraps inside the 64 KB window, with no clipping. Each
+// row marks the lines between the path's highest and lowest point it wrote.
 void blit_path(const image::IntroImage& image, const StripGeometry& strip,
-               std::span<std::uint8_t, pc::kGraphicsWindowSize> frame_buffer);
+               pc::Pc::MarkedFrameBuffer frame_buffer);
 
 }  // namespace vgaintro::scroller

@@ -40,7 +40,7 @@ void scroll_frame(Program& program) {
       image, static_cast<std::uint8_t>(fields::scroll_phase.get(image) + (speed & 0xFF)));
 
   machine::wait_retrace(program.pc);
-  blit_path(image, strip, machine::frame_buffer(program.pc));
+  blit_path(image, strip, machine::marked_frame_buffer(program.pc));
   upload_cycle_ranges(program);
 }
 

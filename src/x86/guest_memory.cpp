@@ -23,7 +23,7 @@ constexpr std::uint16_t kMemoryTopSegment = 0xA000;
 // mapped memory take a slow path (about 8 M/s), callbacks about three times faster, and the
 // presentation writes video memory far more than it reads it.
 std::uint64_t read_video(uc_engine*, std::uint64_t offset, unsigned size, void* window) {
-  const auto& bytes = *static_cast<std::span<std::uint8_t>*>(window);
+  const auto& bytes = static_cast<const VideoWindow*>(window)->bytes;
   std::uint64_t value = 0;
   for (unsigned i = 0; i < size && offset + i < bytes.size(); ++i) {
     value |= static_cast<std::uint64_t>(bytes[offset + i]) << (8 * i);
@@ -33,10 +33,12 @@ std::uint64_t read_video(uc_engine*, std::uint64_t offset, unsigned size, void* 
 
 void write_video(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t value,
                  void* window) {
-  auto& bytes = *static_cast<std::span<std::uint8_t>*>(window);
-  for (unsigned i = 0; i < size && offset + i < bytes.size(); ++i) {
-    bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  const auto& w = *static_cast<const VideoWindow*>(window);
+  unsigned i = 0;
+  for (; i < size && offset + i < w.bytes.size(); ++i) {
+    w.bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
   }
+  w.writes->mark(offset, i);
 }
 
 }  // namespace
@@ -107,8 +109,9 @@ EntryRegisters dos_entry_registers() {
 
 bool GuestMemory::map_into(uc_struct* cpu) {
   const auto low = pc_.low_memory();
-  graphics_window_ = pc_.frame_buffer();
-  text_window_ = pc_.text_window();
+  const auto marked = pc_.frame_buffer_marked_by_writer();
+  graphics_window_ = VideoWindow{marked.bytes, &marked.writes};
+  text_window_ = VideoWindow{marked.bytes.first(pc::kTextWindowSize), &marked.writes};
   const auto ok = [](uc_err e) { return e == UC_ERR_OK; };
   return ok(cpu_emulator().uc_mem_map_ptr(cpu, 0, low.size(), UC_PROT_ALL, low.data())) &&
          ok(cpu_emulator().uc_mem_map_ptr(cpu, kConventionalLinear, conventional_.size(),

@@ -48,6 +48,13 @@ struct EntryRegisters {
 };
 [[nodiscard]] EntryRegisters dos_entry_registers();
 
+// A window onto video memory for the CPU's callbacks: the writes it takes are marked there
+// (both windows start at video memory's offset 0).
+struct VideoWindow {
+  std::span<std::uint8_t> bytes;
+  pc::VideoWrites* writes = nullptr;
+};
+
 class GuestMemory {
  public:
   // Loads `image` at segment 1000h as DOS loads an executable and makes it the PC's program
@@ -67,8 +74,8 @@ class GuestMemory {
   pc::Pc& pc_;
   std::vector<std::uint8_t> conventional_;  // 10000h-9FFFFh
   std::vector<std::uint8_t> rom_;
-  std::span<std::uint8_t> graphics_window_;
-  std::span<std::uint8_t> text_window_;
+  VideoWindow graphics_window_;
+  VideoWindow text_window_;
 };
 
 }  // namespace vgaintro::x86

@@ -82,29 +82,35 @@ bool FrameCapture::capture(const pc::Pc& pc, DisplayFrame& frame) {
   return changed;
 }
 
-// Brings the kept rows up to date with video memory; true when any changed.
+// Brings the kept rows up to date with video memory; true when any changed. Only the rows whose
+// lines of video memory were written since the last capture of the same machine are compared.
 bool FrameCapture::capture_rows(const pc::Pc& pc) {
   const auto vram = pc.video_memory();
+  const pc::VideoWrites& writes = pc.video_writes();
+  const bool same_machine = have_looked_ && looked_machine_ == writes.machine();
   const std::uint16_t start = pc.crtc().start_address();
   const std::size_t row_count = start == 0 ? 200 : 400;
   rows_.resize(row_count * kRowBytes);
   row_serial_.resize(row_count, 0);
   const std::uint32_t at = start == 0 ? 0 : render::mode13_line_offset(0, start, 0);
+  // The rows shown from the start address hold what they held only where it stayed.
+  const bool same_view = same_machine && at == looked_view_;
   std::array<std::uint8_t, kRowBytes> wrapped{};
   bool changed = false;
   for (std::size_t r = 0; r < row_count; ++r) {
-    const std::uint8_t* source = vram.data() + r * kRowBytes;
-    if (r >= 200) {
-      // The memory shown from the start address, wrapping at the end of video memory.
-      const std::size_t offset = (at + (r - 200) * kRowBytes) % vram.size();
-      source = vram.data() + offset;
-      if (offset + kRowBytes > vram.size()) {
-        const std::size_t first = vram.size() - offset;
-        std::copy_n(source, first, wrapped.begin());
-        std::copy_n(vram.begin(), kRowBytes - first,
-                    wrapped.begin() + static_cast<std::ptrdiff_t>(first));
-        source = wrapped.data();
-      }
+    // The memory shown from the start address wraps at the end of video memory.
+    const std::size_t offset = r < 200 ? r * kRowBytes : (at + (r - 200) * kRowBytes) % vram.size();
+    if ((r < 200 ? same_machine : same_view) && row_serial_[r] != 0 &&
+        !writes.written_after(offset, kRowBytes, looked_at_)) {
+      continue;
+    }
+    const std::uint8_t* source = vram.data() + offset;
+    if (offset + kRowBytes > vram.size()) {
+      const std::size_t first = vram.size() - offset;
+      std::copy_n(source, first, wrapped.begin());
+      std::copy_n(vram.begin(), kRowBytes - first,
+                  wrapped.begin() + static_cast<std::ptrdiff_t>(first));
+      source = wrapped.data();
     }
     std::uint8_t* kept = rows_.data() + r * kRowBytes;
     if (row_serial_[r] != 0 && std::memcmp(source, kept, kRowBytes) == 0) continue;
@@ -112,6 +118,10 @@ bool FrameCapture::capture_rows(const pc::Pc& pc) {
     row_serial_[r] = serial_;
     changed = true;
   }
+  looked_machine_ = writes.machine();
+  looked_at_ = writes.now();
+  looked_view_ = at;
+  have_looked_ = true;
   // A change of layout (400 rows or 200) changes line_row as well.
   return changed;
 }

@@ -46,8 +46,8 @@ struct DisplayFrame {
 void capture_display_frame(const pc::Pc& pc, DisplayFrame& frame);
 
 // The window's captures, frame after frame: it keeps the rows of the last capture, so each new
-// capture compares and copies only what changed, into frames whose rows are copied only where
-// they are older than the capture's.
+// capture compares and copies only what changed (looking only at rows of video memory written
+// since), into frames whose rows are copied only where they are older than the capture's.
 class FrameCapture {
  public:
   // Captures the display into `frame` and returns true when it shows a picture other than the
@@ -64,6 +64,12 @@ class FrameCapture {
   DisplayFrame last_;  // the last picture reported as new, without its rows
   std::vector<std::uint8_t> rows_;
   std::vector<std::uint64_t> row_serial_;
+  // The machine and the moment of its video writes at the last capture of rows, and where in
+  // video memory the rows shown from the start address began.
+  bool have_looked_ = false;
+  std::uint64_t looked_machine_ = 0;
+  std::uint64_t looked_at_ = 0;
+  std::uint32_t looked_view_ = 0;
 };
 
 // True when the two frames show the same picture (the frame number aside).

@@ -1,0 +1,44 @@
+// Which lines of video memory have been written since a given moment, a line being 320 bytes (a
+// row of mode 13h): a display that takes a picture at every retrace looks again only at the
+// lines that may have changed, instead of comparing all of memory. Every path that writes video
+// memory marks what it writes; one that hands out a writable view marks all the view covers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vgaintro::pc {
+
+class VideoWrites {
+ public:
+  static constexpr std::size_t kLineBytes = 320;
+
+  explicit VideoWrites(std::size_t memory_bytes);
+
+  // Tells one machine's record from another's (a display may outlive the machine it watched).
+  [[nodiscard]] std::uint64_t machine() const { return machine_; }
+  // A moment to compare with later: the number of marks so far.
+  [[nodiscard]] std::uint64_t now() const { return marks_; }
+
+  // Bytes [offset, offset + count) written; past the end of memory they go on at its start.
+  void mark(std::size_t offset, std::size_t count);
+  void mark_all() { mark(0, memory_bytes_); }
+
+  // True when a byte of [offset, offset + count) (wrapping as mark does) may have been written
+  // after the moment `since`.
+  [[nodiscard]] bool written_after(std::size_t offset, std::size_t count,
+                                   std::uint64_t since) const;
+
+ private:
+  // Calls f(first_line, last_line) for the one or two ranges of lines the bytes cover.
+  template <typename F>
+  void for_lines(std::size_t offset, std::size_t count, F f) const;
+
+  std::size_t memory_bytes_;
+  std::uint64_t machine_;
+  std::uint64_t marks_ = 0;
+  std::vector<std::uint64_t> line_mark_;  // per line, the mark that last covered it (0: none)
+};
+
+}  // namespace vgaintro::pc
