@@ -60,9 +60,8 @@ std::uint32_t next_break(const std::array<std::uint16_t, kMaxPathWidth>& offsets
   return columns;
 }
 
-std::size_t find_runs(std::span<const std::uint8_t> column_bytes, std::uint32_t columns,
-                      std::array<Run, kMaxPathWidth>& runs) {
-  const auto offsets = load_words<kMaxPathWidth>(column_bytes, columns);
+std::size_t find_runs(const std::array<std::uint16_t, kMaxPathWidth>& offsets,
+                      std::uint32_t columns, std::array<Run, kMaxPathWidth>& runs) {
   std::size_t count = 0;
   for (std::uint32_t first = 0; first < columns;) {
     const std::uint32_t end = next_break(offsets, first + 1, columns);
@@ -112,23 +111,17 @@ void store_run(std::uint8_t* screen, const std::uint8_t* row, const Run& run,
   }
 }
 
-// The window is the first 64 KB of video memory, and wraps at its own end.
-void mark_in_window(pc::VideoWrites& writes, std::uint32_t at, std::uint32_t count) {
-  const std::uint32_t first = std::min(count, kWindow - at);
-  writes.mark(at, first);
-  if (first < count) writes.mark(0, count - first);
-}
-
 }  // namespace
 
 void blit_path(const image::IntroImage& image, const StripGeometry& strip,
                pc::Pc::MarkedFrameBuffer frame_buffer) {
   if (strip.rows == 0 || strip.path_width == 0) return;
+  const auto offsets =
+      load_words<kMaxPathWidth>(image.span(image::field("column_offset")), strip.path_width);
   std::array<Run, kMaxPathWidth> runs;  // filled up to `count` below
-  const std::size_t count =
-      find_runs(image.span(image::field("column_offset")), strip.path_width, runs);
-  // The bytes a row writes lie within [low, high) moved by the row's offset (high may pass the
-  // window's end: the row's bytes there wrap to its start).
+  const std::size_t count = find_runs(offsets, strip.path_width, runs);
+  // The bytes a row writes lie within [low, high) moved by the row's offset (a run may pass the
+  // window's end: high is then beyond it).
   std::uint32_t low = kWindow, high = 0;
   for (std::size_t i = 0; i < count; ++i) {
     low = std::min<std::uint32_t>(low, runs[i].screen_offset);
@@ -139,12 +132,20 @@ void blit_path(const image::IntroImage& image, const StripGeometry& strip,
   const auto steps = load_words<kMaxStripRows>(image.span(image::field("row_step")), strip.rows);
   const std::uint8_t* source = fields::scroll_buffer.span(image).data();
   std::uint8_t* screen = frame_buffer.bytes.data();
-  std::uint32_t row_offset = 0;
+  std::uint32_t row_offset = 0, lowest_row = kWindowMask, highest_row = 0;
   for (std::uint32_t r = 0; r < strip.rows; ++r) {
     row_offset = (row_offset + steps[r]) & kWindowMask;
     const std::uint8_t* row = source + strip.row_start(r);
     for (std::size_t i = 0; i < count; ++i) store_run(screen, row, runs[i], row_offset);
-    mark_in_window(frame_buffer.writes, (low + row_offset) & kWindowMask, high - low);
+    lowest_row = std::min(lowest_row, row_offset);
+    highest_row = std::max(highest_row, row_offset);
+  }
+  // One mark for the frame, the rows mostly being neighbouring lines: all of the window where
+  // a row's bytes pass its end.
+  if (high + highest_row > kWindow) {
+    frame_buffer.writes.mark(0, kWindow);
+  } else {
+    frame_buffer.writes.mark(low + lowest_row, high + highest_row - (low + lowest_row));
   }
 }
 

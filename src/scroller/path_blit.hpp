@@ -12,8 +12,9 @@
 namespace vgaintro::scroller {
 
 // Rows in increasing order, columns in increasing order within a row, so the byte written last
-// to a screen place stays; every offset wraps inside the 64 KB window, with no clipping. Each
-// row marks the lines between the path's highest and lowest point it wrote.
+// to a screen place stays; every offset wraps inside the 64 KB window, with no clipping. The
+// lines from the highest point written to the lowest are marked written (all of the window
+// where a row wraps past its end).
 void blit_path(const image::IntroImage& image, const StripGeometry& strip,
                pc::Pc::MarkedFrameBuffer frame_buffer);
 
