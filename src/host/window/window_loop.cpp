@@ -14,8 +14,9 @@ void WindowLoop::retrace_due(pc::Pc& pc, bool behind) {
   // Nothing may leave here as an exception: the presentation may be guest code run by a C
   // library, whose frames an exception must not cross.
   try {
-    // One read of the X connection a frame brings both the server's report of the last put
-    // and any input.
+    // The server's report of the last put may have come in with the put's own flush; then one
+    // read of the X connection a frame brings any input, and the report if it had not come.
+    screen_.collect_reports();
     input_.read_connection();
     screen_.collect_reports();
     take_events(&pc);

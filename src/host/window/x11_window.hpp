@@ -25,10 +25,10 @@ std::optional<WindowSize> x11_window_size(SDL_Window* window);
 bool window_manager_does_fullscreen(SDL_Window* window);
 
 // Whether input from the X server is waiting for the window. The connection is read once a
-// frame, without blocking, before anything looks at Xlib's queue (the shared image's reports
-// come in by the same read); SDL's own event pump makes about ten system calls to find the
-// same. Where the window is not on X11 there is no such check and input always counts as
-// waiting.
+// frame, without blocking, when Xlib's queue is empty (after the shared image has taken its
+// report out of it, so that the report of a put comes in by the same read when it had not come
+// yet); SDL's own event pump makes about ten system calls to find the same. Where the window is
+// not on X11 there is no such check and input always counts as waiting.
 class X11InputCheck {
  public:
   explicit X11InputCheck(SDL_Window* window);
