@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <poll.h>
 
 #include "host/window/sdl_library.hpp"
 
@@ -88,12 +89,24 @@ X11InputCheck::X11InputCheck(SDL_Window* window) {
   if (!x) return;
   events_queued_ = x11_.get<int (*)(void*, int)>("XEventsQueued");
   queue_length_ = x11_.get<int (*)(void*)>("XQLength");
-  if (events_queued_ != nullptr && queue_length_ != nullptr) display_ = x->display;
+  const auto connection_number = x11_.get<int (*)(void*)>("XConnectionNumber");
+  if (events_queued_ != nullptr && queue_length_ != nullptr && connection_number != nullptr) {
+    display_ = x->display;
+    socket_ = connection_number(display_);
+  }
 }
 
 void X11InputCheck::read_connection() const {
-  // QueuedAfterReading: when the queue is empty, one non-blocking read of the connection.
-  if (display_ != nullptr) events_queued_(display_, QueuedAfterReading);
+  if (display_ == nullptr || queue_length_(display_) != 0) return;
+  // Xlib's read costs several times a poll of its socket (its own locks and buffers, and a
+  // second read that finds nothing), and most frames nothing has come since the flush of the
+  // last put read the connection. Xlib's reads queue the events they bring, so what waits on
+  // the socket is what is new. (Events the library below Xlib read during a round trip of
+  // Xlib's wait for Xlib's next read: the flush of the next put, one frame at most.)
+  pollfd waiting{socket_, POLLIN, 0};
+  if (poll(&waiting, 1, 0) == 0) return;
+  // Something came (or the poll failed, or the connection broke: Xlib's read tells then).
+  events_queued_(display_, QueuedAfterReading);
 }
 
 bool X11InputCheck::input_waiting() const {

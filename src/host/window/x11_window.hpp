@@ -24,18 +24,20 @@ std::optional<WindowSize> x11_window_size(SDL_Window* window);
 // windows (no window manager, or a minimal one): asking it for full screen does nothing there.
 bool window_manager_does_fullscreen(SDL_Window* window);
 
-// Whether input from the X server is waiting for the window. The connection is read once a
-// frame, without blocking, when Xlib's queue is empty (after the shared image has taken its
-// report out of it, so that the report of a put comes in by the same read when it had not come
-// yet); SDL's own event pump makes about ten system calls to find the same. Where the window is
-// not on X11 there is no such check and input always counts as waiting.
+// Whether input from the X server is waiting for the window. Once a frame, when Xlib's queue is
+// empty (after the shared image has taken its report out of it), a poll of the connection tells
+// whether the server has sent anything, which one non-blocking read then brings in (with the
+// report of a put when it had not come yet); SDL's own event pump makes about ten system calls
+// to find the same. Where the window is not on X11 there is no such check and input always
+// counts as waiting.
 class X11InputCheck {
  public:
   explicit X11InputCheck(SDL_Window* window);
   X11InputCheck(const X11InputCheck&) = delete;
   X11InputCheck& operator=(const X11InputCheck&) = delete;
 
-  // One non-blocking read when Xlib's queue is empty: what the server has sent joins it.
+  // When Xlib's queue is empty and the server has sent something, one non-blocking read: what
+  // it sent joins the queue.
   void read_connection() const;
   // True when Xlib's queue holds events, without reading (after the shared image has taken its
   // reports out, all of them are for SDL).
@@ -46,6 +48,7 @@ class X11InputCheck {
   void* display_ = nullptr;
   int (*events_queued_)(void*, int) = nullptr;
   int (*queue_length_)(void*) = nullptr;
+  int socket_ = -1;  // the connection's
 };
 
 }  // namespace vgaintro::host::window
