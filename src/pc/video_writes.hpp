@@ -29,6 +29,10 @@ class VideoWrites {
   // after the moment `since`.
   [[nodiscard]] bool written_after(std::size_t offset, std::size_t count,
                                    std::uint64_t since) const;
+  // The same for line `line` (bytes from line * kLineBytes on), which must lie in memory.
+  [[nodiscard]] bool line_written_after(std::size_t line, std::uint64_t since) const {
+    return line_mark_[line] > since;
+  }
 
  private:
   // Calls f(first_line, last_line) for the one or two ranges of lines the bytes cover.

@@ -100,10 +100,12 @@ bool FrameCapture::capture_rows(const pc::Pc& pc) {
   for (std::size_t r = 0; r < row_count; ++r) {
     // The memory shown from the start address wraps at the end of video memory.
     const std::size_t offset = r < 200 ? r * kRowBytes : (at + (r - 200) * kRowBytes) % vram.size();
-    if ((r < 200 ? same_machine : same_view) && row_serial_[r] != 0 &&
-        !writes.written_after(offset, kRowBytes, looked_at_)) {
-      continue;
-    }
+    // The frame buffer's rows are lines of video memory.
+    static_assert(kRowBytes == pc::VideoWrites::kLineBytes);
+    const bool unwritten = r < 200
+                               ? same_machine && !writes.line_written_after(r, looked_at_)
+                               : same_view && !writes.written_after(offset, kRowBytes, looked_at_);
+    if (unwritten && row_serial_[r] != 0) continue;
     const std::uint8_t* source = vram.data() + offset;
     if (offset + kRowBytes > vram.size()) {
       const std::size_t first = vram.size() - offset;

@@ -39,8 +39,9 @@ class WindowLoop : public RetraceListener {
  private:
   // Frames left undrawn in a row at most while the emulation catches up.
   static constexpr int kMaxSkippedFrames = 4;
-  // SDL's pump also times the window's focus changes; it runs at least this often.
-  static constexpr auto kLongestWithoutPump = std::chrono::milliseconds(100);
+  // SDL's pump also times the window's focus changes (it takes them in 200 ms after they come);
+  // it runs at least this often, each run costing about as much as drawing a frame.
+  static constexpr auto kLongestWithoutPump = std::chrono::milliseconds(250);
 
   // While the intro plays, input is looked for once a frame, and SDL's event pump runs only when
   // the connection has some (or after kLongestWithoutPump); then the events queued are handled.
