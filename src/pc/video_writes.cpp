@@ -29,8 +29,7 @@ void VideoWrites::for_lines(std::size_t offset, std::size_t count, F f) const {
   if (first_part < count) f(std::size_t{0}, (count - first_part - 1) / kLineBytes);
 }
 
-void VideoWrites::mark(std::size_t offset, std::size_t count) {
-  ++marks_;
+void VideoWrites::mark_lines(std::size_t offset, std::size_t count) {
   for_lines(offset, count, [&](std::size_t first, std::size_t last) {
     std::fill(line_mark_.begin() + static_cast<std::ptrdiff_t>(first),
               line_mark_.begin() + static_cast<std::ptrdiff_t>(last) + 1, marks_);

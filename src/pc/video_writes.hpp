@@ -22,7 +22,16 @@ class VideoWrites {
   [[nodiscard]] std::uint64_t now() const { return marks_; }
 
   // Bytes [offset, offset + count) written; past the end of memory they go on at its start.
-  void mark(std::size_t offset, std::size_t count);
+  // Inline for the few bytes of one store (the x86 engine's, write8's).
+  void mark(std::size_t offset, std::size_t count) {
+    ++marks_;
+    if (count - 1 < kLineBytes && offset + count <= memory_bytes_) {  // on one or two lines
+      line_mark_[offset / kLineBytes] = marks_;
+      line_mark_[(offset + count - 1) / kLineBytes] = marks_;
+      return;
+    }
+    mark_lines(offset, count);
+  }
   void mark_all() { mark(0, memory_bytes_); }
 
   // True when a byte of [offset, offset + count) (wrapping as mark does) may have been written
@@ -38,6 +47,8 @@ class VideoWrites {
   // Calls f(first_line, last_line) for the one or two ranges of lines the bytes cover.
   template <typename F>
   void for_lines(std::size_t offset, std::size_t count, F f) const;
+
+  void mark_lines(std::size_t offset, std::size_t count);  // the rest of mark()
 
   std::size_t memory_bytes_;
   std::uint64_t machine_;
