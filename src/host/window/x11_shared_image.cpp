@@ -188,7 +188,7 @@ void X11SharedImage::free_image() {
 }
 
 // XCheckTypedEvent reads the connection (twice) when the queue lacks the event; with an empty
-// queue that is certain, and the window has just read it.
+// queue that is certain, and the window has just looked at the connection.
 void X11SharedImage::collect_reports() {
   if (put_unreported_ && x_->XQLength(x_->display) > 0) take_report();
 }

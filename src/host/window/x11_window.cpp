@@ -101,8 +101,8 @@ void X11InputCheck::read_connection() const {
   // Xlib's read costs several times a poll of its socket (its own locks and buffers, and a
   // second read that finds nothing), and most frames nothing has come since the flush of the
   // last put read the connection. Xlib's reads queue the events they bring, so what waits on
-  // the socket is what is new. (Events the library below Xlib read during a round trip of
-  // Xlib's wait for Xlib's next read: the flush of the next put, one frame at most.)
+  // the socket is what is new. (Events that come while Xlib waits for a reply stay in XCB's
+  // queue until Xlib next reads: at the latest at the flush after the next put.)
   pollfd waiting{socket_, POLLIN, 0};
   if (poll(&waiting, 1, 0) == 0) return;
   // Something came (or the poll failed, or the connection broke: Xlib's read tells then).
