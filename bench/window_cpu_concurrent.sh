@@ -1,0 +1,66 @@
+#!/bin/bash
+# Processor time of window player binaries playing the built-in demo at the same time, each in
+# a 640x480 window on an X server of its own (Xvfb): a drift of the machine's speed, which on a
+# shared machine moves one binary's figure by a tenth from one minute to the next, then hits
+# all of them alike. ROUNDS rounds of CPU_SECONDS each, then the median of each binary.
+#
+#   bench/window_cpu_concurrent.sh BINARY...   (default: build/vgaintro)
+#
+# Environment: ROUNDS (6), CPU_SECONDS (10), WARMUP_SECONDS (3). Needs Xvfb.
+set -eu
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -ge 1 ] || set -- "$here/build/vgaintro"
+rounds=${ROUNDS:-6}
+cpu_seconds=${CPU_SECONDS:-10}
+warmup=${WARMUP_SECONDS:-3}
+command -v Xvfb >/dev/null || { echo "window_cpu_concurrent: Xvfb is not installed (package xvfb)" >&2; exit 1; }
+binaries=("$@")
+for binary in "${binaries[@]}"; do
+  [ -x "$binary" ] || { echo "window_cpu_concurrent: no binary at $binary" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+# Processor time in nanoseconds, summed over a process's threads.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%.0f\n", ns }'; }
+
+for ((round = 0; round < rounds; round++)); do
+  pids=()
+  players=()
+  for ((i = 0; i < ${#binaries[@]}; i++)); do
+    mkfifo "$work/displayfd$i"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/displayfd$i" 2>/dev/null &
+    pids+=($!)
+    read -r display_number <"$work/displayfd$i"
+    rm "$work/displayfd$i"
+    DISPLAY=":$display_number" "${binaries[$i]}" play --scale 2 --end-screen none >/dev/null 2>&1 &
+    players+=($!)
+    pids+=($!)
+  done
+  sleep "$warmup"
+  starts=()
+  for pid in "${players[@]}"; do starts+=("$(cpu_ns "$pid")"); done
+  sleep "$cpu_seconds"
+  for ((i = 0; i < ${#binaries[@]}; i++)); do
+    end=$(cpu_ns "${players[$i]}")
+    awk -v a="${starts[$i]}" -v b="$end" -v s="$cpu_seconds" \
+      'BEGIN { printf "%.3f\n", 100 * (b - a) / 1e9 / s }' >>"$work/samples$i"
+  done
+  kill "${pids[@]}" 2>/dev/null || true
+  wait 2>/dev/null || true
+done
+pids=()
+
+median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+echo "window players at once, % of one core over ${cpu_seconds} s at 640x480, each on its own Xvfb, $rounds rounds"
+for ((i = 0; i < ${#binaries[@]}; i++)); do
+  echo "  ${binaries[$i]}: $(tr '\n' ' ' <"$work/samples$i")-> median $(median "$work/samples$i")"
+done
