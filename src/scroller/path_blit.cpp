@@ -60,24 +60,15 @@ std::uint32_t next_break(const std::array<std::uint16_t, kMaxPathWidth>& offsets
   return columns;
 }
 
-// Also the bytes the runs write, within [low, high) (high beyond the window where a run passes
-// its end).
 std::size_t find_runs(const std::array<std::uint16_t, kMaxPathWidth>& offsets,
-                      std::uint32_t columns, std::array<Run, kMaxPathWidth>& runs,
-                      std::uint32_t& low, std::uint32_t& high) {
+                      std::uint32_t columns, std::array<Run, kMaxPathWidth>& runs) {
   std::size_t count = 0;
-  std::uint32_t lowest = kWindow, highest = 0;
   for (std::uint32_t first = 0; first < columns;) {
     const std::uint32_t end = next_break(offsets, first + 1, columns);
-    const std::uint32_t at = offsets[first];
     runs[count++] = Run{static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(end - first),
-                        static_cast<std::uint16_t>(at)};
-    lowest = std::min(lowest, at);
-    highest = std::max(highest, at + (end - first));
+                        offsets[first]};
     first = end;
   }
-  low = lowest;
-  high = highest;
   return count;
 }
 
@@ -128,9 +119,14 @@ void blit_path(const image::IntroImage& image, const StripGeometry& strip,
   const auto offsets =
       load_words<kMaxPathWidth>(image.span(image::field("column_offset")), strip.path_width);
   std::array<Run, kMaxPathWidth> runs;  // filled up to `count` below
-  // The bytes a row writes lie within [low, high) moved by the row's offset.
-  std::uint32_t low = 0, high = 0;
-  const std::size_t count = find_runs(offsets, strip.path_width, runs, low, high);
+  const std::size_t count = find_runs(offsets, strip.path_width, runs);
+  // The bytes a row writes lie within [low, high) moved by the row's offset (a run may pass the
+  // window's end: high is then beyond it).
+  std::uint32_t low = kWindow, high = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    low = std::min<std::uint32_t>(low, runs[i].screen_offset);
+    high = std::max<std::uint32_t>(high, runs[i].screen_offset + runs[i].length);
+  }
 
   // rows <= 50, the entries of row_step; an i16 step added modulo 65,536 is its u16 pattern.
   const auto steps = load_words<kMaxStripRows>(image.span(image::field("row_step")), strip.rows);
