@@ -16,7 +16,8 @@ class VideoWrites {
 
   explicit VideoWrites(std::size_t memory_bytes);
 
-  // Tells one machine's record from another's (a display may outlive the machine it watched).
+  // Tells one machine's record from another's (a display may outlive the machine it watched);
+  // never 0.
   [[nodiscard]] std::uint64_t machine() const { return machine_; }
   // A moment to compare with later: the number of marks so far.
   [[nodiscard]] std::uint64_t now() const { return marks_; }

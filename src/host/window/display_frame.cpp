@@ -87,7 +87,7 @@ bool FrameCapture::capture(const pc::Pc& pc, DisplayFrame& frame) {
 bool FrameCapture::capture_rows(const pc::Pc& pc) {
   const auto vram = pc.video_memory();
   const pc::VideoWrites& writes = pc.video_writes();
-  const bool same_machine = have_looked_ && looked_machine_ == writes.machine();
+  const bool same_machine = looked_machine_ == writes.machine();
   const std::uint16_t start = pc.crtc().start_address();
   const std::size_t row_count = start == 0 ? 200 : 400;
   rows_.resize(row_count * kRowBytes);
@@ -123,7 +123,6 @@ bool FrameCapture::capture_rows(const pc::Pc& pc) {
   looked_machine_ = writes.machine();
   looked_at_ = writes.now();
   looked_view_ = at;
-  have_looked_ = true;
   // A change of layout (400 rows or 200) changes line_row as well.
   return changed;
 }

@@ -64,9 +64,8 @@ class FrameCapture {
   DisplayFrame last_;  // the last picture reported as new, without its rows
   std::vector<std::uint8_t> rows_;
   std::vector<std::uint64_t> row_serial_;
-  // The machine and the moment of its video writes at the last capture of rows, and where in
-  // video memory the rows shown from the start address began.
-  bool have_looked_ = false;
+  // The machine (0: none yet) and the moment of its video writes at the last capture of rows,
+  // and where in video memory the rows shown from the start address began.
   std::uint64_t looked_machine_ = 0;
   std::uint64_t looked_at_ = 0;
   std::uint32_t looked_view_ = 0;

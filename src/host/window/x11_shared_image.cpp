@@ -203,7 +203,6 @@ void X11SharedImage::take_report() {
 // The report may also have been taken by SDL's event pump, which drops it: a round trip then
 // tells for certain that the server has read the pixels.
 void X11SharedImage::wait_until_read() {
-  collect_reports();
   if (put_unreported_) take_report();
   if (!put_unreported_) return;
   x_->XSync(x_->display, False);
