@@ -174,15 +174,21 @@ class WindowPictureScalerPaths : public ::testing::TestWithParam<bool> {
 INSTANTIATE_TEST_SUITE_P(Paths, WindowPictureScalerPaths, ::testing::Bool());
 
 // At once and twice the picture's width (the default window) each pixel repeats its dot, and
-// each line is the blend of its scan lines, pixel by pixel as blend_pixels works it out.
+// each line is the blend of its scan lines, pixel by pixel as blend_pixels works it out:
+// growing (40 scan lines to 48 lines, as 400 to 480) and shrinking (to 17, a few a line).
 TEST_P(WindowPictureScalerPaths, AtOneAndTwiceTheWidthEachLineBlendsItsScanLines) {
   std::mt19937 random(7);
   std::array<std::uint32_t, 256> colours{};
   for (auto& c : colours) c = static_cast<std::uint32_t>(random());
-  for (auto [width, factor] : {std::pair{320, 2}, {320, 1}, {100, 2}, {36, 1}, {36, 2}}) {
+  struct Case {
+    int width, factor, height;
+  };
+  for (auto [width, factor, h] :
+       {Case{320, 2, 48}, Case{320, 1, 48}, Case{100, 2, 48}, Case{36, 1, 48}, Case{36, 2, 48},
+        Case{100, 2, 17}, Case{36, 1, 17}}) {
     Fixture f = doubled_lines(width, 20);
     for (auto& b : f.bytes) b = static_cast<std::uint8_t>(random());
-    const int w = width * factor, h = 48;  // 40 scan lines to 48 lines, as 400 to 480
+    const int w = width * factor;
     const AxisFilter down = make_axis_filter(40, h);
     std::vector<std::uint32_t> expected;
     for (int y = 0; y < h; ++y) {
@@ -196,7 +202,8 @@ TEST_P(WindowPictureScalerPaths, AtOneAndTwiceTheWidthEachLineBlendsItsScanLines
         expected.push_back(blend_pixels(pixels, down.weights.data() + t.offset, t.count));
       }
     }
-    EXPECT_EQ(scaled(f.picture(), colours, w, h), expected) << width << " x" << factor;
+    EXPECT_EQ(scaled(f.picture(), colours, w, h), expected)
+        << width << " x" << factor << " to " << h << " lines";
   }
 }
 
