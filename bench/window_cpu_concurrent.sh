@@ -4,9 +4,14 @@
 # shared machine moves one binary's figure by a tenth from one minute to the next, then hits
 # all of them alike. ROUNDS rounds of CPU_SECONDS each, then the median of each binary.
 #
+# Beside them runs bench/x11_frame_floor.cpp, the least any 70 Hz X11 player does (a wake-up
+# and a put of 8x8 pixels a frame): the machine's price of a frame. Each binary's figure above
+# that floor in the same round is its own work, which moves far less with the machine.
+#
 #   bench/window_cpu_concurrent.sh BINARY...   (default: build/vgaintro)
 #
-# Environment: ROUNDS (6), CPU_SECONDS (10), WARMUP_SECONDS (3). Needs Xvfb.
+# Environment: ROUNDS (6), CPU_SECONDS (10), WARMUP_SECONDS (3), FLOOR (1; 0: without the
+# floor, which needs a C++ compiler and the headers of libX11 and libXext). Needs Xvfb.
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +26,11 @@ for binary in "${binaries[@]}"; do
 done
 
 work=$(mktemp -d)
+if [ "${FLOOR:-1}" = 1 ]; then
+  c++ -std=c++20 -O2 "$here/bench/x11_frame_floor.cpp" -lX11 -lXext -o "$work/x11_frame_floor" ||
+    { echo "window_cpu_concurrent: cannot build the floor (FLOOR=0 runs without it)" >&2; exit 1; }
+  binaries+=("$work/x11_frame_floor")
+fi
 pids=()
 cleanup() {
   [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null || true
@@ -41,7 +51,10 @@ for ((round = 0; round < rounds; round++)); do
     pids+=($!)
     read -r display_number <"$work/displayfd$i"
     rm "$work/displayfd$i"
-    DISPLAY=":$display_number" "${binaries[$i]}" play --scale 2 --end-screen none >/dev/null 2>&1 &
+    case "${binaries[$i]}" in
+      */x11_frame_floor) DISPLAY=":$display_number" "${binaries[$i]}" >/dev/null 2>&1 & ;;
+      *) DISPLAY=":$display_number" "${binaries[$i]}" play --scale 2 --end-screen none >/dev/null 2>&1 & ;;
+    esac
     players+=($!)
     pids+=($!)
   done
@@ -61,6 +74,18 @@ pids=()
 
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 echo "window players at once, % of one core over ${cpu_seconds} s at 640x480, each on its own Xvfb, $rounds rounds"
+last=$((${#binaries[@]} - 1))
 for ((i = 0; i < ${#binaries[@]}; i++)); do
+  if [ "${FLOOR:-1}" = 1 ] && [ "$i" = "$last" ]; then
+    echo "  floor (a wake-up and an 8x8 put a frame): $(tr '\n' ' ' <"$work/samples$i")-> median $(median "$work/samples$i")"
+    continue
+  fi
   echo "  ${binaries[$i]}: $(tr '\n' ' ' <"$work/samples$i")-> median $(median "$work/samples$i")"
 done
+if [ "${FLOOR:-1}" = 1 ]; then
+  echo "above the floor, paired by round:"
+  for ((i = 0; i < last; i++)); do
+    paste "$work/samples$i" "$work/samples$last" | awk '{ printf "%.3f\n", $1 - $2 }' >"$work/above$i"
+    echo "  ${binaries[$i]}: $(tr '\n' ' ' <"$work/above$i")-> median $(median "$work/above$i")"
+  done
+fi
