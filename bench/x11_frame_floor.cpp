@@ -49,9 +49,8 @@ int main() {
                                             kHeight, 0, 0, BlackPixel(display, screen));
   XMapWindow(display, window);
   XShmSegmentInfo segment{};
-  XImage* image =
-      XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
-                      kWidth, kHeight);
+  XImage* image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                                  &segment, kWidth, kHeight);
   if (image == nullptr || image->bits_per_pixel != 32) {
     std::fprintf(stderr, "x11_frame_floor: no 32-bit shared image on this display\n");
     return 1;
