@@ -43,6 +43,7 @@ trap cleanup EXIT INT TERM
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%.0f\n", ns }'; }
 
 for ((round = 0; round < rounds; round++)); do
+  [ -t 2 ] && printf 'window_cpu_concurrent: round %d of %d\r' $((round + 1)) "$rounds" >&2
   pids=()
   players=()
   for ((i = 0; i < ${#binaries[@]}; i++)); do
@@ -71,6 +72,7 @@ for ((round = 0; round < rounds; round++)); do
   wait 2>/dev/null || true
 done
 pids=()
+[ -t 2 ] && printf '\n' >&2
 
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 echo "window players at once, % of one core over ${cpu_seconds} s at 640x480, each on its own Xvfb, $rounds rounds"
