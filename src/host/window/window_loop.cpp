@@ -14,11 +14,10 @@ void WindowLoop::retrace_due(pc::Pc& pc, bool behind) {
   // Nothing may leave here as an exception: the presentation may be guest code run by a C
   // library, whose frames an exception must not cross.
   try {
-    // The server's report of the last put mostly comes in with the put's own flush; then a look
-    // at the X connection (and a read when the server sent anything since) brings any input,
-    // and the report if it had not come.
+    // The server's report of the last put may be in Xlib's queue already (SDL's event pump
+    // reads the connection too); else one read of the connection brings it in, with any input.
     screen_.collect_reports();
-    input_.read_connection();
+    input_.read_connection(screen_.report_awaited());
     screen_.collect_reports();
     take_events(&pc);
     if (quit()) {

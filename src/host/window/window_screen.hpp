@@ -100,6 +100,8 @@ class WindowScreen {
   void collect_reports() {
     if (shared_) shared_->collect_reports();
   }
+  // True while the X server owes a report of pixels put to it.
+  [[nodiscard]] bool report_awaited() const { return shared_ && shared_->report_awaited(); }
 
   void present() {
     if (renderer_ != nullptr) {

@@ -2,10 +2,14 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>  // the display's lock and its flush, as extension libraries use them
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+// Xlibint.h's own min and max would hide std::min and std::max.
+#undef min
+#undef max
 
 #include <algorithm>
 #include <bit>
@@ -18,7 +22,7 @@ namespace vgaintro::host::window {
 // The X functions the shared image uses, with the library each comes from.
 #define VGAINTRO_SHARED_IMAGE_FUNCTIONS(X) \
   X(x11, XSync)                            \
-  X(x11, XFlush)                           \
+  X(x11, _XSend)                           \
   X(x11, XCheckTypedEvent)                 \
   X(x11, XQLength)                         \
   X(x11, XSetErrorHandler)                 \
@@ -249,7 +253,13 @@ void X11SharedImage::put(std::span<const SDL_Rect> rects) {
                      static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), last ? True : False);
   }
   put_unreported_ = true;
-  x_->XFlush(x_->display);
+  // XFlush reads the connection after it writes, a system call that finds nothing this soon
+  // after the put; the window reads once a frame anyway. Xlib's own flush, as its extension
+  // libraries call it, writes alone.
+  Display* display = x_->display;
+  LockDisplay(display);
+  x_->_XSend(display, nullptr, 0);
+  UnlockDisplay(display);
 }
 
 }  // namespace vgaintro::host::window

@@ -42,6 +42,8 @@ class X11SharedImage {
   // Takes in the server's report of the last put if Xlib's queue holds it: neither waits nor
   // reads the connection (the window reads it once a frame before this).
   void collect_reports();
+  // True while the server owes the report of the last put.
+  [[nodiscard]] bool report_awaited() const { return put_unreported_; }
 
  private:
   struct Connection;  // the display, its functions, the window
