@@ -26,6 +26,7 @@ for binary in "${binaries[@]}"; do
 done
 
 work=$(mktemp -d)
+. "$here/bench/xvfb.sh"
 if [ "${FLOOR:-1}" = 1 ]; then
   c++ -std=c++20 -O2 "$here/bench/x11_frame_floor.cpp" -lX11 -lXext -o "$work/x11_frame_floor" ||
     { echo "window_cpu_concurrent: cannot build the floor (FLOOR=0 runs without it)" >&2; exit 1; }
@@ -47,11 +48,8 @@ for ((round = 0; round < rounds; round++)); do
   pids=()
   players=()
   for ((i = 0; i < ${#binaries[@]}; i++)); do
-    mkfifo "$work/displayfd$i"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/displayfd$i" 2>/dev/null &
-    pids+=($!)
-    read -r display_number <"$work/displayfd$i"
-    rm "$work/displayfd$i"
+    start_xvfb "$work"
+    pids+=("$xvfb_pid")
     case "${binaries[$i]}" in
       */x11_frame_floor) DISPLAY=":$display_number" "${binaries[$i]}" >/dev/null 2>&1 & ;;
       *) DISPLAY=":$display_number" "${binaries[$i]}" play --scale 2 --end-screen none >/dev/null 2>&1 & ;;

@@ -30,11 +30,8 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# Xvfb picks a free display and writes its number once it accepts connections.
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/displayfd" 2>/dev/null &
-xvfb_pid=$!
-read -r display_number <"$work/displayfd"
+. "$here/bench/xvfb.sh"
+start_xvfb "$work"
 export DISPLAY=":$display_number"
 
 VGAINTRO_PACING_LOG="$work/pacing.log" "$vgaintro" play $image --scale 2 --end-screen none \

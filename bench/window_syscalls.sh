@@ -26,10 +26,8 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/displayfd" 2>/dev/null &
-xvfb_pid=$!
-read -r display_number <"$work/displayfd"
+. "$here/bench/xvfb.sh"
+start_xvfb "$work"
 
 for binary in "$@"; do
   [ -x "$binary" ] || { echo "window_syscalls: no binary at $binary" >&2; exit 1; }
