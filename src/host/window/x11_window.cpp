@@ -99,19 +99,17 @@ X11InputCheck::X11InputCheck(SDL_Window* window) {
 void X11InputCheck::read_connection(bool report_awaited) const {
   if (display_ == nullptr || queue_length_(display_) != 0) return;
   // After a put the server's report is on the socket almost always by now: a poll would only
-  // say so, a system call more.
-  if (report_awaited) {
-    events_queued_(display_, QueuedAfterReading);
-    return;
+  // say so, a system call more. Otherwise Xlib's read costs several times a poll of its socket
+  // (its own locks and buffers, and a second read that finds nothing), and most frames nothing
+  // has come. Xlib's reads queue the events they bring, so what waits on the socket is what is
+  // new. (Events that come while Xlib waits for a reply stay in XCB's queue until Xlib next
+  // reads: at the latest in the frame after the next put, or at SDL's event pump.)
+  if (!report_awaited) {
+    pollfd waiting{socket_, POLLIN, 0};
+    if (poll(&waiting, 1, 0) == 0) return;
   }
-  // Otherwise Xlib's read costs several times a poll of its socket (its own locks and buffers,
-  // and a second read that finds nothing), and most frames nothing has come. Xlib's reads
-  // queue the events they bring, so what waits on the socket is what is new. (Events that come
-  // while Xlib waits for a reply stay in XCB's queue until Xlib next reads: at the latest in
-  // the frame after the next put, or at SDL's event pump.)
-  pollfd waiting{socket_, POLLIN, 0};
-  if (poll(&waiting, 1, 0) == 0) return;
-  // Something came (or the poll failed, or the connection broke: Xlib's read tells then).
+  // Something came or is due (or the poll failed, or the connection broke: Xlib's read tells
+  // then).
   events_queued_(display_, QueuedAfterReading);
 }
 
