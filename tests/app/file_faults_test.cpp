@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "device_node.hpp"
 #include "image/executable_form.hpp"
 #include "image_builder.hpp"
 #include "process_runner.hpp"
@@ -34,7 +35,15 @@ const FileFault kFileFaults[] = {
        return fifo.string();
      },
      "is not a regular file"},
-    {"DevZero", [](const testing::TempDir&) { return std::string("/dev/zero"); },
+    {"Device",
+     [](const testing::TempDir& d) {
+       // Made in the test's folder; where devices cannot be made, a FIFO stands in.
+       const auto zero = testing::make_device_node(d.path(), "zero", testing::MemoryDevice::zero);
+       if (zero.path) return zero.path->string();
+       const auto fifo = d / "zero";
+       ::mkfifo(fifo.c_str(), 0644);
+       return fifo.string();
+     },
      "is not a regular file"},
     {"Empty", [](const testing::TempDir& d) { return d.write("empty.exe", "").string(); },
      "is empty"},

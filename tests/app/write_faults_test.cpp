@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "device_node.hpp"
 #include "image/executable_form.hpp"
 #include "image_builder.hpp"
 #include "process_runner.hpp"
@@ -20,8 +21,8 @@ namespace fs = std::filesystem;
 
 struct FullCase {
   const char* name;
-  std::vector<std::string> arguments;  // FIXTURE: a playable image
-  const char* message;
+  std::vector<std::string> arguments;  // FIXTURE: a playable image; FULL: a full device
+  const char* message;                 // FULL stands for the device's name
 };
 
 const FullCase kFullCases[] = {
@@ -32,25 +33,33 @@ const FullCase kFullCases[] = {
     {"CommandHelp", {"play", "--help"}, "standard output"},
     {"Version", {"--version"}, "standard output"},
     {"DemoToStandardOutput", {"demo", "-o", "-"}, "standard output"},
-    {"DemoToAFullDevice", {"demo", "-o", "/dev/full"}, "'/dev/full'"},
+    {"DemoToAFullDevice", {"demo", "-o", "FULL"}, "'FULL'"},
 };
 
 class FullDisk : public ::testing::TestWithParam<FullCase> {};
 
 TEST_P(FullDisk, FailsWithStatusOneNamingWhatAndWhy) {
   testing::TempDir dir;
+  const testing::DeviceNode full =
+      testing::make_device_node(dir.path(), "full", testing::MemoryDevice::full);
+  if (!full.path) GTEST_SKIP() << full.why_not;
   std::vector<std::string> args = GetParam().arguments;
   for (std::string& a : args) {
     if (a == "FIXTURE") {
       a = (dir / "fixture.exe").string();
       image::write_executable_file(a, testing::ImageBuilder().build());
     }
+    if (a == "FULL") a = full.path->string();
+  }
+  std::string message = GetParam().message;
+  if (const auto at = message.find("FULL"); at != std::string::npos) {
+    message.replace(at, 4, full.path->string());
   }
   testing::ProcessOptions options;
-  options.stdout_path = "/dev/full";
+  options.stdout_path = *full.path;
   const auto r = testing::run_vgaintro(args, options);
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_EQ(r.err, "vgaintro: " + std::string(GetParam().message) +
+  EXPECT_EQ(r.err, "vgaintro: " + message +
                        " cannot be written: No space left on device (free some space, or write "
                        "elsewhere)\n");
 }
@@ -62,8 +71,8 @@ TEST(ClosedPipe, EndsQuietlyAsOtherToolsDo) {
   testing::TempDir dir;
   // The JSON report is far larger than a pipe holds, so the write meets the closed pipe.
   const std::string script = std::string(VGAINTRO_BINARY) + " inspect --json 2>" +
-                             (dir / "err").string() +
-                             " | head -c 10 >/dev/null; echo ${PIPESTATUS[0]}";
+                             (dir / "err").string() + " | head -c 10 >" + (dir / "head").string() +
+                             "; echo ${PIPESTATUS[0]}";
   const auto r = testing::run_process({"/bin/bash", "-c", script});
   EXPECT_EQ(r.out, std::to_string(128 + SIGPIPE) + "\n");
   EXPECT_EQ(testing::file_contents(dir / "err"), "");

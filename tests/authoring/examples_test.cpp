@@ -101,26 +101,26 @@ TEST(Examples, CommandLineMakesPlaysBuildsAndTakesApartAProject) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vgaintro_cli_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
   const std::string v = VGAINTRO_BINARY;
   const std::string project = (dir / "mine").string();
-  ASSERT_EQ(std::system((v + " new " + project + " 2>/dev/null").c_str()), 0);
-  EXPECT_NE(std::system((v + " new " + project + " 2>/dev/null").c_str()), 0);  // never overwrites
+  const std::string quiet = " >" + (dir / "out").string() + " 2>&1";
+  ASSERT_EQ(std::system((v + " new " + project + quiet).c_str()), 0);
+  EXPECT_NE(std::system((v + " new " + project + quiet).c_str()), 0);  // never overwrites
   const std::string trace_file = (dir / "trace.jsonl").string();
-  EXPECT_EQ(std::system((v + " play " + project +
-                         " --headless --keys esc@400 --max-retraces 3000 --trace " + trace_file +
-                         " >/dev/null 2>&1")
-                            .c_str()),
-            0);
+  EXPECT_EQ(
+      std::system((v + " play " + project +
+                   " --headless --keys esc@400 --max-retraces 3000 --trace " + trace_file + quiet)
+                      .c_str()),
+      0);
   const std::string trace = testing::file_contents(trace_file);
   EXPECT_NE(trace.find("\"end\":true,\"exit_code\":0"), std::string::npos) << trace;
   const std::string first = (dir / "first.exe").string();
   const std::string second = (dir / "second.exe").string();
   const std::string taken = (dir / "taken").string();
-  ASSERT_EQ(
-      std::system((v + " build " + project + "/intro.toml -o " + first + " 2>/dev/null").c_str()),
-      0);
-  ASSERT_EQ(std::system((v + " extract " + first + " -o " + taken + " 2>/dev/null").c_str()), 0);
-  ASSERT_EQ(std::system((v + " build " + taken + " -o " + second + " 2>/dev/null").c_str()), 0);
+  ASSERT_EQ(std::system((v + " build " + project + "/intro.toml -o " + first + quiet).c_str()), 0);
+  ASSERT_EQ(std::system((v + " extract " + first + " -o " + taken + quiet).c_str()), 0);
+  ASSERT_EQ(std::system((v + " build " + taken + " -o " + second + quiet).c_str()), 0);
   EXPECT_EQ(testing::file_contents(first), testing::file_contents(second));
   EXPECT_EQ(testing::file_contents(first).size(), 191'358u);
   std::filesystem::remove_all(dir);

@@ -115,12 +115,18 @@ TEST(TerminalScreen, ShowsInARealTerminalCellForCellWithTheCursorPlaced) {
   auto cells = screen_of(0x1E);
   const std::string out = ansi_text_screen(cells, pc::TextCursor{23, 0});
   std::ofstream(dir / "screen.ans", std::ios::binary) << out;
-  const std::string tmux =
-      "LC_ALL=C.UTF-8 tmux -L vgaintro-test-" + std::to_string(::getpid()) + " -f /dev/null ";
-  ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 25 'cat " + (dir / "screen.ans").string() +
-                         "; sleep 60'")
-                            .c_str()),
-            0);
+  // The server's socket and its (empty) configuration stay inside the test's folder.
+  std::ofstream(dir / "tmux.conf").flush();
+  const std::string tmux = "LC_ALL=C.UTF-8 TMUX_TMPDIR=" + dir.string() +
+                           " tmux -L vgaintro-test-" + std::to_string(::getpid()) + " -f " +
+                           (dir / "tmux.conf").string() + " ";
+  if (std::system((tmux + "new-session -d -x 80 -y 25 'cat " + (dir / "screen.ans").string() +
+                   "; sleep 60' 2>" + (dir / "tmux.log").string())
+                      .c_str()) != 0) {
+    const std::string why = testing::file_contents(dir / "tmux.log");
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "tmux does not start here: " << why;
+  }
   std::string pane;
   std::string cursor;
   // The pane shows the whole screen once the last row has arrived; bounded wait.

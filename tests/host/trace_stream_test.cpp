@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "device_node.hpp"
 #include "host/trace_writer.hpp"
 #include "shell_commands.hpp"
 #include "temp_dir.hpp"
@@ -63,7 +64,7 @@ TEST_F(TraceStream, DashWritesTheTraceToStandardOutputInsteadOfThePresentationsB
 
 struct WriteFault {
   const char* name;
-  std::string target;  // relative to the test's directory unless absolute
+  std::string target;  // relative to the test's directory; "full" is made as the full device
   std::string reason;  // the errno text the message ends with
 };
 
@@ -72,7 +73,12 @@ class TraceWriteFault : public TraceStream, public ::testing::WithParamInterface
 TEST_P(TraceWriteFault, EndsTheRunAtOnceWithStatusOneNamingTheFile) {
   const WriteFault& f = GetParam();
   fs::create_directories(dir_ / "a_directory");
-  const fs::path target = f.target.front() == '/' ? fs::path(f.target) : dir_ / f.target;
+  fs::path target = dir_ / f.target;
+  if (f.target == "full") {
+    const auto full = testing::make_device_node(dir_, "full", testing::MemoryDevice::full);
+    if (!full.path) GTEST_SKIP() << full.why_not;
+    target = *full.path;
+  }
   // Esc at retrace 3,000: a run that went on past the fault would print its closing bytes.
   const CommandResult r = vgaintro("play --headless --keys esc@3000 --trace " + target.string());
   EXPECT_EQ(r.status, 1) << r.err;
@@ -85,7 +91,7 @@ TEST_P(TraceWriteFault, EndsTheRunAtOnceWithStatusOneNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, TraceWriteFault,
-    ::testing::Values(WriteFault{"FullDisk", "/dev/full", "No space left on device"},
+    ::testing::Values(WriteFault{"FullDisk", "full", "No space left on device"},
                       WriteFault{"MissingDirectory", "missing/t", "No such file or directory"},
                       WriteFault{"Directory", "a_directory", "Is a directory"}),
     [](const auto& info) { return std::string(info.param.name); });

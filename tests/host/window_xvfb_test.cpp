@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "device_node.hpp"
 #include "guest_programs.hpp"
 #include "host/screenshot.hpp"
 #include "host/terminal_screen.hpp"
@@ -99,6 +100,7 @@ class Xvfb {
     if (pid_ > 0 && getpid() == owner_) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
+      fs::remove(log_);
     }
   }
 
@@ -120,18 +122,22 @@ class Xvfb {
     if (pid_ == 0) {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDERR_FILENO);
+      // What the server says goes to a log of its own, not the test's output.
+      const int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(log, STDERR_FILENO);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24", "-nolisten",
              "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
     display_ = testing::read_xvfb_display(fds[0]);
-    if (display_.empty()) skip_reason_ = "Xvfb did not start";
+    if (display_.empty())
+      skip_reason_ = "Xvfb did not start (" + testing::file_contents(log_) + ")";
   }
 
   pid_t owner_ = getpid();
+  fs::path log_ =
+      fs::temp_directory_path() / ("vgaintro-xvfb-" + std::to_string(getpid()) + ".log");
   pid_t pid_ = -1;
   std::string display_;
   std::string skip_reason_;
@@ -171,7 +177,8 @@ class Player {
       pid_ = fork();
       if (pid_ == 0) {
         if (output == Output::full_disk) {
-          const int full = open("/dev/full", O_WRONLY);
+          // The full device the test made in its own folder.
+          const int full = open((directory / "full").c_str(), O_WRONLY);
           dup2(full, STDOUT_FILENO);
         } else {
           dup2(out[1], STDOUT_FILENO);
@@ -437,6 +444,8 @@ TEST_F(WindowOnXvfb, AClosingScreenThatCannotBeWrittenEndsWithStatusOne) {
   options.aspect = Aspect::square;
   options.scale = 2;
   options.end_screen = EndScreen::ansi;
+  const auto full = testing::make_device_node(dir_, "full", testing::MemoryDevice::full);
+  if (!full.path) GTEST_SKIP() << full.why_not;
   Player player(still_picture_image(), options, Player::Output::full_disk, display(), dir_);
   const std::string window = window_of(player);
   ASSERT_FALSE(window.empty()) << player.stderr_bytes();
@@ -467,7 +476,7 @@ TEST_F(WindowOnXvfb, ShowsTheIntroAndTheClosingTextScreenAtFourByThree) {
   image::write_executable_file(dir_ / "still.exe", image);
   ASSERT_EQ(std::system((std::string(VGAINTRO_BINARY) + " play " + (dir_ / "still.exe").string() +
                          " --headless --max-retraces 25 --snapshot-at 20 --snapshot-dir " +
-                         (dir_ / "snapshot").string() + " >/dev/null 2>&1")
+                         (dir_ / "snapshot").string() + " >" + (dir_ / "out").string() + " 2>&1")
                             .c_str()) >>
                 8,
             3);  // stopped by --max-retraces

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "device_node.hpp"
 #include "shell_commands.hpp"
 
 namespace vgaintro::io {
@@ -79,7 +80,7 @@ TEST_F(AtomicFileTest, AWriterDroppedWithoutCommitLeavesTheOldFileAndNoTemporary
 
 struct WriteFault {
   const char* name;
-  std::string target;  // relative to the test directory unless absolute
+  std::string target;  // relative to the test directory; "full" is made as the full device
   std::string message_part;
 };
 
@@ -91,8 +92,13 @@ TEST_P(AtomicFileFaultTest, FailsNamingTheFileAndTheReason) {
   fs::create_directories(dir_ / "sub");
   fs::create_directories(dir_ / "locked");
   fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  const fs::path target =
-      fault.target.starts_with('/') ? fs::path(fault.target) : dir_ / fault.target;
+  fs::path target = dir_ / fault.target;
+  if (fault.target == "full") {
+    const testing::DeviceNode full =
+        testing::make_device_node(dir_, "full", testing::MemoryDevice::full);
+    if (!full.path) GTEST_SKIP() << full.why_not;
+    target = *full.path;
+  }
   // Root writes into read-only directories: the write runs in a child that gives up root.
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -118,17 +124,21 @@ TEST_P(AtomicFileFaultTest, FailsNamingTheFileAndTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, AtomicFileFaultTest,
-    ::testing::Values(WriteFault{"full_disk", "/dev/full", "No space left on device"},
+    ::testing::Values(WriteFault{"full_disk", "full", "No space left on device"},
                       WriteFault{"read_only_directory", "locked/intro.exe", "Permission denied"},
                       WriteFault{"missing_directory", "nowhere/intro.exe", "No such file"},
                       WriteFault{"directory_target", "sub", "is a directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AtomicFileTest, WritesDevicesInPlaceInsteadOfReplacingThem) {
-  write_file("/dev/null", std::vector<std::uint8_t>(10, 1));
+  const testing::DeviceNode null =
+      testing::make_device_node(dir_, "null", testing::MemoryDevice::null);
+  if (!null.path) GTEST_SKIP() << null.why_not;
+  write_file(*null.path, std::vector<std::uint8_t>(10, 1));
   struct stat st {};
-  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  ASSERT_EQ(::stat(null.path->c_str(), &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(names(), std::vector<std::string>{"null"});  // no temporary beside it
 }
 
 TEST_F(AtomicFileTest, AnEmptyNameIsRefused) { EXPECT_THROW(AtomicFile(fs::path()), WriteError); }

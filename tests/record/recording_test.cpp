@@ -209,7 +209,7 @@ class Recording : public ::testing::Test {
     const std::string command = std::string(VGAINTRO_BINARY) + " play " + image_.string() +
                                 " --headless --keys esc@" + std::to_string(kEscAt) +
                                 " --snapshot-at " + at + " --snapshot-dir " + snapshot.string() +
-                                " >/dev/null";
+                                " >" + (dir_ / "out").string();
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     Decoded png = decode(snapshot / "screen.png");
     fs::remove_all(snapshot);

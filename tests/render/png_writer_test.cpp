@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "device_node.hpp"
 #include "shell_commands.hpp"
 #include "temp_dir.hpp"
 
@@ -32,15 +33,18 @@ TEST(PngWriter, ReportsWhatLibpngRefusesAsAnError) {
 
 TEST(PngWriter, AFileThatCannotBeWrittenIsNamedAndAnOldOneKept) {
   const std::vector<std::uint8_t> rgb(3, 0);
+  testing::TempDir dir;
+  const auto full = testing::make_device_node(dir.path(), "full", testing::MemoryDevice::full);
+  if (!full.path) GTEST_SKIP() << full.why_not;
   try {
-    write_rgb_png("/dev/full", 1, 1, rgb);
+    write_rgb_png(*full.path, 1, 1, rgb);
     ADD_FAILURE() << "no error";
   } catch (const PngError& e) {
-    EXPECT_NE(std::string(e.what()).find("'/dev/full' cannot be written: No space left"),
+    EXPECT_NE(std::string(e.what()).find("'" + full.path->string() +
+                                         "' cannot be written: No space left"),
               std::string::npos)
         << e.what();
   }
-  testing::TempDir dir;
   const auto old = dir.write("old.png", "old");
   EXPECT_THROW(write_rgb_png(old, 0, 0, {}), PngError);
   EXPECT_EQ(testing::file_contents(old), "old");

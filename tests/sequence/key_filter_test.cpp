@@ -346,7 +346,7 @@ class KeyFilterEndToEnd : public ::testing::Test {
     const auto trace = dir_ / "trace";
     const std::string cmd = std::string(VGAINTRO_BINARY) + " play " +
                             (dir_ / "intro.exe").string() + " --headless --keys " + keys +
-                            " --trace " + trace.string() + " >/dev/null 2>" +
+                            " --trace " + trace.string() + " >" + (dir_ / "out").string() + " 2>" +
                             (dir_ / "err").string();
     const int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;

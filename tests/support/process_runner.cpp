@@ -28,9 +28,9 @@ std::filesystem::path capture_file(const char* what) {
 
 // In the child, between fork and exec: only async-signal-safe calls and plain data.
 [[noreturn]] void become_child(const std::vector<char*>& argv, const std::vector<char*>& env,
-                               const ProcessOptions& options, const char* out_path,
-                               const char* err_path) {
-  const int in = ::open("/dev/null", O_RDONLY);
+                               const ProcessOptions& options, const char* in_path,
+                               const char* out_path, const char* err_path) {
+  const int in = ::open(in_path, O_RDONLY);
   const int out = ::open(out_path, O_WRONLY | O_TRUNC);
   const int err = ::open(err_path, O_WRONLY | O_TRUNC);
   if (in < 0 || out < 0 || err < 0) ::_exit(125);
@@ -56,9 +56,11 @@ std::filesystem::path capture_file(const char* what) {
 
 ProcessResult run_process(const std::vector<std::string>& arguments,
                           const ProcessOptions& options) {
+  const std::filesystem::path in_file = capture_file("in");  // empty: standard input ends at once
   const std::filesystem::path out_file = capture_file("out");
   const std::filesystem::path err_file = capture_file("err");
   // A child running as another user must be able to open the capture files.
+  ::chmod(in_file.c_str(), 0644);
   ::chmod(out_file.c_str(), 0666);
   ::chmod(err_file.c_str(), 0666);
   const std::string out_path =
@@ -82,7 +84,8 @@ ProcessResult run_process(const std::vector<std::string>& arguments,
 
   ProcessResult result;
   const pid_t child = ::fork();
-  if (child == 0) become_child(argv, env, options, out_path.c_str(), err_file.c_str());
+  if (child == 0)
+    become_child(argv, env, options, in_file.c_str(), out_path.c_str(), err_file.c_str());
   int raw = 0;
   if (child > 0) {
     while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
@@ -92,6 +95,7 @@ ProcessResult run_process(const std::vector<std::string>& arguments,
   }
   if (!options.stdout_path) result.out = file_contents(out_file);
   result.err = file_contents(err_file);
+  std::filesystem::remove(in_file);
   std::filesystem::remove(out_file);
   std::filesystem::remove(err_file);
   return result;

@@ -15,9 +15,10 @@ namespace vgaintro::testing {
 inline constexpr uid_t kNobody = 65534;
 
 struct ProcessOptions {
-  std::optional<uid_t> user;                         // setgid/setuid to it before exec
-  std::optional<std::filesystem::path> stdout_path;  // standard output goes here (e.g. /dev/full)
-  std::optional<unsigned long> file_size_limit;      // RLIMIT_FSIZE in bytes: SIGXFSZ beyond it
+  std::optional<uid_t> user;  // setgid/setuid to it before exec
+  std::optional<std::filesystem::path>
+      stdout_path;                               // standard output goes here (e.g. a full device)
+  std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes: SIGXFSZ beyond it
   unsigned timeout_seconds = 30;  // a child still running then is killed (SIGALRM): never hang
   std::vector<std::string> unset_environment = {"DISPLAY", "WAYLAND_DISPLAY"};
 };

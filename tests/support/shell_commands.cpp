@@ -1,12 +1,14 @@
 #include "shell_commands.hpp"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 namespace vgaintro::testing {
 
@@ -29,7 +31,17 @@ std::string command_output(const std::string& command) {
 }
 
 bool have_program(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "";
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view folder = rest.substr(0, colon);
+    const std::filesystem::path file =
+        std::filesystem::path(folder.empty() ? "." : folder) / program;
+    if (::access(file.c_str(), X_OK) == 0 && !std::filesystem::is_directory(file)) return true;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
 }
 
 std::string file_contents(const std::filesystem::path& path) {

@@ -54,7 +54,7 @@ TEST(WasmCore, GoldenRunsGiveTheNativeTraceByteForByte) {
     const fs::path trace = dir / "native.jsonl";
     const std::string failure = command_output(
         std::string(VGAINTRO_BINARY) + " play " + quoted(file) + " --headless --keys " + run.keys +
-        " --max-retraces " + bound + " --trace " + quoted(trace) + " 2>&1 >/dev/null");
+        " --max-retraces " + bound + " --trace " + quoted(trace) + " 2>&1 >" + quoted(dir / "out"));
     const std::string native = file_contents(trace);
     const std::string wasm = command_output("node " + quoted(runner) + " " + quoted(web) + " " +
                                             quoted(file) + " " + run.keys + " " + bound + " 2>&1");

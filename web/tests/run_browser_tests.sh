@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The web player's tests under Node: the browser tests in headless Chromium and the clock tests.
-# Exits 77 (skipped) when the web build, Chromium or playwright-core (npm ci in web/) is absent.
+# Exits 77 (skipped) when the web build, Chromium or playwright-core (npm ci in web/) is absent,
+# or when Chromium does not start here.
 # Environment: VGAINTRO_WEB_DIR (the built player), VGAINTRO_BINARY (the native vgaintro).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,7 +13,7 @@ for need in "$web_dir/vgaintro-core.wasm" "${CHROMIUM:-/usr/bin/chromium}" \
     exit 77
   fi
 done
-command -v node >/dev/null || { echo "skipped: no node"; exit 77; }
+[ -n "$(command -v node)" ] || { echo "skipped: no node"; exit 77; }
 # A build older than its sources would test old code.
 stale=$(find "$here/../../src" "$here/../src" -newer "$web_dir/vgaintro-core.wasm" -type f -print -quit)
 for file in "$here"/../js/*.js "$here"/../*.html; do
@@ -23,4 +24,8 @@ if [ -n "$stale" ]; then
   exit 77
 fi
 cd "$here/.."
+if ! why=$(node tests/browser_starts.mjs); then
+  echo "skipped: Chromium does not start here: $why"
+  exit 77
+fi
 exec node --test tests/*.test.mjs
