@@ -91,11 +91,12 @@ std::string CommandLine::help(const CommandSpec* command) const {
   for (const auto& o : command->options) {
     if (o->positional) argument = o.get();
   }
-  if (argument != nullptr) synopsis += " [" + argument->names + "]";
+  if (argument != nullptr) synopsis += " [" + argument->names + (argument->many ? "...]" : "]");
   synopsis += " [OPTIONS]";
   out += synopsis + "\n\n" + wrap(command->summary, 0) + "\n";
   if (argument != nullptr) {
-    out += "\nArgument:\n" + option_entry(argument->names, argument->help);
+    out += std::string(argument->many ? "\nArguments:\n" : "\nArgument:\n") +
+           option_entry(argument->names + (argument->many ? "..." : ""), argument->help);
   }
   out += "\nOptions:\n";
   for (const auto& o : command->options) {

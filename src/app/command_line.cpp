@@ -140,6 +140,22 @@ Option add_argument(Command& command, const std::string& placeholder,
   return add_spec(command, std::move(spec));
 }
 
+Option add_arguments(Command& command, const std::string& placeholder,
+                     std::vector<std::string>& target, const std::string& help) {
+  OptionSpec spec;
+  spec.names = placeholder;
+  spec.placeholder = placeholder;
+  spec.help = help;
+  spec.positional = true;
+  spec.many = true;
+  spec.take = [&target, placeholder](const std::string& value) -> std::string {
+    if (value.empty()) return "is empty (''); give a file name, or leave " + placeholder + " out";
+    target.push_back(value);
+    return {};
+  };
+  return add_spec(command, std::move(spec));
+}
+
 CommandLine::CommandLine(std::string program, std::string summary, std::string version)
     : program_(std::move(program)), summary_(std::move(summary)), version_(std::move(version)) {}
 

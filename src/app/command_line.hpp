@@ -23,6 +23,7 @@ struct OptionSpec {
   std::string placeholder;  // what the value is (FILE, N, LIST); empty for a flag
   std::string help;
   bool positional = false;
+  bool many = false;     // a positional argument that takes any number of values
   bool* flag = nullptr;  // a flag's target
   ValueCheck take;       // an option's value
   std::vector<const OptionSpec*> needs;
@@ -96,6 +97,11 @@ Option add_checked_option(Command& command, const std::string& names,
 // The command's one optional positional argument (e.g. IMAGE); an empty value is refused.
 Option add_argument(Command& command, const std::string& placeholder,
                     std::optional<std::string>& target, const std::string& help);
+
+// The command's positional arguments, any number of them (e.g. IMAGE...); each is appended to
+// `target`, and an empty one is refused.
+Option add_arguments(Command& command, const std::string& placeholder,
+                     std::vector<std::string>& target, const std::string& help);
 
 // What parsing the arguments decided.
 struct ParseOutcome {

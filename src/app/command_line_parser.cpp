@@ -62,7 +62,15 @@ ParseOutcome CommandLine::parse(int argc, const char* const* argv) const {
             option->names, [option, &fault, name = command->name](const CLI::results_t& values) {
               if (!fault.empty()) return true;
               const std::string who = name + ": " + option->display_name();
-              if (values.size() > 1) {
+              if (option->many) {
+                for (const std::string& value : values) {
+                  const std::string wrong = option->take(value);
+                  if (!wrong.empty()) {
+                    fault = who + " " + wrong;
+                    break;
+                  }
+                }
+              } else if (values.size() > 1) {
                 fault = who + " is given " + std::to_string(values.size()) + " times; give it once";
               } else {
                 const std::string wrong = option->take(values.empty() ? "" : values.front());
@@ -72,7 +80,12 @@ ParseOutcome CommandLine::parse(int argc, const char* const* argv) const {
             });
         // An option's value is the next argument unless that is an option itself, so that
         // "--trace --headless" reads as a missing FILE rather than a file named "--headless".
-        made_option->expected(option->positional ? 1 : 0, 1);
+        if (option->many) {
+          // Every positional value is this argument's (CLI11 stops at the first otherwise).
+          made_option->expected(1, CLI::detail::expected_max_vector_size)->allow_extra_args(true);
+        } else {
+          made_option->expected(option->positional ? 1 : 0, 1);
+        }
         made_option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
       }
       made[option] = made_option;

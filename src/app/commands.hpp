@@ -19,5 +19,6 @@ void add_record_command(CommandLine& line);
 void add_build_command(CommandLine& line);
 void add_extract_command(CommandLine& line);
 void add_new_command(CommandLine& line);
+void add_scan_command(CommandLine& line);
 
 }  // namespace vgaintro::app

@@ -25,6 +25,37 @@ image::IntroImage read_standard_input() {
   return image::parse_image_file(bytes, "standard input");
 }
 
+// An archive given as IMAGE, or ARCHIVE:ENTRY: the one intro it names.
+std::optional<collection::IntroInput> archive_input(const std::string& argument) {
+  if (collection::archive_reference(argument)) {
+    collection::ExpandedInputs expanded =
+        collection::expand_inputs({argument}, false, is_project_argument);
+    if (!expanded.faults.empty()) throw collection::ArchiveError(expanded.faults.front());
+    return expanded.inputs.front();
+  }
+  std::error_code error;
+  const auto size = std::filesystem::file_size(argument, error);
+  if (error || size == image::kImageSize || size == image::kExecutableSize ||
+      !std::filesystem::is_regular_file(argument, error) ||
+      !collection::looks_like_archive(argument)) {
+    return std::nullopt;
+  }
+  collection::ExpandedInputs expanded =
+      collection::expand_inputs({argument}, false, is_project_argument);
+  if (!expanded.faults.empty()) throw collection::ArchiveError(expanded.faults.front());
+  if (expanded.inputs.size() > 1) {
+    std::string names;
+    for (std::size_t i = 0; i < expanded.inputs.size() && i < 3; ++i) {
+      names += (i > 0 ? ", " : "") + expanded.inputs[i].member->name;
+    }
+    if (expanded.inputs.size() > 3) names += ", ...";
+    throw collection::ArchiveError("'" + argument + "' holds " +
+                                   std::to_string(expanded.inputs.size()) + " intros (" + names +
+                                   "); name one as '" + expanded.inputs.front().name + "'");
+  }
+  return expanded.inputs.front();
+}
+
 }  // namespace
 
 bool is_project_argument(const std::string& argument) {
@@ -36,6 +67,27 @@ bool is_project_argument(const std::string& argument) {
          std::filesystem::path(argument).filename() == authoring::kProjectFileName;
 }
 
+image::IntroImage load_input(const collection::IntroInput& input, std::string& warnings) {
+  if (input.name.empty()) return demo::make_demo_intro();
+  if (input.name == "-" && !input.member) return read_standard_input();
+  if (input.project) {
+    authoring::BuiltProject built = authoring::build_project(input.file, {});
+    for (const std::string& w : built.warnings) warnings += "vgaintro: " + w + "\n";
+    return std::move(built.image);
+  }
+  return collection::load_intro(input);
+}
+
+collection::ExpandedInputs expand_image_arguments(const std::vector<std::string>& arguments,
+                                                  bool recursive) {
+  if (arguments.empty()) {
+    collection::ExpandedInputs demo;
+    demo.inputs.push_back(collection::IntroInput{});
+    return demo;
+  }
+  return collection::expand_inputs(arguments, recursive, is_project_argument);
+}
+
 std::optional<image::IntroImage> load_image_argument(const std::optional<std::string>& file) {
   if (!file) return demo::make_demo_intro();
   try {
@@ -45,11 +97,15 @@ std::optional<image::IntroImage> load_image_argument(const std::optional<std::st
       for (const std::string& w : built.warnings) std::fprintf(stderr, "vgaintro: %s\n", w.c_str());
       return std::move(built.image);
     }
+    if (const auto member = archive_input(*file)) return collection::load_intro(*member);
     return image::load_image_file(*file);
   } catch (const image::ImageFileError& e) {
     std::fprintf(stderr, "vgaintro: %s\n", e.what());
     return std::nullopt;
   } catch (const authoring::BuildError& e) {
+    std::fprintf(stderr, "vgaintro: %s\n", e.what());
+    return std::nullopt;
+  } catch (const collection::ArchiveError& e) {
     std::fprintf(stderr, "vgaintro: %s\n", e.what());
     return std::nullopt;
   }

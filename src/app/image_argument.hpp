@@ -1,10 +1,13 @@
 // The IMAGE argument of the commands: a file, "-" for standard input, a project folder (built in
-// memory), or the built-in demo when none is given.
+// memory), an archive holding one intro or ARCHIVE:ENTRY, or the built-in demo when none is
+// given; and the IMAGE... of the commands that take many, with folders and archives looked into.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "collection/intro_inputs.hpp"
 #include "image/intro_image.hpp"
 
 namespace vgaintro::app {
@@ -14,5 +17,13 @@ std::optional<image::IntroImage> load_image_argument(const std::optional<std::st
 
 // A folder, or a file named intro.toml: a project to build.
 bool is_project_argument(const std::string& argument);
+
+// The image of one input of many. Throws std::runtime_error (an image, archive or build fault)
+// whose message names the input; a project's warnings are added to `warnings`.
+image::IntroImage load_input(const collection::IntroInput& input, std::string& warnings);
+
+// The inputs of IMAGE... (none: the built-in demo, as an input with an empty name).
+collection::ExpandedInputs expand_image_arguments(const std::vector<std::string>& arguments,
+                                                  bool recursive);
 
 }  // namespace vgaintro::app

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "app/batch_inputs.hpp"
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
-#include "app/image_argument.hpp"
 #include "io/stream_output.hpp"
 #include "tools/image_report.hpp"
 #include "tools/image_report_json.hpp"
@@ -16,26 +16,38 @@ namespace vgaintro::app {
 namespace {
 
 struct InspectArguments {
-  std::optional<std::string> image;
+  BatchArguments batch;
   bool check = false;
   bool json = false;
 };
 
-int inspect(const InspectArguments& args) {
-  const auto image = load_image_argument(args.image);
-  if (!image) return kExitBadInput;
+// The report of one image; with several images each text report opens with its name.
+collection::JobResult inspect_one(const InspectArguments& args, const collection::IntroInput& input,
+                                  const image::IntroImage& image, bool several) {
+  collection::JobResult result;
+  const std::optional<std::string> file =
+      input.name.empty() ? std::nullopt : std::optional<std::string>(input.name);
   if (args.json) {
-    io::write_stream(stdout, "standard output", tools::image_report_json(*image, args.image));
+    result.out = tools::image_report_json(image, file);
   } else if (!args.check) {
-    io::write_stream(stdout, "standard output", tools::image_report(*image));
+    if (several) result.out = "==> " + input.name + " <==\n";
+    result.out += tools::image_report(image);
   }
-  if (!args.check) return 0;
-  const auto problems = tools::limit_problems(*image);
-  const std::string name = args.image ? "'" + *args.image + "'" : "the built-in demo";
+  if (!args.check) return result;
+  const auto problems = tools::limit_problems(image);
+  const std::string name = file ? "'" + *file + "'" : "the built-in demo";
   for (const std::string& problem : problems) {
-    std::fprintf(stderr, "vgaintro: %s breaks a limit: %s\n", name.c_str(), problem.c_str());
+    result.err += "vgaintro: " + name + " breaks a limit: " + problem + "\n";
   }
-  return problems.empty() ? 0 : kExitLimitsBroken;
+  result.status = problems.empty() ? 0 : kExitLimitsBroken;
+  return result;
+}
+
+int inspect(const InspectArguments& args) {
+  const BatchOutcome outcome = run_on_inputs(
+      args.batch, [&](const collection::IntroInput& input, const image::IntroImage& image,
+                      bool several) { return inspect_one(args, input, image, several); });
+  return batch_status(outcome);
 }
 
 }  // namespace
@@ -47,18 +59,22 @@ void add_inspect_command(CommandLine& line) {
       "Show an intro image's settings, its message with the commands spelled out, and every "
       "limit its data breaks (the built-in demo when no image is given).",
       [args] { return inspect(*args); });
-  add_argument(command, "IMAGE", args->image, "intro image file; without it, the built-in demo");
+  add_batch_options(command, args->batch,
+                    "intro images, archives (.zip, .lha) or folders (with -r); without one, the "
+                    "built-in demo");
   add_flag(command, "--check", args->check,
            "report nothing on standard output; name each broken limit on standard error and "
            "exit with status 4 when there is one, 0 when there is none");
   add_flag(command, "--json", args->json,
-           "the report as one line of JSON (schema 'vgaintro-inspect' version 1, see the "
+           "the report as one line of JSON per image (schema 'vgaintro-inspect' version 1, see the "
            "README): every field by name, the message as a list, the limits broken");
   command.add_example("vgaintro inspect intro.exe", "the report, readable");
   command.add_example("vgaintro inspect intro.exe --check && echo fine",
                       "status 4 when a limit is broken");
   command.add_example("vgaintro inspect intro.exe --json | jq .fields.scroll_speed",
                       "one value for a script");
+  command.add_example("vgaintro inspect -r intros/ release.zip --json --check",
+                      "JSON Lines, one object per intro found, and a status for all");
 }
 
 }  // namespace vgaintro::app

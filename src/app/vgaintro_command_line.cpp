@@ -20,6 +20,7 @@ CommandLine vgaintro_command_line() {
   add_build_command(line);
   add_extract_command(line);
   add_new_command(line);
+  add_scan_command(line);
   return line;
 }
 

@@ -1,0 +1,70 @@
+#include "app/batch_inputs.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "app/exit_status.hpp"
+#include "app/image_argument.hpp"
+#include "io/stream_output.hpp"
+
+namespace vgaintro::app {
+
+namespace {
+
+constexpr std::uint64_t kMostJobs = 256;
+
+}  // namespace
+
+void add_batch_options(Command& command, BatchArguments& args, const std::string& image_help) {
+  add_arguments(command, "IMAGE", args.images, image_help);
+  add_flag(command, "-r,--recursive", args.recursive,
+           "look into folders (and their folders) for intro images and archives holding them");
+  add_number_option(command, "--jobs", args.jobs, 1, kMostJobs,
+                    "files worked on at once (default: the processors)");
+}
+
+BatchOutcome run_on_inputs(const BatchArguments& args, const InputJob& job) {
+  const collection::ExpandedInputs expanded = expand_image_arguments(args.images, args.recursive);
+  BatchOutcome outcome;
+  outcome.inputs = expanded.inputs.size();
+  for (const std::string& fault : expanded.faults) {
+    std::fprintf(stderr, "vgaintro: %s\n", fault.c_str());
+  }
+  outcome.failed = expanded.faults.size();
+  if (expanded.inputs.empty() && expanded.faults.empty()) {
+    std::fputs("vgaintro: no intro image found; give image files, archives, or folders with -r\n",
+               stderr);
+    ++outcome.failed;
+  }
+  constexpr int kLoadFailed = -1;
+  const std::size_t jobs = args.jobs ? *args.jobs : collection::default_jobs();
+  outcome.worst_status = collection::run_batch(
+      expanded.inputs.size(), jobs,
+      [&](std::size_t i) {
+        const collection::IntroInput& input = expanded.inputs[i];
+        std::string warnings;
+        std::optional<image::IntroImage> image;
+        try {
+          image = load_input(input, warnings);
+        } catch (const std::runtime_error& e) {
+          return collection::JobResult{"", warnings + "vgaintro: " + e.what() + "\n", kLoadFailed};
+        }
+        collection::JobResult result = job(input, *image, expanded.inputs.size() > 1);
+        result.err = warnings + result.err;
+        return result;
+      },
+      [&](std::size_t, const collection::JobResult& result) {
+        if (!result.err.empty()) std::fputs(result.err.c_str(), stderr);
+        if (!result.out.empty()) io::write_stream(stdout, "standard output", result.out);
+        if (result.status == kLoadFailed) ++outcome.failed;
+      },
+      isatty(STDERR_FILENO) == 1);
+  return outcome;
+}
+
+int batch_status(const BatchOutcome& outcome) {
+  return outcome.failed > 0 ? kExitBadInput : outcome.worst_status;
+}
+
+}  // namespace vgaintro::app

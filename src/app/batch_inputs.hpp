@@ -1,0 +1,43 @@
+// What the commands that take many intros share: the options -r and --jobs, and running one
+// job per input in parallel with its messages and exit status gathered (collection/batch_run).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_line.hpp"
+#include "collection/batch_run.hpp"
+#include "collection/intro_inputs.hpp"
+
+namespace vgaintro::app {
+
+struct BatchArguments {
+  std::vector<std::string> images;
+  bool recursive = false;
+  std::optional<std::uint64_t> jobs;
+};
+
+// Adds IMAGE..., -r and --jobs to `command`.
+void add_batch_options(Command& command, BatchArguments& args, const std::string& image_help);
+
+struct BatchOutcome {
+  std::size_t inputs = 0;
+  std::size_t failed = 0;  // inputs (and arguments) that could not be read
+  int worst_status = 0;    // the largest status of the jobs that ran
+};
+
+// Expands the arguments, says each fault of the expansion on standard error, and runs `job` on
+// every input, writing each result's output in the inputs' order. `job` gets the input and its
+// loaded image and whether there are several inputs (a load failure is said and counted without
+// calling it).
+using InputJob = std::function<collection::JobResult(const collection::IntroInput&,
+                                                     const image::IntroImage&, bool several)>;
+BatchOutcome run_on_inputs(const BatchArguments& args, const InputJob& job);
+
+// The status of a batch: 2 when an input could not be read, else the worst job's status.
+int batch_status(const BatchOutcome& outcome);
+
+}  // namespace vgaintro::app

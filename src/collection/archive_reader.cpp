@@ -1,0 +1,190 @@
+#include "collection/archive_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "collection/archive_library.hpp"
+#include "image/executable_form.hpp"
+
+namespace vgaintro::collection {
+
+namespace {
+
+std::string in_quotes(const std::string& s) { return "'" + s + "'"; }
+
+// One archive open for reading, closed on every way out.
+class OpenArchive {
+ public:
+  explicit OpenArchive(const std::filesystem::path& file)
+      : lib_(archive_library()), name_(file.string()), handle_(lib_.archive_read_new()) {
+    if (handle_ == nullptr) throw ArchiveError(in_quotes(name_) + " cannot be read: out of memory");
+    lib_.archive_read_support_format_zip(handle_);
+    lib_.archive_read_support_format_lha(handle_);
+    constexpr std::size_t kBlockSize = 64 * 1024;
+    if (lib_.archive_read_open_filename(handle_, file.c_str(), kBlockSize) != ARCHIVE_OK) {
+      const std::string why = error();
+      lib_.archive_read_free(handle_);
+      throw ArchiveError(in_quotes(name_) + " cannot be read as an archive: " + why +
+                         "; give a .zip or .lha/.lzh file, or the intro itself");
+    }
+  }
+  ~OpenArchive() { lib_.archive_read_free(handle_); }
+  OpenArchive(const OpenArchive&) = delete;
+  OpenArchive& operator=(const OpenArchive&) = delete;
+
+  enum class Next { entry, end, damaged };
+  // The next entry's header into `entry`; `end` after the last; `damaged` when the rest of the
+  // archive cannot be read (error() says why).
+  Next next(archive_entry*& entry) {
+    const int status = lib_.archive_read_next_header(handle_, &entry);
+    if (status == ARCHIVE_EOF) return Next::end;
+    if (status == ARCHIVE_OK || status == ARCHIVE_WARN) return Next::entry;
+    return Next::damaged;
+  }
+
+  [[nodiscard]] std::string error() const {
+    const char* text = lib_.archive_error_string(handle_);
+    return text != nullptr ? text : "no reason given";
+  }
+  [[nodiscard]] const ArchiveLibrary& lib() const { return lib_; }
+  [[nodiscard]] archive* handle() const { return handle_; }
+  [[nodiscard]] const std::string& name() const { return name_; }
+
+ private:
+  const ArchiveLibrary& lib_;
+  std::string name_;
+  archive* handle_;
+};
+
+std::string entry_name(const ArchiveLibrary& lib, archive_entry* entry, std::size_t index) {
+  const char* name = lib.archive_entry_pathname_utf8(entry);
+  if (name == nullptr) name = lib.archive_entry_pathname(entry);
+  if (name == nullptr || *name == '\0') return "(entry " + std::to_string(index + 1) + ")";
+  return name;
+}
+
+bool intro_sized(std::int64_t size) {
+  return size == image::kImageSize || size == image::kExecutableSize;
+}
+
+std::string lower_extension(const std::filesystem::path& file) {
+  std::string ext = file.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+}  // namespace
+
+bool looks_like_archive(const std::filesystem::path& file) {
+  const std::string ext = lower_extension(file);
+  if (ext == ".zip" || ext == ".lha" || ext == ".lzh") return true;
+  std::array<char, 7> head{};
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(head.data(), head.size())) return false;
+  const bool zip = head[0] == 'P' && head[1] == 'K' &&
+                   ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6));
+  // An LHA header: size, checksum, then the method "-lh5-" (or "-lz?-").
+  const bool lha =
+      head[2] == '-' && head[3] == 'l' && (head[4] == 'h' || head[4] == 'z') && head[6] == '-';
+  return zip || lha;
+}
+
+ArchiveListing list_archive(const std::filesystem::path& file) {
+  OpenArchive archive(file);
+  ArchiveListing listing;
+  archive_entry* entry = nullptr;
+  for (std::size_t index = 0;; ++index) {
+    if (index == kMaxArchiveEntries) {
+      listing.problems.push_back(in_quotes(archive.name()) + " has more than " +
+                                 std::to_string(kMaxArchiveEntries) +
+                                 " entries; the rest are left out");
+      break;
+    }
+    const OpenArchive::Next next = archive.next(entry);
+    if (next == OpenArchive::Next::end) break;
+    if (next == OpenArchive::Next::damaged) {
+      listing.problems.push_back(in_quotes(archive.name()) + " is damaged after " +
+                                 std::to_string(index) + " entries: " + archive.error() +
+                                 "; the rest are left out");
+      break;
+    }
+    const ArchiveLibrary& lib = archive.lib();
+    const bool regular = lib.archive_entry_filetype(entry) == AE_IFREG;
+    // An entry without a stated size (a streamed one) may still be an intro: reading tells.
+    const bool candidate = regular && (lib.archive_entry_size_is_set(entry) == 0 ||
+                                       intro_sized(lib.archive_entry_size(entry)));
+    if (candidate) {
+      listing.candidates.push_back(ArchiveMember{
+          index, entry_name(lib, entry, index),
+          lib.archive_entry_size_is_set(entry) != 0 ? lib.archive_entry_size(entry) : -1});
+    } else {
+      ++listing.other_entries;
+    }
+  }
+  return listing;
+}
+
+std::vector<std::uint8_t> read_archive_member(const std::filesystem::path& file,
+                                              const ArchiveMember& member) {
+  OpenArchive archive(file);
+  const std::string who = in_quotes(archive.name() + ":" + member.name);
+  archive_entry* entry = nullptr;
+  for (std::size_t index = 0; index <= member.index && index < kMaxArchiveEntries; ++index) {
+    const OpenArchive::Next next = archive.next(entry);
+    if (next != OpenArchive::Next::entry) {
+      throw ArchiveError(
+          who + " cannot be read: the archive " +
+          (next == OpenArchive::Next::end ? "ends before it" : "is damaged: " + archive.error()));
+    }
+    if (index < member.index) continue;
+    const ArchiveLibrary& lib = archive.lib();
+    if (entry_name(lib, entry, index) != member.name) {
+      throw ArchiveError(who + " cannot be read: the archive changed while it was read");
+    }
+    // One byte more than the largest image shows an entry that is longer than any intro.
+    std::vector<std::uint8_t> bytes(image::kExecutableSize + 1);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const la_ssize_t n =
+          lib.archive_read_data(archive.handle(), bytes.data() + got, bytes.size() - got);
+      if (n == 0) break;
+      if (n < 0) throw ArchiveError(who + " cannot be read: " + archive.error());
+      got += static_cast<std::size_t>(n);
+    }
+    if (got == bytes.size()) {
+      throw ArchiveError(who + " unpacks to more bytes than any intro image; it is left out");
+    }
+    if (lib.archive_entry_size_is_set(entry) != 0 &&
+        static_cast<std::int64_t>(got) != lib.archive_entry_size(entry)) {
+      throw ArchiveError(who + " unpacks to " + std::to_string(got) + " bytes, not the " +
+                         std::to_string(lib.archive_entry_size(entry)) +
+                         " it states; the archive is damaged");
+    }
+    bytes.resize(got);
+    return bytes;
+  }
+  throw ArchiveError(who + " is not in the archive");
+}
+
+std::optional<ArchiveMember> find_archive_member(const std::filesystem::path& file,
+                                                 const std::string& name) {
+  OpenArchive archive(file);
+  archive_entry* entry = nullptr;
+  for (std::size_t index = 0; index < kMaxArchiveEntries; ++index) {
+    if (archive.next(entry) != OpenArchive::Next::entry) break;
+    if (entry_name(archive.lib(), entry, index) == name) {
+      const ArchiveLibrary& lib = archive.lib();
+      return ArchiveMember{
+          index, name,
+          lib.archive_entry_size_is_set(entry) != 0 ? lib.archive_entry_size(entry) : -1};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace vgaintro::collection

@@ -1,0 +1,28 @@
+// Many inputs through one per-file job, `jobs` at a time on threads. Every job's output is kept
+// and handed on in the inputs' order as soon as it and all before it are done, so what a batch
+// prints is the same whatever the number of jobs. A job that fails says so in its own result;
+// the others go on.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace vgaintro::collection {
+
+struct JobResult {
+  std::string out;  // for standard output
+  std::string err;  // for standard error: the job's messages, each line ending in '\n'
+  int status = 0;   // 0 for success
+};
+
+// The processors of this machine, at least 1.
+std::size_t default_jobs();
+
+// Runs job(0) .. job(count - 1) and calls `done(index, result)` in index order, on the calling
+// thread. With `progress`, a line on standard error tells how many are done (for a terminal).
+// Returns the largest status of all jobs (0: all succeeded).
+int run_batch(std::size_t count, std::size_t jobs, const std::function<JobResult(std::size_t)>& job,
+              const std::function<void(std::size_t, const JobResult&)>& done, bool progress);
+
+}  // namespace vgaintro::collection
