@@ -131,7 +131,7 @@ ExpandedInputs expand_inputs(const std::vector<std::string>& arguments, bool rec
         search_folder(argument, out);
       } else {
         out.faults.push_back(in_quotes(argument) +
-                             " is a folder without intro.toml; give -r to look for intro images "
+                             " is a directory without intro.toml; give -r to look for intro images "
                              "in it");
       }
     } else if (const auto reference = archive_reference(argument)) {

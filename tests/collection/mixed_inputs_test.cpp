@@ -1,0 +1,189 @@
+// A small pile of mixed inputs (a folder with an intro, a raw image, a file that is no intro, a
+// ZIP with two intros and a text, a damaged ZIP, ZIP bombs, an entry named with "../") and what
+// scan and inspect say about it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "collection/intro_inputs.hpp"
+#include "image/executable_form.hpp"
+#include "image/fields.hpp"
+#include "image_builder.hpp"
+#include "process_runner.hpp"
+#include "temp_dir.hpp"
+#include "zip_fixtures.hpp"
+
+namespace vgaintro::collection {
+namespace {
+
+using testing::ImageBuilder;
+
+std::vector<std::uint8_t> executable(const std::string& id) {
+  ImageBuilder builder;
+  builder.bytes(fields::id_text, std::vector<std::uint8_t>(id.begin(), id.end()));
+  return image::to_executable_form(builder.build());
+}
+
+std::vector<std::uint8_t> raw_with_broken_limit() {
+  ImageBuilder builder;
+  builder.set(fields::drop_step, std::int16_t{0});
+  const image::IntroImage built = builder.build();
+  return {built.bytes().begin(), built.bytes().end()};
+}
+
+void put(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+class MixedInputs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    put(dir / "folder" / "in_folder.exe", executable("FOLDER"));
+    put(dir / "raw.bin", raw_with_broken_limit());
+    dir.write("notes.txt", "not an intro\n");
+    const std::string text = "read me\n";
+    testing::write_zip(dir / "two.zip", {{"ONE.EXE", executable("ONE")},
+                                         {"TWO.BIN", raw_with_broken_limit()},
+                                         {"README.TXT", {text.begin(), text.end()}}});
+    testing::write_damaged_zip(dir / "damaged.zip", {{"HURT.EXE", executable("HURT")}});
+    // 16 MiB of zeros in a file of some 16 KB: stated as what it is, and stated as an intro.
+    testing::write_lying_zip(dir / "bomb.zip", "BOMB.EXE", 16u << 20, 16u << 20);
+    testing::write_lying_zip(dir / "liar.zip", "LIAR.EXE", 16u << 20, image::kExecutableSize);
+    testing::write_zip(dir / "dotdot.zip", {{"../escape.exe", executable("ESCAPE")}});
+  }
+  std::string at(const std::string& name) const { return (dir / name).string(); }
+  testing::TempDir dir;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(MixedInputs, ScanListsEveryIntroInFilesFoldersAndArchivesAndNamesWhatItCannotRead) {
+  const auto r = testing::run_vgaintro({"scan", "-r", dir.path().string(), "--jobs", "3"});
+  EXPECT_EQ(r.status, 2);  // the damaged and the lying archive
+  // The builder's images carry no code.
+  const std::string code = "\tnone: the code area is all zero\t";
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 5u) << r.out << r.err;
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {at("dotdot.zip") + ":../escape.exe\texecutable", "limits kept"},
+      {at("folder/in_folder.exe") + "\texecutable", "limits kept"},
+      {at("raw.bin") + "\traw", "1 limit broken"},
+      {at("two.zip") + ":ONE.EXE\texecutable", "limits kept"},
+      {at("two.zip") + ":TWO.BIN\traw", "1 limit broken"},
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(lines[i].rfind(expected[i].first + "\t", 0), 0u) << lines[i];
+    EXPECT_NE(lines[i].find(code), std::string::npos) << lines[i];
+    EXPECT_EQ(lines[i].substr(lines[i].rfind('\t') + 1), expected[i].second) << lines[i];
+  }
+  EXPECT_NE(r.err.find("'" + at("damaged.zip") + ":HURT.EXE' cannot be read"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("'" + at("liar.zip") + ":LIAR.EXE' unpacks to more bytes than any intro"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("bomb.zip"), std::string::npos) << "a large entry is simply no intro";
+  EXPECT_EQ(r.err.find("notes.txt"), std::string::npos) << "other files are passed over";
+  // Nothing was unpacked: the folder holds what it held.
+  std::size_t files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+    files += e.is_regular_file() ? 1 : 0;
+  }
+  EXPECT_EQ(files, 8u);
+  EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "escape.exe"));
+}
+
+TEST_F(MixedInputs, NamedInputsEachGetTheirOwnVerdict) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> images;  // the "image" of each JSON line, in order
+    std::string message;              // part of standard error
+  };
+  const std::vector<Case> cases = {
+      {{at("two.zip")}, 0, {at("two.zip") + ":ONE.EXE", at("two.zip") + ":TWO.BIN"}, ""},
+      {{at("two.zip") + ":TWO.BIN", at("raw.bin")},
+       0,
+       {at("two.zip") + ":TWO.BIN", at("raw.bin")},
+       ""},
+      {{at("notes.txt"), at("raw.bin")}, 2, {at("raw.bin")}, "notes.txt' is 13 bytes"},
+      {{at("folder")}, 2, {}, "folder' is a directory without intro.toml; give -r"},
+      {{at("two.zip") + ":NONE.EXE"}, 2, {}, "holds no entry 'NONE.EXE'"},
+      {{at("bomb.zip")}, 2, {}, "bomb.zip' holds no intro image (1 other entries)"},
+      {{at("damaged.zip"), at("dotdot.zip")},
+       2,
+       {at("dotdot.zip") + ":../escape.exe"},
+       "damaged.zip:HURT.EXE' cannot be read"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"inspect", "--json"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const auto r = testing::run_vgaintro(arguments);
+    EXPECT_EQ(r.status, c.status) << c.arguments.front() << r.err;
+    std::vector<std::string> images;
+    for (const std::string& line : lines_of(r.out)) {
+      images.push_back(nlohmann::json::parse(line)["image"]);
+    }
+    EXPECT_EQ(images, c.images) << c.arguments.front();
+    if (c.message.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST_F(MixedInputs, CheckReportsEachImageByNameAndTheStatusCoversAll) {
+  const auto r =
+      testing::run_vgaintro({"inspect", "--check", at("two.zip"), at("folder/in_folder.exe")});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+  EXPECT_EQ(r.err.rfind("vgaintro: '" + at("two.zip") + ":TWO.BIN' breaks a limit: drop_step", 0),
+            0u)
+      << r.err;
+}
+
+TEST_F(MixedInputs, APlayerTakesAnArchiveWithOneIntroOrAnEntryByName) {
+  const std::vector<std::string> headless = {"--headless", "--keys", "esc@5", "--max-retraces",
+                                             "3000"};
+  const auto one = [&](const std::string& image) {
+    std::vector<std::string> a = {"play", image};
+    a.insert(a.end(), headless.begin(), headless.end());
+    return testing::run_vgaintro(a);
+  };
+  EXPECT_EQ(one(at("dotdot.zip")).status, 0);
+  EXPECT_EQ(one(at("two.zip") + ":ONE.EXE").status, 0);
+  const auto both = one(at("two.zip"));
+  EXPECT_EQ(both.status, 2);
+  EXPECT_NE(both.err.find("holds 2 intros (ONE.EXE, TWO.BIN); name one as '" + at("two.zip") +
+                          ":ONE.EXE'"),
+            std::string::npos)
+      << both.err;
+}
+
+TEST(IntroInputStem, KeepsOnlyPlainCharactersOfTheBaseName) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"INTRO.EXE", "INTRO"},         {"../escape.exe", "escape"},
+      {"a/b\\c d.exe", "c_d"},        {"..", "intro"},
+      {".hidden.exe", "hidden"},      {"", "intro"},
+      {"na\xC3\xAFve.bin", "na__ve"},
+  };
+  for (const auto& [name, stem] : cases) {
+    IntroInput input{"x.zip:" + name, "x.zip", ArchiveMember{0, name, -1}, false};
+    EXPECT_EQ(input.stem(), stem) << name;
+  }
+}
+
+}  // namespace
+}  // namespace vgaintro::collection

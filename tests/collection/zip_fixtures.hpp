@@ -1,0 +1,27 @@
+// ZIP archives for the tests, written with libarchive: entries by name and bytes, and the
+// hostile ones (damaged data, an entry that inflates far past the size it states).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vgaintro::testing {
+
+using ZipEntries = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
+
+void write_zip(const std::filesystem::path& file, const ZipEntries& entries);
+
+// A ZIP whose bytes in the middle of the first entry's data are overwritten.
+void write_damaged_zip(const std::filesystem::path& file, const ZipEntries& entries);
+
+// A ZIP with one entry `name` of `size` zero bytes that states (in every size field) that it
+// holds `stated` bytes: a small file that would inflate to `size`.
+void write_lying_zip(const std::filesystem::path& file, const std::string& name, std::uint32_t size,
+                     std::uint32_t stated);
+
+std::vector<std::uint8_t> file_bytes(const std::filesystem::path& file);
+
+}  // namespace vgaintro::testing
