@@ -12,7 +12,7 @@ V ?= 0
 PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libcli11-dev libsdl2-dev libxext-dev \
             nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev console-data xvfb \
             xauth xdotool x11-apps imagemagick tmux libdeflate-dev ninja-build clang-14 \
-            libclang-rt-14-dev libunicorn-dev nasm dosbox libavcodec-dev libavformat-dev \
+            libclang-rt-14-dev libx86emu-dev nasm dosbox libavcodec-dev libavformat-dev \
             libswscale-dev libavutil-dev libcgif-dev libtomlplusplus-dev libfreetype-dev \
             libimagequant-dev fonts-dejavu-core libarchive-dev nettle-dev
 

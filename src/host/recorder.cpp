@@ -142,6 +142,7 @@ class RecorderHost : public pc::Host {
   // The presentation prints its closing screen through DOS; the recording has it as a picture.
   void console_output(std::span<const std::uint8_t>) override {}
   void program_ended(int) override {}
+  bool stop_requested() override { return StopSignals::caught() != 0; }
 
   // Hands over the frame the display shows at `frame`; false when the run must stop (a signal,
   // or the encoder failed).

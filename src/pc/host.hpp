@@ -28,6 +28,11 @@ class Host {
 
   // The program has ended with this exit code.
   virtual void program_ended(int exit_code) = 0;
+
+  // The host wants the run to end as soon as it can (a signal arrived). An emulated processor
+  // asks this between retrace waits too, so that code that never waits still stops; the run
+  // then ends as an abandoned one.
+  virtual bool stop_requested() { return false; }
 };
 
 // Thrown by the DOS terminate service: the program has ended and nothing after it runs.

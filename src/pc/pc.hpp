@@ -57,6 +57,10 @@ class Pc {
   Pc& operator=(const Pc&) = delete;
 
   void attach_host(Host* host) { host_ = host; }
+  // Whether the host asks the run to stop now (see Host::stop_requested).
+  [[nodiscard]] bool host_requests_stop() const {
+    return host_ != nullptr && host_->stop_requested();
+  }
 
   // --- processor ---
   void cli() { interrupts_enabled_ = false; }

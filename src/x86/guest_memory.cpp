@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "image/executable_form.hpp"
-#include "x86/cpu_emulator_library.hpp"
 
 namespace vgaintro::x86 {
 
@@ -19,26 +18,11 @@ constexpr std::uint8_t kInt = 0xCD;
 // The segment just past the memory DOS gave the program: all of it up to the video memory.
 constexpr std::uint16_t kMemoryTopSegment = 0xA000;
 
-// Video memory is reached through callbacks rather than mapped: the CPU emulator's stores to
-// mapped memory take a slow path (about 8 M/s), callbacks about three times faster, and the
-// presentation writes video memory far more than it reads it.
-std::uint64_t read_video(uc_engine*, std::uint64_t offset, unsigned size, void* window) {
-  const auto& bytes = static_cast<const VideoWindow*>(window)->bytes;
-  std::uint64_t value = 0;
-  for (unsigned i = 0; i < size && offset + i < bytes.size(); ++i) {
-    value |= static_cast<std::uint64_t>(bytes[offset + i]) << (8 * i);
-  }
-  return value;
-}
-
-void write_video(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t value,
-                 void* window) {
-  const auto& w = *static_cast<const VideoWindow*>(window);
-  unsigned i = 0;
-  for (; i < size && offset + i < w.bytes.size(); ++i) {
-    w.bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-  }
-  w.writes->mark(offset, i);
+// Where a video window's byte lies in video memory, or -1 outside both windows.
+std::int64_t video_offset(std::uint64_t linear) {
+  if (linear - kGraphicsLinear < pc::kGraphicsWindowSize) return linear - kGraphicsLinear;
+  if (linear - kTextLinear < pc::kTextWindowSize) return linear - kTextLinear;
+  return -1;
 }
 
 }  // namespace
@@ -52,6 +36,102 @@ GuestMemory::GuestMemory(pc::Pc& pc, std::span<const std::uint8_t> image)
   write_program_segment_prefix();
   write_vector_table();
   write_rom_stubs();
+
+  const auto low = pc_.low_memory();
+  const auto marked = pc_.frame_buffer_marked_by_writer();
+  video_ = marked.bytes;
+  video_writes_ = &marked.writes;
+  map(0, low.size(), low.data(), true, true);
+  map(kConventionalLinear, static_cast<std::uint32_t>(conventional_.size()), conventional_.data(),
+      true, true);
+  // Video memory is read in place; its writes go through write_slow, which marks them.
+  map(kGraphicsLinear, pc::kGraphicsWindowSize, video_.data(), false, false);
+  map(kTextLinear, pc::kTextWindowSize, video_.data(), false, false);
+  map(kRomLinear, kRomSize, rom_.data(), false, false);
+  map(kWrapLinear, low.size(), low.data(), true, true);
+}
+
+void GuestMemory::map(std::uint32_t linear, std::uint32_t size, std::uint8_t* bytes, bool writable,
+                      bool code) {
+  for (std::uint32_t at = 0; at < size; at += kPageSize) {
+    const std::uint32_t page = (linear + at) >> kPageBits;
+    read_pages_[page] = bytes + at;
+    write_pages_[page] = writable ? bytes + at : nullptr;
+    code_pages_[page] = code ? bytes + at : nullptr;
+  }
+}
+
+bool GuestMemory::read_byte(std::uint64_t linear, std::uint8_t& value) const {
+  value = 0xFF;
+  if (linear >= kAddressSpaceEnd) return false;
+  if (const std::uint8_t* page = read_pages_[linear >> kPageBits]) {
+    value = page[linear & kPageMask];
+  }
+  return true;
+}
+
+bool GuestMemory::write_byte(std::uint64_t linear, std::uint8_t value) {
+  if (linear >= kAddressSpaceEnd) return false;
+  if (std::uint8_t* page = write_pages_[linear >> kPageBits]) {
+    page[linear & kPageMask] = value;
+  } else if (const std::int64_t offset = video_offset(linear); offset >= 0) {
+    video_[static_cast<std::size_t>(offset)] = value;
+    video_writes_->mark(static_cast<std::size_t>(offset), 1);
+  }
+  return true;  // the ROM and the addresses where nothing answers lose the byte
+}
+
+NoCode GuestMemory::code_at(std::uint64_t linear) const {
+  if (linear >= kAddressSpaceEnd) return NoCode::outside;
+  if (code_pages_[linear >> kPageBits]) return NoCode::none;
+  if (video_offset(linear) >= 0) return NoCode::video_memory;
+  if (linear >= kRomLinear && linear < kRomLinear + kRomSize) {
+    const auto in = [&](pc::FarPtr from, std::uint32_t bytes) {
+      return linear >= from.linear() && linear < from.linear() + bytes;
+    };
+    const bool stub =
+        in(service_stub(0), 256u * kStubBytes) || in(pc::kBiosKeyboardHandler, kStubBytes);
+    return stub ? NoCode::none : NoCode::rom;
+  }
+  return NoCode::nothing;
+}
+
+bool GuestMemory::read_slow(std::uint32_t linear, unsigned bytes, std::uint32_t& value) const {
+  value = 0;
+  bool inside = true;
+  for (unsigned i = 0; i < bytes; ++i) {
+    std::uint8_t b = 0xFF;
+    inside = read_byte(static_cast<std::uint64_t>(linear) + i, b) && inside;
+    value |= static_cast<std::uint32_t>(b) << (8 * i);
+  }
+  return inside;
+}
+
+bool GuestMemory::write_slow(std::uint32_t linear, unsigned bytes, std::uint32_t value) {
+  // A store into one video window at once: the bytes and one mark, as the PC's own writers do.
+  if (const std::int64_t offset = video_offset(linear);
+      offset >= 0 &&
+      video_offset(static_cast<std::uint64_t>(linear) + bytes - 1) == offset + bytes - 1) {
+    store(video_.data() + offset, bytes, value);
+    video_writes_->mark(static_cast<std::size_t>(offset), bytes);
+    return true;
+  }
+  bool inside = true;
+  for (unsigned i = 0; i < bytes; ++i) {
+    inside = write_byte(static_cast<std::uint64_t>(linear) + i,
+                        static_cast<std::uint8_t>(value >> (8 * i))) &&
+             inside;
+  }
+  return inside;
+}
+
+NoCode GuestMemory::fetch_slow(std::uint32_t linear, unsigned bytes, std::uint32_t& value) const {
+  for (unsigned i = 0; i < bytes; ++i) {
+    const NoCode why = code_at(static_cast<std::uint64_t>(linear) + i);
+    if (why != NoCode::none) return why;
+  }
+  (void)read_slow(linear, bytes, value);
+  return NoCode::none;
 }
 
 void GuestMemory::write_rom_stubs() {
@@ -105,30 +185,6 @@ EntryRegisters dos_entry_registers() {
   r.si = r.ip;
   r.di = r.sp;
   return r;
-}
-
-bool GuestMemory::map_into(uc_struct* cpu) {
-  const auto low = pc_.low_memory();
-  const auto marked = pc_.frame_buffer_marked_by_writer();
-  graphics_window_ = VideoWindow{marked.bytes, &marked.writes};
-  text_window_ = VideoWindow{marked.bytes.first(pc::kTextWindowSize), &marked.writes};
-  const auto ok = [](uc_err e) { return e == UC_ERR_OK; };
-  return ok(cpu_emulator().uc_mem_map_ptr(cpu, 0, low.size(), UC_PROT_ALL, low.data())) &&
-         ok(cpu_emulator().uc_mem_map_ptr(cpu, kConventionalLinear, conventional_.size(),
-                                          UC_PROT_ALL, conventional_.data())) &&
-         ok(cpu_emulator().uc_mmio_map(cpu, kGraphicsLinear, pc::kGraphicsWindowSize, read_video,
-                                       &graphics_window_, write_video, &graphics_window_)) &&
-         ok(cpu_emulator().uc_mem_map(cpu, kGraphicsLinear + pc::kGraphicsWindowSize,
-                                      kTextLinear - kGraphicsLinear - pc::kGraphicsWindowSize,
-                                      UC_PROT_ALL)) &&
-         ok(cpu_emulator().uc_mmio_map(cpu, kTextLinear, pc::kTextWindowSize, read_video,
-                                       &text_window_, write_video, &text_window_)) &&
-         ok(cpu_emulator().uc_mem_map(cpu, kTextLinear + pc::kTextWindowSize,
-                                      kRomLinear - kTextLinear - pc::kTextWindowSize,
-                                      UC_PROT_ALL)) &&
-         ok(cpu_emulator().uc_mem_map_ptr(cpu, kRomLinear, rom_.size(), UC_PROT_ALL,
-                                          rom_.data())) &&
-         ok(cpu_emulator().uc_mem_map_ptr(cpu, kWrapLinear, low.size(), UC_PROT_ALL, low.data()));
 }
 
 }  // namespace vgaintro::x86

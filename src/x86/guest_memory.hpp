@@ -1,22 +1,28 @@
-// The guest's 1 MB real-mode address space, laid over the emulated PC's own memory so that the
-// CPU, the BIOS services and the hosts see the same bytes:
+// The guest's real-mode address space, laid over the emulated PC's own memory so that the CPU,
+// the BIOS services and the hosts see the same bytes:
 //   00000-0FFFF  the PC's low memory: vector table, BIOS data area, the program segment prefix
 //   10000-9FFFF  conventional memory: the image at segment 1000h, then the rest DOS gave it
-//   A0000-AFFFF  the PC's graphics window      B8000-BFFFF  the PC's text window (same bytes),
-//                both reached through callbacks (see guest_memory.cpp)
+//   A0000-AFFFF  the PC's graphics window      B8000-BFFFF  the PC's text window (same bytes)
 //   F0000-FFFFF  the ROM: stubs of INT n, IRET that the engine traps to the emulated BIOS
-//   100000-10FFEF the wrap of FFFF:0010 and up onto 00000 (A20 off), as on the PC
-// Everything else below 1 MB is plain memory that only the guest sees; above it nothing is
-// mapped, so an access there stops the run instead of reaching anything of the host.
+//   100000-10FFFF the wrap of FFFF:0010 and up onto 00000 (A20 off), as on the PC
+// Nothing answers in the rest of A0000-EFFFF: reads give FFh, writes are lost, as on an ISA bus
+// where no card decodes the address. Beyond 10FFFFh there is no memory at all, and an access
+// there stops the run. Every access is checked against this map: the guest reaches no byte of
+// the host outside these buffers.
+//
+// The map is a table of 4 KB pages, one for reads and one for writes, each entry the host bytes
+// behind the page or null where a device answers (video memory, whose writes are marked for the
+// display), where nothing does, or where the page is read only (the ROM). An access inside one
+// page that has bytes goes straight to them; the rest takes the slow path.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
 #include "pc/pc.hpp"
-
-struct uc_struct;
 
 namespace vgaintro::x86 {
 
@@ -48,11 +54,13 @@ struct EntryRegisters {
 };
 [[nodiscard]] EntryRegisters dos_entry_registers();
 
-// A window onto video memory for the CPU's callbacks: the writes it takes are marked there
-// (both windows start at video memory's offset 0).
-struct VideoWindow {
-  std::span<std::uint8_t> bytes;
-  pc::VideoWrites* writes = nullptr;
+// Why an instruction fetch found no code.
+enum class NoCode {
+  none,
+  video_memory,  // the graphics or text window
+  rom,           // the ROM outside the stubs of the emulated BIOS
+  nothing,       // an address where no memory answers
+  outside,       // beyond the address space
 };
 
 class GuestMemory {
@@ -63,10 +71,95 @@ class GuestMemory {
   GuestMemory(const GuestMemory&) = delete;
   GuestMemory& operator=(const GuestMemory&) = delete;
 
-  // Maps every region into the CPU's address space; false when the CPU refuses one.
-  [[nodiscard]] bool map_into(uc_struct* cpu);
+  // The hot path: an access that lies inside one page of plain memory (or, for reads, of the
+  // ROM or video memory); false for anything else, which the slower calls below take.
+  [[nodiscard]] bool read_in_page(std::uint32_t linear, unsigned bytes,
+                                  std::uint32_t& value) const {
+    return load_in_page(read_pages_, linear, bytes, value);
+  }
+  [[nodiscard]] bool fetch_in_page(std::uint32_t linear, unsigned bytes,
+                                   std::uint32_t& value) const {
+    return load_in_page(code_pages_, linear, bytes, value);
+  }
+  [[nodiscard]] bool write_in_page(std::uint32_t linear, unsigned bytes, std::uint32_t value) {
+    const std::uint32_t offset = linear & kPageMask;
+    if (linear >= kAddressSpaceEnd || offset > kPageSize - bytes) return false;
+    std::uint8_t* page = write_pages_[linear >> kPageBits];
+    if (page == nullptr) return false;
+    store(page + offset, bytes, value);
+    return true;
+  }
+
+  // `bytes` is 1, 2 or 4, little-endian. False when `linear` (or a byte after it) lies beyond
+  // the address space; the value then is all ones and a write is lost.
+  [[nodiscard]] bool read(std::uint32_t linear, unsigned bytes, std::uint32_t& value) const {
+    return read_in_page(linear, bytes, value) || read_slow(linear, bytes, value);
+  }
+  [[nodiscard]] bool write(std::uint32_t linear, unsigned bytes, std::uint32_t value) {
+    return write_in_page(linear, bytes, value) || write_slow(linear, bytes, value);
+  }
+  // An instruction fetch: code runs only from memory and from the stubs of the ROM.
+  [[nodiscard]] NoCode fetch(std::uint32_t linear, unsigned bytes, std::uint32_t& value) const {
+    return fetch_in_page(linear, bytes, value) ? NoCode::none : fetch_slow(linear, bytes, value);
+  }
 
  private:
+  static constexpr unsigned kPageBits = 12;
+  static constexpr std::uint32_t kPageSize = 1u << kPageBits;
+  static constexpr std::uint32_t kPageMask = kPageSize - 1;
+  static constexpr std::uint32_t kPages = kAddressSpaceEnd >> kPageBits;
+
+  using PageTable = std::array<const std::uint8_t*, kPages>;
+  static bool load_in_page(const PageTable& pages, std::uint32_t linear, unsigned bytes,
+                           std::uint32_t& value) {
+    const std::uint32_t offset = linear & kPageMask;
+    if (linear >= kAddressSpaceEnd || offset > kPageSize - bytes) return false;
+    const std::uint8_t* page = pages[linear >> kPageBits];
+    if (page == nullptr) return false;
+    value = load(page + offset, bytes);
+    return true;
+  }
+  static std::uint32_t load(const std::uint8_t* at, unsigned bytes) {
+    switch (bytes) {
+      case 1:
+        return at[0];
+      case 2: {
+        std::uint16_t v;
+        std::memcpy(&v, at, 2);
+        return v;
+      }
+      default: {
+        std::uint32_t v;
+        std::memcpy(&v, at, 4);
+        return v;
+      }
+    }
+  }
+  static void store(std::uint8_t* at, unsigned bytes, std::uint32_t value) {
+    switch (bytes) {
+      case 1:
+        at[0] = static_cast<std::uint8_t>(value);
+        return;
+      case 2: {
+        const auto v = static_cast<std::uint16_t>(value);
+        std::memcpy(at, &v, 2);
+        return;
+      }
+      default:
+        std::memcpy(at, &value, 4);
+        return;
+    }
+  }
+
+  [[nodiscard]] bool read_slow(std::uint32_t linear, unsigned bytes, std::uint32_t& value) const;
+  [[nodiscard]] bool write_slow(std::uint32_t linear, unsigned bytes, std::uint32_t value);
+  [[nodiscard]] NoCode fetch_slow(std::uint32_t linear, unsigned bytes, std::uint32_t& value) const;
+  // One byte anywhere; false beyond the address space.
+  [[nodiscard]] bool read_byte(std::uint64_t linear, std::uint8_t& value) const;
+  [[nodiscard]] bool write_byte(std::uint64_t linear, std::uint8_t value);
+  [[nodiscard]] NoCode code_at(std::uint64_t linear) const;
+
+  void map(std::uint32_t linear, std::uint32_t size, std::uint8_t* bytes, bool writable, bool code);
   void write_program_segment_prefix();
   void write_vector_table();
   void write_rom_stubs();
@@ -74,8 +167,11 @@ class GuestMemory {
   pc::Pc& pc_;
   std::vector<std::uint8_t> conventional_;  // 10000h-9FFFFh
   std::vector<std::uint8_t> rom_;
-  VideoWindow graphics_window_;
-  VideoWindow text_window_;
+  std::span<std::uint8_t> video_;  // video memory from offset 0: both windows start there
+  pc::VideoWrites* video_writes_ = nullptr;
+  PageTable read_pages_{};
+  std::array<std::uint8_t*, kPages> write_pages_{};
+  PageTable code_pages_{};
 };
 
 }  // namespace vgaintro::x86

@@ -1,21 +1,21 @@
 #include "x86/x86_engine.hpp"
 
+#include <array>
 #include <cstdio>
 
-#include "x86/cpu_emulator_library.hpp"
+// Last: the emulator's header defines short macros (u8, R_AX, ...) that nothing else may see.
+#include <x86emu.h>
 
 namespace vgaintro::x86 {
 
 namespace {
 
-constexpr std::uint64_t kFlagZero = 1u << 6;
-constexpr std::uint64_t kFlagTrap = 1u << 8;
-constexpr std::uint64_t kFlagInterrupt = 1u << 9;
-// An address no code reaches: uc_emu_start's end address while no return is awaited.
-constexpr std::uint64_t kNoReturnAwaited = 0xFFFF'FFFF;
-// A stop the engine did not ask for (HLT) costs this much of the block budget, so that a
-// halt loop ends as surely as a jump loop, and about as fast.
-constexpr std::uint64_t kHaltCost = 1000;
+constexpr std::uint32_t kFlagZero = 1u << 6;
+constexpr std::uint32_t kFlagTrap = 1u << 8;
+constexpr std::uint32_t kFlagInterrupt = 1u << 9;
+// The engine looks up from the guest every so many memory accesses (instruction fetches
+// included): at this machine's speed a few hundred times a second.
+constexpr std::uint64_t kPollEvery = 1u << 16;
 // A delivery loop ends with the bytes the keyboard holds; this bound only guards it.
 constexpr int kMaxDeliveries = 64;
 
@@ -44,151 +44,162 @@ const char* exception_name(std::uint8_t vector) {
   }
 }
 
+// X86EMU_MEMIO_8, _16, _32 and _8_NOPERM.
+constexpr std::array<unsigned, 4> kAccessBytes{1, 2, 4, 1};
+unsigned access_bytes(unsigned type) { return kAccessBytes[type & 3]; }
+
 }  // namespace
 
-// INT n leaves IP after its two bytes CD n; INT3 (CC) and INTO (CE) are one byte. A processor
-// exception leaves IP on the instruction that faulted. `after` is linear: the CPU emulator lets
-// IP run on past FFFFh where a real 80286 would fault, and the bytes are read where it fetched.
-bool X86Engine::is_interrupt_instruction(std::uint8_t vector, std::uint64_t after) const {
-  const auto byte_before = [&](std::uint64_t back) {
-    std::uint8_t b = 0;
-    cpu_emulator().uc_mem_read(cpu_, after - back, &b, 1);
-    return b;
-  };
-  if (byte_before(2) == 0xCD && byte_before(1) == vector) return true;
-  return (vector == 3 && byte_before(1) == 0xCC) || (vector == 4 && byte_before(1) == 0xCE);
-}
-
-// The callbacks the CPU calls; each one runs guarded, so that an exception (the DOS exit, an
-// abandoned run, a host's error) stops the CPU and is thrown again from run().
+// The callbacks the CPU calls. Whatever ends the run inside one (the DOS exit, an abandoned
+// run, a fault, a host's error) is kept and the CPU is left at once (see escape()).
 struct X86Engine::Hooks {
-  static std::uint32_t in(uc_engine*, std::uint32_t port, int size, void* user) {
-    auto& e = *static_cast<X86Engine*>(user);
-    std::uint32_t value = 0xFFFF'FFFF;
-    e.guarded([&] {
-      const std::uint64_t reads = e.ports_.input_status_reads();
-      value = e.ports_.read(static_cast<std::uint16_t>(port), size);
-      if (e.ports_.input_status_reads() == reads) return;
-      e.blocks_since_read_ = 0;
-      // A keyboard interrupt raised at a retrace edge is taken once the CPU stops, at the end
-      // of this block: the instruction boundary the poll loop's jump gives.
-      if (e.pc_.interrupt_controller().deliverable() >= 0 &&
-          (e.reg(UC_X86_REG_EFLAGS) & kFlagInterrupt)) {
-        e.stop_for_interrupt_ = true;
-        cpu_emulator().uc_emu_stop(e.cpu_);
+  static X86Engine& engine(x86emu_t* cpu) { return *static_cast<X86Engine*>(cpu->_private); }
+
+  // Every memory access and port access of the CPU, instruction fetches included: the hot path
+  // is an access inside one page of memory, the rest goes to access().
+  static unsigned memory_or_port(x86emu_t* cpu, u32 address, u32* value, unsigned type) {
+    X86Engine& e = engine(cpu);
+    if ((++e.accesses_ & (kPollEvery - 1)) != 0) {
+      const unsigned bytes = access_bytes(type);
+      switch (type & ~0xFFu) {
+        case X86EMU_MEMIO_X:
+          if (e.memory_.fetch_in_page(address, bytes, *value)) return 0;
+          break;
+        case X86EMU_MEMIO_R:
+          if (e.memory_.read_in_page(address, bytes, *value)) return 0;
+          break;
+        case X86EMU_MEMIO_W:
+          if (e.memory_.write_in_page(address, bytes, *value)) return 0;
+          break;
+        default:
+          break;
       }
-    });
-    return value;
-  }
-
-  static void out(uc_engine*, std::uint32_t port, int size, std::uint32_t value, void* user) {
-    auto& e = *static_cast<X86Engine*>(user);
-    e.guarded([&] { e.ports_.write(static_cast<std::uint16_t>(port), size, value); });
-  }
-
-  static void interrupt(uc_engine*, std::uint32_t number, void* user) {
-    auto& e = *static_cast<X86Engine*>(user);
-    e.guarded([&] { e.take_software_interrupt(static_cast<std::uint8_t>(number)); });
-  }
-
-  static void block(uc_engine*, std::uint64_t, std::uint32_t, void* user) {
-    auto& e = *static_cast<X86Engine*>(user);
-    if (++e.blocks_since_read_ > e.options_.block_budget && !e.budget_exceeded_) {
-      e.budget_exceeded_ = true;
-      cpu_emulator().uc_emu_stop(e.cpu_);
     }
+    e.access(address, *value, type);
+    return 0;
   }
 
-  static bool unmapped(uc_engine*, uc_mem_type, std::uint64_t address, int, std::int64_t,
-                       void* user) {
-    static_cast<X86Engine*>(user)->unmapped_address_ = address;
-    return false;
+  static int interrupt(x86emu_t* cpu, u8 vector, unsigned type) {
+    X86Engine& e = engine(cpu);
+    bool handled = false;
+    e.guarded([&] { handled = e.take_interrupt(vector, type); });
+    return handled ? 1 : 0;
+  }
+
+  // Installed only while a guest's keyboard handler runs: stops the CPU before the
+  // instruction the interrupt came in front of.
+  static int return_check(x86emu_t* cpu) {
+    X86Engine& e = engine(cpu);
+    if (e.code_address() != e.return_address_) return 0;
+    e.stop_ = Stop::return_reached;
+    return 1;
+  }
+
+  // The 80286 has no model-specific registers; the emulator's own would let the code set the
+  // instruction counter the budget is kept by.
+  static void no_model_specific_registers(x86emu_t* cpu) {
+    x86emu_intr_raise(cpu, 6, INTR_TYPE_FAULT | INTR_MODE_RESTART, 0);
   }
 };
 
-template <typename F>
-void X86Engine::guarded(F&& f) {
-  if (failure_) return;  // the CPU is stopping: the rest of the block touches nothing
-  try {
-    f();
-  } catch (...) {
-    failure_ = std::current_exception();
-    cpu_emulator().uc_emu_stop(cpu_);
+void X86Engine::access(std::uint32_t address, std::uint32_t& value, unsigned type) {
+  if ((accesses_ & (kPollEvery - 1)) == 0) guarded([&] { poll(); });
+  const unsigned bytes = access_bytes(type);
+  switch (type & ~0xFFu) {
+    case X86EMU_MEMIO_R:
+      if (!memory_.read(address, bytes, value)) guarded([&] { fail_outside(address); });
+      break;
+    case X86EMU_MEMIO_W:
+      if (!memory_.write(address, bytes, value)) guarded([&] { fail_outside(address); });
+      break;
+    case X86EMU_MEMIO_X:
+      if (const NoCode why = memory_.fetch(address, bytes, value); why != NoCode::none) {
+        guarded([&] { fail_fetch(why, address); });
+      }
+      break;
+    case X86EMU_MEMIO_I:
+      guarded([&] { value = port_in(static_cast<std::uint16_t>(address), bytes); });
+      break;
+    case X86EMU_MEMIO_O:
+      guarded([&] {
+        ports_.write(static_cast<std::uint16_t>(address), static_cast<int>(bytes), value);
+      });
+      break;
+    default:
+      break;
   }
 }
 
+template <typename F>
+void X86Engine::guarded(F&& f) {
+  try {
+    f();
+    return;
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
+  escape();
+}
+
+// Leaves the CPU from inside a callback: back to run_cpu(), which returns to run(), which
+// throws what failure_ holds. The frames in between are the emulator's C code and callbacks
+// whose locals need no destruction; the CPU state left behind is never run again.
+void X86Engine::escape() { std::longjmp(escape_, 1); }
+
+unsigned X86Engine::run_cpu() {
+  if (setjmp(escape_) != 0) return 0;
+  return x86emu_run(cpu_, X86EMU_RUN_MAX_INSTR);
+}
+
 X86Engine::X86Engine(pc::Pc& pc, std::span<const std::uint8_t> image, EngineOptions options)
-    : pc_(pc),
-      options_(std::move(options)),
-      memory_(pc, image),
-      ports_(pc),
-      until_(kNoReturnAwaited) {
-  if (cpu_emulator().uc_open(UC_ARCH_X86, UC_MODE_16, &cpu_) != UC_ERR_OK) {
-    throw std::runtime_error("the x86 engine cannot start its CPU emulator (Unicorn)");
-  }
-  const auto add = [&](int type, void* callback, std::uint64_t begin, std::uint64_t end,
-                       int instruction) {
-    uc_hook hook = 0;
-    return (instruction != 0 ? cpu_emulator().uc_hook_add(cpu_, &hook, type, callback, this, begin,
-                                                          end, instruction)
-                             : cpu_emulator().uc_hook_add(cpu_, &hook, type, callback, this, begin,
-                                                          end)) == UC_ERR_OK;
-  };
-  const bool ready =
-      memory_.map_into(cpu_) &&
-      add(UC_HOOK_INSN, reinterpret_cast<void*>(&Hooks::in), 1, 0, UC_X86_INS_IN) &&
-      add(UC_HOOK_INSN, reinterpret_cast<void*>(&Hooks::out), 1, 0, UC_X86_INS_OUT) &&
-      add(UC_HOOK_INTR, reinterpret_cast<void*>(&Hooks::interrupt), 1, 0, 0) &&
-      add(UC_HOOK_BLOCK, reinterpret_cast<void*>(&Hooks::block), 1, 0, 0) &&
-      add(UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Hooks::unmapped), 1, 0, 0);
-  if (!ready) {
-    cpu_emulator().uc_close(cpu_);
-    throw std::runtime_error(
-        "the x86 engine cannot set up the emulated PC in its CPU emulator (Unicorn); check "
-        "that libunicorn2 is installed whole");
-  }
-  // No hook of the engine traces every instruction (UC_HOOK_CODE): with one in place, a stop
-  // requested by a port hook lets later blocks run with their hooks skipped, INT included.
+    : pc_(pc), options_(std::move(options)), memory_(pc, image), ports_(pc) {
+  // No memory of the emulator's own is used (every access goes through memory_or_port), and no
+  // port of the host is granted.
+  cpu_ = x86emu_new(0, 0);
+  if (cpu_ == nullptr) throw std::runtime_error("the x86 engine cannot start its CPU emulator");
+  cpu_->_private = this;
+  x86emu_set_memio_handler(cpu_, &Hooks::memory_or_port);
+  x86emu_set_intr_handler(cpu_, &Hooks::interrupt);
+  x86emu_set_rdmsr_handler(cpu_, &Hooks::no_model_specific_registers);
+  x86emu_set_wrmsr_handler(cpu_, &Hooks::no_model_specific_registers);
+  cpu_->max_instr = options_.instruction_budget;
 
   // The processor takes interrupts itself; the PC only raises the requests.
   pc_.cli();
   const EntryRegisters r = dos_entry_registers();
-  set_reg(UC_X86_REG_CS, r.cs);
-  set_reg(UC_X86_REG_EIP, r.ip);
-  set_reg(UC_X86_REG_SS, r.ss);
-  set_reg(UC_X86_REG_ESP, r.sp);
-  set_reg(UC_X86_REG_DS, r.ds);
-  set_reg(UC_X86_REG_ES, r.es);
-  set_reg(UC_X86_REG_EAX, r.ax);
-  set_reg(UC_X86_REG_EBX, r.bx);
-  set_reg(UC_X86_REG_ECX, r.cx);
-  set_reg(UC_X86_REG_EDX, r.dx);
-  set_reg(UC_X86_REG_ESI, r.si);
-  set_reg(UC_X86_REG_EDI, r.di);
-  set_reg(UC_X86_REG_EBP, r.bp);
-  set_reg(UC_X86_REG_EFLAGS, r.flags);
+  auto& x = cpu_->x86;
+  set_segment(R_CS_INDEX, r.cs);
+  set_segment(R_SS_INDEX, r.ss);
+  set_segment(R_DS_INDEX, r.ds);
+  set_segment(R_ES_INDEX, r.es);
+  x.R_EIP = r.ip;
+  x.R_ESP = r.sp;
+  x.R_EAX = r.ax;
+  x.R_EBX = r.bx;
+  x.R_ECX = r.cx;
+  x.R_EDX = r.dx;
+  x.R_ESI = r.si;
+  x.R_EDI = r.di;
+  x.R_EBP = r.bp;
+  x.R_EFLG = r.flags;
+  x.saved_cs = r.cs;
+  x.saved_eip = r.ip;
 }
 
-X86Engine::~X86Engine() { cpu_emulator().uc_close(cpu_); }
+X86Engine::~X86Engine() { x86emu_done(cpu_); }
 
-std::uint64_t X86Engine::reg(int id) const {
-  std::uint64_t value = 0;
-  cpu_emulator().uc_reg_read(cpu_, id, &value);
-  return value;
-}
+std::uint64_t X86Engine::instructions_executed() const { return cpu_->x86.R_TSC; }
 
-void X86Engine::set_reg(int id, std::uint64_t value) {
-  cpu_emulator().uc_reg_write(cpu_, id, &value);
+void X86Engine::set_segment(int index, std::uint16_t value) {
+  x86emu_set_seg_register(cpu_, cpu_->x86.seg + index, value);
 }
 
 std::uint32_t X86Engine::code_address() const {
-  return static_cast<std::uint32_t>(((reg(UC_X86_REG_CS) & 0xFFFF) << 4) +
-                                    (reg(UC_X86_REG_EIP) & 0xFFFF));
+  return cpu_->x86.R_CS_BASE + (cpu_->x86.R_EIP & 0xFFFF);
 }
 
 std::string X86Engine::where() const {
-  return hex(static_cast<std::uint32_t>(reg(UC_X86_REG_CS) & 0xFFFF), 4) + ":" +
-         hex(static_cast<std::uint32_t>(reg(UC_X86_REG_EIP) & 0xFFFF), 4);
+  return hex(cpu_->x86.saved_cs, 4) + ":" + hex(cpu_->x86.saved_eip & 0xFFFF, 4);
 }
 
 void X86Engine::fail(const std::string& message) const {
@@ -196,25 +207,47 @@ void X86Engine::fail(const std::string& message) const {
                    "); it is not code this player can run: play the image with --engine native");
 }
 
+void X86Engine::fail_outside(std::uint32_t linear) const {
+  fail("reached address " + hex(linear, 8) + "h, outside the emulated PC's memory");
+}
+
+void X86Engine::fail_fetch(NoCode why, std::uint32_t linear) const {
+  switch (why) {
+    case NoCode::video_memory:
+      fail("ran into video memory at " + hex(linear, 5) + "h, where no code can be fetched");
+    case NoCode::rom:
+      fail("jumped into the ROM at " + hex(linear, 5) +
+           "h, where the emulated BIOS has no entry point");
+    case NoCode::nothing:
+      fail("jumped to " + hex(linear, 5) + "h, where no memory answers");
+    case NoCode::none:
+    case NoCode::outside:
+      break;
+  }
+  fail_outside(linear);
+}
+
+void X86Engine::fail_stuck() const {
+  fail("ran " + std::to_string(options_.instruction_budget) +
+       " instructions without reading the retrace status (port 3DAh): it is stuck in a loop");
+}
+
 void X86Engine::push_word(std::uint16_t value) {
-  const auto sp = static_cast<std::uint16_t>(reg(UC_X86_REG_ESP) - 2);
-  set_reg(UC_X86_REG_ESP, sp);
-  const std::uint64_t at = ((reg(UC_X86_REG_SS) & 0xFFFF) << 4) + sp;
-  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value & 0xFF),
-                                 static_cast<std::uint8_t>(value >> 8)};
-  cpu_emulator().uc_mem_write(cpu_, at, bytes, 2);
+  auto& x = cpu_->x86;
+  x.R_SP = static_cast<std::uint16_t>(x.R_SP - 2);
+  (void)memory_.write(x.R_SS_BASE + x.R_SP, 2, value);
 }
 
 // What the processor does for an interrupt: FLAGS, CS, IP on the stack, IF and TF cleared,
 // CS:IP from the vector.
 void X86Engine::enter_handler(pc::FarPtr handler) {
-  const std::uint64_t flags = reg(UC_X86_REG_EFLAGS);
-  push_word(static_cast<std::uint16_t>(flags));
-  push_word(static_cast<std::uint16_t>(reg(UC_X86_REG_CS)));
-  push_word(static_cast<std::uint16_t>(reg(UC_X86_REG_EIP)));
-  set_reg(UC_X86_REG_EFLAGS, flags & ~(kFlagInterrupt | kFlagTrap));
-  set_reg(UC_X86_REG_CS, handler.segment);
-  set_reg(UC_X86_REG_EIP, handler.offset);
+  auto& x = cpu_->x86;
+  push_word(static_cast<std::uint16_t>(x.R_FLG));
+  push_word(x.R_CS);
+  push_word(x.R_IP);
+  x.R_EFLG &= ~(kFlagInterrupt | kFlagTrap);
+  set_segment(R_CS_INDEX, handler.segment);
+  x.R_EIP = handler.offset;
 }
 
 // The emulated BIOS behind the ROM stubs. `frame_on_stack`: the stub was reached by a far
@@ -234,20 +267,18 @@ bool X86Engine::run_rom_routine(std::uint32_t linear, bool frame_on_stack) {
 }
 
 void X86Engine::call_service(std::uint8_t vector, bool frame_on_stack) {
+  auto& x = cpu_->x86;
   pc::Registers r;
-  r.ax = static_cast<std::uint16_t>(reg(UC_X86_REG_AX));
-  r.bx = static_cast<std::uint16_t>(reg(UC_X86_REG_BX));
-  r.cx = static_cast<std::uint16_t>(reg(UC_X86_REG_CX));
-  r.dx = static_cast<std::uint16_t>(reg(UC_X86_REG_DX));
-  r.ds = static_cast<std::uint16_t>(reg(UC_X86_REG_DS));
-  r.es = static_cast<std::uint16_t>(reg(UC_X86_REG_ES));
+  r.ax = x.R_AX;
+  r.bx = x.R_BX;
+  r.cx = x.R_CX;
+  r.dx = x.R_DX;
+  r.ds = x.R_DS;
+  r.es = x.R_ES;
   bool sets_zero_flag = false;
   switch (vector) {
     case 0x10:
       pc_.int10(r);
-      // The BIOS wrote the colour registers into memory behind the CPU's back: code it had
-      // translated from there is stale.
-      if (r.ax == 0x1017) forget_code(pc::FarPtr{r.es, r.dx}.linear(), 3u * r.cx);
       break;
     case 0x16:
       sets_zero_flag = r.ah() == 0x01 || r.ah() == 0x11;
@@ -266,43 +297,67 @@ void X86Engine::call_service(std::uint8_t vector, bool frame_on_stack) {
                             ", which the emulated PC does not provide; it returns at once");
       return;
   }
-  set_reg(UC_X86_REG_AX, r.ax);
-  set_reg(UC_X86_REG_BX, r.bx);
-  set_reg(UC_X86_REG_CX, r.cx);
-  set_reg(UC_X86_REG_DX, r.dx);
+  x.R_AX = r.ax;
+  x.R_BX = r.bx;
+  x.R_CX = r.cx;
+  x.R_DX = r.dx;
   if (!sets_zero_flag) return;
   if (frame_on_stack) {
-    const std::uint64_t at =
-        ((reg(UC_X86_REG_SS) & 0xFFFF) << 4) + ((reg(UC_X86_REG_ESP) + 4) & 0xFFFF);
-    std::uint8_t low = 0;
-    cpu_emulator().uc_mem_read(cpu_, at, &low, 1);
-    low = static_cast<std::uint8_t>(r.zero_flag ? (low | kFlagZero) : (low & ~kFlagZero));
-    cpu_emulator().uc_mem_write(cpu_, at, &low, 1);
+    const std::uint32_t at = x.R_SS_BASE + static_cast<std::uint16_t>(x.R_SP + 4);
+    std::uint32_t low = 0;
+    (void)memory_.read(at, 1, low);
+    low = r.zero_flag ? (low | kFlagZero) : (low & ~kFlagZero);
+    (void)memory_.write(at, 1, low);
   } else {
-    const std::uint64_t flags = reg(UC_X86_REG_EFLAGS);
-    set_reg(UC_X86_REG_EFLAGS, r.zero_flag ? (flags | kFlagZero) : (flags & ~kFlagZero));
+    x.R_EFLG = r.zero_flag ? (x.R_EFLG | kFlagZero) : (x.R_EFLG & ~kFlagZero);
   }
 }
 
-// INT n reaches this hook without the CPU having used the vector table. From a ROM stub it is
-// the stub's trap: the emulated service runs and the stub's IRET returns through the frame the
-// caller pushed. Elsewhere, a vector still on its stub runs the service at once (what the stub
-// would do); any other goes to the guest's own handler as the processor would enter it.
-void X86Engine::take_software_interrupt(std::uint8_t vector) {
-  const auto cs = static_cast<std::uint16_t>(reg(UC_X86_REG_CS));
-  const auto ip = static_cast<std::uint16_t>(reg(UC_X86_REG_EIP));
-  const pc::FarPtr instruction{cs, static_cast<std::uint16_t>(ip - 2)};
-  if (!is_interrupt_instruction(
-          vector, (static_cast<std::uint64_t>(cs) << 4) + (reg(UC_X86_REG_EIP) & 0xFFFF'FFFF))) {
-    // A processor exception (divide error, invalid opcode, ...): IP is the faulting
-    // instruction, and a handler that returns would run it again for ever.
+// The processor begins an interrupt; true when the engine has done all of it. A processor
+// exception (divide error, invalid opcode, general protection, ...) stops the run: the code
+// faulted, and a handler that returned would run the instruction again. A software interrupt
+// (INT n, INT3, INTO) from a ROM stub is the stub's trap: the emulated service runs and the
+// stub's IRET returns through the frame the caller pushed. Elsewhere, a vector still on its
+// stub runs the service at once (what the stub would do); any other the processor enters as
+// usual, through the vector table.
+bool X86Engine::take_interrupt(std::uint8_t vector, unsigned type) {
+  if ((type & 0xFF) != INTR_TYPE_SOFT || (type & INTR_MODE_RESTART) != 0) {
     fail("raised processor exception " + std::to_string(vector) + " (" + exception_name(vector) +
          ")");
   }
-  if (cs == kRomSegment && run_rom_routine(instruction.linear(), true)) return;
-  const pc::FarPtr handler = pc_.vector(vector);
-  if (run_rom_routine(handler.linear(), false)) return;
-  enter_handler(handler);
+  const auto& x = cpu_->x86;
+  if (x.R_CS == kRomSegment &&
+      run_rom_routine(pc::FarPtr{x.saved_cs, static_cast<std::uint16_t>(x.saved_eip)}.linear(),
+                      true)) {
+    return true;
+  }
+  return run_rom_routine(pc_.vector(vector).linear(), false);
+}
+
+std::uint32_t X86Engine::port_in(std::uint16_t port, unsigned bytes) {
+  const std::uint64_t reads = ports_.input_status_reads();
+  const std::uint32_t value = ports_.read(port, static_cast<int>(bytes));
+  if (ports_.input_status_reads() == reads) return value;
+  cpu_->max_instr = cpu_->x86.R_TSC + options_.instruction_budget;
+  // A keyboard interrupt raised at a retrace edge is taken after this instruction.
+  if (pc_.interrupt_controller().deliverable() >= 0 && (cpu_->x86.R_EFLG & kFlagInterrupt)) {
+    stop_ = Stop::interrupt_due;
+    x86emu_stop(cpu_);
+  }
+  return value;
+}
+
+// Every kPollEvery accesses: the host's request to stop, and the budget of a string
+// instruction that repeats for so long that the instruction count alone would not end it.
+void X86Engine::poll() {
+  if (pc_.host_requests_stop()) throw pc::RunAbandoned{pc_.retrace_waits()};
+  const std::uint64_t executed = cpu_->x86.R_TSC;
+  if (executed == instructions_at_poll_) {
+    constexpr std::uint64_t kCharge = kPollEvery / 2;
+    if (cpu_->max_instr <= executed + kCharge) fail_stuck();
+    cpu_->max_instr -= kCharge;
+  }
+  instructions_at_poll_ = executed;
 }
 
 // Called with the CPU stopped at an instruction boundary. Each interrupt the controller has
@@ -311,7 +366,7 @@ void X86Engine::take_software_interrupt(std::uint8_t vector) {
 // the next keyboard byte is let in, as the native PC lets the bytes of one retrace in one by one.
 void X86Engine::deliver_pending_interrupts() {
   for (int i = 0; i < kMaxDeliveries; ++i) {
-    if (!(reg(UC_X86_REG_EFLAGS) & kFlagInterrupt)) return;
+    if (!(cpu_->x86.R_EFLG & kFlagInterrupt)) return;
     const std::optional<std::uint8_t> vector = pc_.acknowledge_interrupt();
     if (!vector) return;
     const pc::FarPtr handler = pc_.vector(*vector);
@@ -319,33 +374,34 @@ void X86Engine::deliver_pending_interrupts() {
       pc_.service_interrupts();
       continue;
     }
-    if (until_ != kNoReturnAwaited) forget_code(static_cast<std::uint32_t>(until_), 1);
-    until_ = code_address();
-    return_ss_ = static_cast<std::uint16_t>(reg(UC_X86_REG_SS));
-    return_sp_ = static_cast<std::uint16_t>(reg(UC_X86_REG_ESP));
+    return_address_ = code_address();
+    return_ss_ = cpu_->x86.R_SS;
+    return_sp_ = cpu_->x86.R_SP;
     enter_handler(handler);
-    // A block translated before may run over the return address without looking at it.
-    forget_code(static_cast<std::uint32_t>(until_), 1);
+    x86emu_set_code_handler(cpu_, &Hooks::return_check);
     return;
   }
 }
 
 // The CPU stopped at the awaited return address: if the stack is back where it was, the
 // handler has returned and the keyboard may hand over its next byte.
-void X86Engine::settle_return_checkpoint() {
-  if (until_ == kNoReturnAwaited || code_address() != until_) return;
-  const bool returned = static_cast<std::uint16_t>(reg(UC_X86_REG_SS)) == return_ss_ &&
-                        static_cast<std::uint16_t>(reg(UC_X86_REG_ESP)) == return_sp_;
-  forget_code(static_cast<std::uint32_t>(until_), 1);
-  until_ = kNoReturnAwaited;
+void X86Engine::settle_return() {
+  const bool returned = cpu_->x86.R_SS == return_ss_ && cpu_->x86.R_SP == return_sp_;
+  x86emu_set_code_handler(cpu_, nullptr);
   if (returned) pc_.service_interrupts();
 }
 
-void X86Engine::forget_code(std::uint32_t linear, std::uint32_t bytes) {
-  if (bytes == 0) return;
-  cpu_emulator().uc_ctl(cpu_, UC_CTL_WRITE(UC_CTL_TB_REMOVE_CACHE, 2),
-                        static_cast<std::uint64_t>(linear),
-                        static_cast<std::uint64_t>(linear) + bytes);
+// HLT: only an interrupt wakes the processor, and since time moves only at reads of 3DAh, only
+// one already pending can.
+void X86Engine::halted() {
+  const bool interrupts_on = (cpu_->x86.R_EFLG & kFlagInterrupt) != 0;
+  if (interrupts_on && pc_.interrupt_controller().deliverable() >= 0) return;
+  if (!interrupts_on) {
+    fail("halts with interrupts disabled (CLI, HLT): nothing can wake the processor");
+  }
+  fail(
+      "halts to wait for an interrupt that cannot come: emulated time moves only while the code "
+      "reads the retrace status (port 3DAh)");
 }
 
 void X86Engine::warn_once(std::uint8_t vector, const std::string& message) {
@@ -360,35 +416,14 @@ void X86Engine::warn_once(std::uint8_t vector, const std::string& message) {
 void X86Engine::run() {
   for (;;) {
     deliver_pending_interrupts();
-    stop_for_interrupt_ = false;
-    const std::uint64_t begin = code_address();
-    const uc_err err = cpu_emulator().uc_emu_start(cpu_, begin, until_, 0, 0);
+    stop_ = Stop::none;
+    const unsigned reason = run_cpu();
     if (failure_) std::rethrow_exception(failure_);
-    if (err == UC_ERR_INSN_INVALID)
-      fail("has an instruction the processor does not know (invalid opcode)");
-    if (err == UC_ERR_READ_UNMAPPED || err == UC_ERR_WRITE_UNMAPPED ||
-        err == UC_ERR_FETCH_UNMAPPED) {
-      fail("reached address " + hex(static_cast<std::uint32_t>(unmapped_address_), 8) +
-           "h, outside the emulated PC's memory");
-    }
-    if (err == UC_ERR_FETCH_PROT) {
-      fail(
-          "ran where no instruction can be fetched: past the end of its 64 KB code segment (a "
-          "general protection fault from the 80286 on) or into video memory");
-    }
-    if (err != UC_ERR_OK)
-      fail(std::string("stopped the CPU emulator: ") + cpu_emulator().uc_strerror(err));
-    if (budget_exceeded_) {
-      fail("ran " + std::to_string(options_.block_budget) +
-           " blocks of instructions without reading the retrace status (port 3DAh): it is "
-           "stuck in a loop");
-    }
-    const bool awaited = until_ != kNoReturnAwaited && code_address() == until_;
-    settle_return_checkpoint();
-    if (!awaited && !stop_for_interrupt_) {
-      // HLT: nothing but the code itself can wake a CPU here, since time moves only at 3DAh.
-      blocks_since_read_ += kHaltCost;
-      if (blocks_since_read_ > options_.block_budget) fail("halts without end");
+    if (reason & X86EMU_RUN_MAX_INSTR) fail_stuck();
+    if (stop_ == Stop::return_reached) {
+      settle_return();
+    } else if (stop_ == Stop::none) {
+      halted();
     }
   }
 }

@@ -1,16 +1,22 @@
-// The x86 engine: runs an image's own 16-bit real-mode code on an emulated CPU inside the
-// emulated PC, as DOS would run the executable. Ports go to the PC's ports, INT 10h, 16h and
-// 21h (and 20h) to the PC's BIOS and DOS services, the keyboard controller's interrupt through
-// the guest's vector table to whatever handler is installed there. Time moves only as the code
-// polls input status register 1 (see guest_ports.hpp), so a run is deterministic and ends the
-// same way the native presentation does: pc::ProgramTerminated, or pc::RunAbandoned when the
-// host gives the run up.
+// The x86 engine: runs an image's own 16-bit real-mode code on an interpreting CPU emulator
+// (libx86emu) inside the emulated PC, as DOS would run the executable. Every memory access goes
+// through the guest's address space (guest_memory.hpp), every IN and OUT to the PC's ports (the
+// CPU is granted no port of the host), INT 10h, 16h and 21h (and 20h) to the PC's BIOS and DOS
+// services, and the keyboard controller's interrupt through the guest's vector table to
+// whatever handler is installed there. Time moves only as the code polls input status
+// register 1 (see guest_ports.hpp), so a run is deterministic and ends the same way the native
+// presentation does: pc::ProgramTerminated, or pc::RunAbandoned when the host gives the run up.
+//
+// Guest code is untrusted. No guest byte is ever executed as host code; memory is the emulated
+// megabyte and a fixed overhead; the code runs on a budget of instructions between two reads of
+// input status 1, and the host's request to stop (a signal) is heard within a few thousand
+// instructions, even inside one long string instruction.
 #pragma once
 
+#include <csetjmp>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <set>
 #include <span>
 #include <stdexcept>
@@ -19,6 +25,8 @@
 #include "pc/pc.hpp"
 #include "x86/guest_memory.hpp"
 #include "x86/guest_ports.hpp"
+
+struct x86emu_s;
 
 namespace vgaintro::x86 {
 
@@ -29,10 +37,11 @@ class GuestFault : public std::runtime_error {
 };
 
 struct EngineOptions {
-  // Translation blocks (straight runs of instructions up to a jump) the code may run between
-  // two reads of input status 1 before the engine calls it stuck. A frame of a presentation
-  // takes well under a million; 50 million take a few tenths of a second.
-  std::uint64_t block_budget = 50'000'000;
+  // Instructions the code may run between two reads of input status 1 before the engine calls
+  // it stuck. A frame of vgaintro's presentation takes well under a million; 40 million take
+  // under a second. A repeated string instruction counts one instruction for every two memory
+  // accesses it makes.
+  std::uint64_t instruction_budget = 40'000'000;
   // Where the one-time notes about unknown interrupts go; stderr when empty.
   std::function<void(const std::string&)> warn;
 };
@@ -45,28 +54,41 @@ class X86Engine {
   X86Engine& operator=(const X86Engine&) = delete;
 
   // Runs the code from its entry until it ends. Throws pc::ProgramTerminated (the DOS exit),
-  // pc::RunAbandoned (the host declined a retrace wait), GuestFault, or what the host throws.
+  // pc::RunAbandoned (the host declined a retrace wait, or asked the run to stop), GuestFault,
+  // or what the host throws.
   [[noreturn]] void run();
+
+  // Instructions the CPU has run since the start (a repeated string instruction counts once).
+  [[nodiscard]] std::uint64_t instructions_executed() const;
 
  private:
   struct Hooks;
   friend struct Hooks;
+  enum class Stop { none, interrupt_due, return_reached };
 
-  [[nodiscard]] std::uint64_t reg(int id) const;
-  void set_reg(int id, std::uint64_t value);
-  [[nodiscard]] std::uint32_t code_address() const;  // CS x 16 + IP
-  [[nodiscard]] std::string where() const;           // "CS:IP" for messages
+  [[nodiscard]] std::string where() const;  // "CS:IP" of the instruction being run
+  [[nodiscard]] std::uint32_t code_address() const;
+  void set_segment(int index, std::uint16_t value);
   void push_word(std::uint16_t value);
   void enter_handler(pc::FarPtr handler);
   bool run_rom_routine(std::uint32_t linear, bool frame_on_stack);
   void call_service(std::uint8_t vector, bool frame_on_stack);
-  [[nodiscard]] bool is_interrupt_instruction(std::uint8_t vector, std::uint64_t after) const;
-  void take_software_interrupt(std::uint8_t vector);
+  bool take_interrupt(std::uint8_t vector, unsigned type);
+  // An access the hot path of the CPU's callback leaves: a port, a device, the edge of a page,
+  // a fault, or the periodic poll.
+  void access(std::uint32_t address, std::uint32_t& value, unsigned type);
+  std::uint32_t port_in(std::uint16_t port, unsigned bytes);
+  void poll();
   void deliver_pending_interrupts();
-  void settle_return_checkpoint();
-  void forget_code(std::uint32_t linear, std::uint32_t bytes);
+  void settle_return();
+  void halted();
   void warn_once(std::uint8_t vector, const std::string& message);
   [[noreturn]] void fail(const std::string& message) const;
+  [[noreturn]] void fail_outside(std::uint32_t linear) const;
+  [[noreturn]] void fail_fetch(NoCode why, std::uint32_t linear) const;
+  [[noreturn]] void fail_stuck() const;
+  unsigned run_cpu();
+  [[noreturn]] void escape();
   template <typename F>
   void guarded(F&& f);
 
@@ -74,15 +96,15 @@ class X86Engine {
   EngineOptions options_;
   GuestMemory memory_;
   GuestPorts ports_;
-  struct uc_struct* cpu_ = nullptr;
+  x86emu_s* cpu_ = nullptr;
+  std::jmp_buf escape_{};
   std::exception_ptr failure_;
-  std::uint64_t blocks_since_read_ = 0;
-  bool budget_exceeded_ = false;
-  bool stop_for_interrupt_ = false;
-  std::uint64_t until_;
+  Stop stop_ = Stop::none;
+  std::uint64_t accesses_ = 0;
+  std::uint64_t instructions_at_poll_ = 0;
+  std::uint32_t return_address_ = 0;
   std::uint16_t return_ss_ = 0;
   std::uint16_t return_sp_ = 0;
-  std::uint64_t unmapped_address_ = 0;
   std::set<std::uint8_t> reported_;
 };
 

@@ -1,4 +1,4 @@
-// The heavy libraries (video encoders, CPU emulator, SDL) are opened only by the commands that
+// The heavy libraries (video encoders, SDL) are opened only by the commands that
 // use them: the dynamic loader's own report (LD_DEBUG=libs) tells which a run loaded.
 #include <gtest/gtest.h>
 
@@ -19,17 +19,15 @@ struct LoadingCase {
 TEST(LibrariesOnDemand, OnlyTheCommandsThatNeedALibraryLoadIt) {
   const std::string gif = ::testing::TempDir() + "vgaintro-loading.gif";
   const LoadingCase cases[] = {
-      {{"--version"}, {}, {"libavformat.so", "libunicorn.so", "libSDL2"}},
-      {{"inspect"}, {}, {"libavformat.so", "libunicorn.so", "libSDL2"}},
-      {{"play", "--headless", "--max-retraces", "5"},
-       {},
-       {"libavformat.so", "libunicorn.so", "libSDL2"}},
+      {{"--version"}, {}, {"libavformat.so", "libSDL2"}},
+      {{"inspect"}, {}, {"libavformat.so", "libSDL2"}},
+      {{"play", "--headless", "--max-retraces", "5"}, {}, {"libavformat.so", "libSDL2"}},
       {{"play", "--engine", "x86", "--headless", "--max-retraces", "5"},
-       {"libunicorn.so"},
+       {},
        {"libavformat.so", "libSDL2"}},
       {{"record", "-o", gif, "--length", "0", "--size", "320x200"},
        {},
-       {"libavformat.so", "libunicorn.so", "libSDL2"}},
+       {"libavformat.so", "libSDL2"}},
   };
   for (const LoadingCase& c : cases) {
     std::vector<std::string> argv{"/usr/bin/env", "LD_DEBUG=libs", VGAINTRO_BINARY};

@@ -31,17 +31,17 @@ TEST(SharedLibrary, AMissingLibraryIsNamedInItsErrorAndHasNoFunctions) {
   }
 }
 
-// The CPU emulator's library is installed with the project, and this test program does not
-// link it. Loaded for good, it is still there after it is closed.
+// The X extension library is installed with the project (the window opens it), and this test
+// program does not link it. Loaded for good, it is still there after it is closed.
 TEST(SharedLibrary, OnlyIfLoadedFindsALibraryOnceLoadedAndOneLoadedForGoodStays) {
-  constexpr const char* kName = "libunicorn.so.2";
+  constexpr const char* kName = "libXext.so.6";
   EXPECT_FALSE(SharedLibrary(kName, Open::only_if_loaded).loaded());
   { const SharedLibrary first(kName, Open::for_good); }
   const SharedLibrary loaded(kName, Open::only_if_loaded);
   ASSERT_TRUE(loaded.loaded()) << loaded.error();
   const SharedLibrary again(kName, Open::only_if_loaded);
   ASSERT_TRUE(again.loaded());
-  EXPECT_EQ(again.get<void*>("uc_open"), loaded.get<void*>("uc_open"));
+  EXPECT_EQ(again.get<void*>("XShmQueryExtension"), loaded.get<void*>("XShmQueryExtension"));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST(HostileCode, RandomCodeAreasEndWithinTheirBounds) {
     // through 64 KB of zeros (stores into the code's own pages are slow to emulate).
     std::fill(bytes.begin() + 1911, bytes.begin() + 0x10000, 0xF4);
     x86::EngineOptions options;
-    options.block_budget = 20'000;
+    options.instruction_budget = 20'000;
     GuestMachine m(image, options);
     m.host.stop_at = 20;
     m.host.keys = {{1, {0x01}}, {3, {0x1E, 0x9E}}};

@@ -159,7 +159,7 @@ class GuestFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(GuestFaults, StopTheRunWithAMessage) {
   x86::EngineOptions options;
-  options.block_budget = 200'000;
+  options.instruction_budget = 200'000;
   GuestMachine m(GetParam().program, options);
   ASSERT_EQ(m.run(), Outcome::fault);
   EXPECT_NE(m.fault.find(GetParam().says), std::string::npos) << m.fault;
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, GuestFaults,
 
 TEST(X86Engine, StuckCodeStopsAtItsBudgetAfterTheWaitsItMade) {
   x86::EngineOptions options;
-  options.block_budget = 1000;
+  options.instruction_budget = 1000;
   GuestMachine m("stuck", options);
   ASSERT_EQ(m.run(), Outcome::fault);
   EXPECT_EQ(m.pc.retrace_waits(), 1u);

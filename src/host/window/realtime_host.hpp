@@ -29,6 +29,8 @@ class RetraceListener {
   // `behind`: the wake-up came after the next retrace was due as well; the window may leave
   // this frame undrawn so that the emulation catches up.
   virtual void retrace_due(pc::Pc& pc, bool behind) = 0;
+  // The player was asked to end (a signal): the run stops even between retraces.
+  [[nodiscard]] virtual bool stop_requested() const { return false; }
 };
 
 struct PacingSample {
@@ -53,6 +55,7 @@ class RealtimeHost : public pc::Host {
   void retrace_started(pc::Pc& pc, std::uint64_t wait_index) override;
   void console_output(std::span<const std::uint8_t> bytes) override;
   void program_ended(int exit_code) override { exit_code_ = exit_code; }
+  bool stop_requested() override { return listener_.stop_requested(); }
 
   [[nodiscard]] int exit_code() const { return exit_code_; }
   [[nodiscard]] const std::vector<std::uint8_t>& console_bytes() const { return console_bytes_; }

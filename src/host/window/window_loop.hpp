@@ -31,6 +31,7 @@ class WindowLoop : public RetraceListener {
   [[nodiscard]] bool failed() const { return failed_; }
 
   void retrace_due(pc::Pc& pc, bool behind) override;
+  [[nodiscard]] bool stop_requested() const override { return stop_requested_ != 0; }
 
   // The presentation has ended and left `pc` as it is: its text screen stays in the window,
   // blinking on at the emulated frame rate, until a key is pressed or the window is closed.
