@@ -40,7 +40,11 @@ class TraceHost : public pc::Host {
     console.insert(console.end(), bytes.begin(), bytes.end());
   }
   void program_ended(int) override {}
+  // Asks the run to stop from the stop_after_asked'th question on, as a signal would.
+  bool stop_requested() override { return ++asked_to_stop >= stop_after_asked; }
 
+  std::uint64_t stop_after_asked = ~std::uint64_t{0};
+  std::uint64_t asked_to_stop = 0;
   std::map<std::uint64_t, std::vector<std::uint8_t>> keys;
   std::uint64_t stop_at = 1000;
   std::vector<std::string> lines;

@@ -145,42 +145,78 @@ TEST(X86Engine, UnknownInterruptsReturnAtOnceAndAreReportedOnce) {
   ASSERT_EQ(m.run(), Outcome::ended) << m.fault;
   EXPECT_EQ(m.exit_code, 0) << "INT 20h ends the program with code 0";
   EXPECT_EQ(m.word_at(kResults), 0x8800) << "registers unchanged";
-  ASSERT_EQ(m.warnings.size(), 2u);
+  ASSERT_EQ(m.warnings.size(), 3u);
   EXPECT_NE(m.warnings[0].find("interrupt 15h"), std::string::npos) << m.warnings[0];
-  EXPECT_NE(m.warnings[1].find("interrupt 33h"), std::string::npos) << m.warnings[1];
+  EXPECT_NE(m.warnings[1].find("interrupt 06h"), std::string::npos) << m.warnings[1];
+  EXPECT_NE(m.warnings[2].find("interrupt 33h"), std::string::npos) << m.warnings[2];
 }
 
 struct FaultCase {
   const char* program;
   const char* says;
+  const char* at;  // the CS:IP the message names
 };
 
 class GuestFaults : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(GuestFaults, StopTheRunWithAMessage) {
+TEST_P(GuestFaults, StopTheRunWithAMessageNamingWhere) {
   x86::EngineOptions options;
   options.instruction_budget = 200'000;
   GuestMachine m(GetParam().program, options);
   ASSERT_EQ(m.run(), Outcome::fault);
   EXPECT_NE(m.fault.find(GetParam().says), std::string::npos) << m.fault;
+  EXPECT_NE(m.fault.find(std::string("(at ") + GetParam().at + ")"), std::string::npos) << m.fault;
   EXPECT_NE(m.fault.find("--engine native"), std::string::npos) << m.fault;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, GuestFaults,
-                         ::testing::Values(FaultCase{"stuck", "without reading the retrace status"},
-                                           FaultCase{"halts", "halts"},
-                                           FaultCase{"outside_memory",
-                                                     "outside the emulated PC's memory"},
-                                           FaultCase{"divide_error", "exception 0"},
-                                           FaultCase{"invalid_opcode", "invalid opcode"}),
-                         [](const auto& info) { return std::string(info.param.program); });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, GuestFaults,
+    ::testing::Values(
+        FaultCase{"stuck", "without reading the retrace status", "1000:000E"},
+        FaultCase{"store_loop", "without reading the retrace status", "1000:0008"},
+        FaultCase{"long_string", "without reading the retrace status", "1000:001B"},
+        FaultCase{"halts", "halts with interrupts disabled", "1000:0001"},
+        FaultCase{"halts_waiting", "halts to wait for an interrupt", "1000:0001"},
+        // Through vector 21h at 0000:0000 the code runs into the zeros of the table, ADD [BX+SI],AL
+        // again and again, which changes the INT 20h at the start of the PSP into no opcode.
+        FaultCase{"vectors_zeroed", "exception 6 (invalid opcode)", "0000:FF00"},
+        FaultCase{"jump_into_rom", "ROM at F0100h", "F000:0100"},
+        FaultCase{"jump_into_nothing", "C0000h, where no memory answers", "C000:0000"},
+        FaultCase{"jump_into_video", "video memory at A0000h", "A000:0000"},
+        FaultCase{"outside_memory", "outside the emulated PC's memory", "1000:0004"},
+        FaultCase{"divide_error", "exception 0 (divide error)", "1000:0005"},
+        FaultCase{"invalid_opcode", "exception 6 (invalid opcode)", "1000:0000"},
+        FaultCase{"model_specific", "exception 6 (invalid opcode)", "1000:000C"}),
+    [](const auto& info) { return std::string(info.param.program); });
 
-TEST(X86Engine, StuckCodeStopsAtItsBudgetAfterTheWaitsItMade) {
+TEST(X86Engine, StuckCodeRunsExactlyItsBudgetAfterItsLastRetraceRead) {
   x86::EngineOptions options;
   options.instruction_budget = 1000;
   GuestMachine m("stuck", options);
   ASSERT_EQ(m.run(), Outcome::fault);
   EXPECT_EQ(m.pc.retrace_waits(), 1u);
+  // mov, in, test, jnz, then the last in: the budget counts from that instruction on.
+  EXPECT_EQ(m.engine->instructions_executed(), 4u + 1000u);
+}
+
+TEST(X86Engine, AHostsRequestToStopEndsCodeThatNeverWaits) {
+  x86::EngineOptions options;
+  options.instruction_budget = 1'000'000'000'000;
+  GuestMachine m("long_string", options);
+  m.host.stop_after_asked = 3;
+  EXPECT_EQ(m.run(), Outcome::abandoned) << m.fault;
+  EXPECT_EQ(m.host.asked_to_stop, 3u);
+}
+
+TEST(X86Engine, EveryPortGoesToTheEmulatedPcNoneToTheHost) {
+  // The host process holds no I/O permission: a port access that reached the host's own ports
+  // would kill this test with SIGSEGV.
+  GuestMachine m("every_port");
+  std::uint64_t reads = 0, writes = 0;
+  m.pc.set_port_monitor([&](const pc::PortAccess& a) { ++(a.write ? writes : reads); });
+  ASSERT_EQ(m.run(), Outcome::ended) << m.fault;
+  EXPECT_EQ(reads, 0x10000u);
+  EXPECT_EQ(writes, 0x10000u);
 }
 
 TEST(X86Engine, RunsTheBuiltInDemosOwnCode) {

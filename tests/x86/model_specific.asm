@@ -1,0 +1,9 @@
+; Writes a model-specific register (the time-stamp counter): the 80286 has none.
+%include "guest.inc"
+cpu 586                 ; WRMSR came with the Pentium
+org 0
+        mov     ecx, 10h
+        xor     eax, eax
+        xor     edx, edx
+        wrmsr
+        EXIT    0
