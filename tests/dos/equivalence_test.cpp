@@ -1,10 +1,14 @@
 // The presentation's own x86 code against the native engine: each image of one table runs
 // headless through `vgaintro play` with both engines and the same key list; the traces (every
 // retrace's display state, data block and DAC, and the end line), the standard output and the
-// exit status must be identical. Most images keep the limits of a well-formed intro and between
-// them use every entry and exit effect, every command, odd glyph sizes and paths, speeds 0 to 4
-// and keys that the filter drops and passes; rows near the end break limits on purpose; every
-// example project follows them, and the demo with randomised data blocks follows the table.
+// exit status must be identical. One difference is the DOS program's by design: during a rise or
+// a drop it keeps the band above the split inside the frame buffer (README, "The intro on
+// DOS"), so on those retraces `start` and `fb_crc32` may differ, and there the screen both
+// engines show (the 320 x 400 scan lines) must be the same at every retrace. Most images keep the
+// limits of a well-formed intro and between them use every entry and exit effect, every command,
+// odd glyph sizes and paths, speeds 0 to 4 and keys that the filter drops and passes; rows near the
+// end break limits on purpose; every example project follows them, and the demo with randomised
+// data blocks follows the table.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +18,8 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,10 +28,15 @@
 #include "authoring/project_builder.hpp"
 #include "demo/demo_intro.hpp"
 #include "dos/presentation_code.hpp"
+#include "host/key_script.hpp"
+#include "host/presentation.hpp"
+#include "host/scripted_keys.hpp"
 #include "image/executable_form.hpp"
 #include "image/fields.hpp"
 #include "image/named_values.hpp"
 #include "image_builder.hpp"
+#include "pc/host.hpp"
+#include "render/mode13_scanout.hpp"
 #include "shell_commands.hpp"
 #include "tools/image_report.hpp"
 
@@ -395,6 +406,125 @@ const std::vector<Case>& cases() {
   return table;
 }
 
+struct EngineRun {
+  int status = -1;
+  std::string trace;
+  std::string out;
+  std::string err;
+};
+
+// The retraces of the split-screen transitions, by line of the trace: the rise from the first
+// line in mode 13h (two retraces before the splits, then one per split from 400 down to 0), the
+// drop up to the end (its first retrace, then one per split from drop_step up past 401).
+std::set<std::size_t> split_transition_lines(const IntroImage& image, const std::string& trace) {
+  std::vector<std::string> lines;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("{\"retrace\"")) lines.push_back(line);
+  }
+  std::set<std::size_t> result;
+  if (fields::intro_effect.get(image) == INTRO_RISE) {
+    const auto first = std::ranges::find_if(
+        lines, [](const std::string& l) { return l.find("\"mode\":19,") != std::string::npos; });
+    const int step = std::max<int>(fields::rise_step.get(image), 1);
+    const auto begin = static_cast<std::size_t>(first - lines.begin());
+    const std::size_t end = std::min(begin + 2 + (400 + step - 1) / step + 1, lines.size());
+    for (std::size_t i = begin; i < end; ++i) result.insert(i);
+  }
+  if (fields::exit_effect.get(image) == EXIT_DROP) {
+    const int step = std::max<int>(fields::drop_step.get(image), 1);
+    const std::size_t count = std::min<std::size_t>(401 / step + 2, lines.size());
+    for (std::size_t i = lines.size() - count; i < lines.size(); ++i) result.insert(i);
+  }
+  return result;
+}
+
+// A trace line without the two fields a split-screen transition may change.
+std::string without_start_and_frame_buffer(const std::string& line) {
+  static const std::regex fields(R"re("start":[0-9]+,|"fb_crc32":"[0-9a-f]+",)re");
+  return std::regex_replace(line, fields, "");
+}
+
+// The first line where two traces part (beyond what `allowed` lines may differ in), both
+// shortened; "traces identical" when they do not part. `parted` collects the allowed lines that
+// differ.
+std::string first_difference(const std::string& a, const std::string& b,
+                             const std::set<std::size_t>& allowed = {},
+                             std::set<std::size_t>* parted = nullptr) {
+  std::istringstream sa(a), sb(b);
+  std::string la, lb;
+  for (std::size_t n = 0;; ++n) {
+    const bool ha = static_cast<bool>(std::getline(sa, la));
+    const bool hb = static_cast<bool>(std::getline(sb, lb));
+    if (!ha && !hb) return "traces identical";
+    if (ha && hb && la != lb && allowed.contains(n) &&
+        without_start_and_frame_buffer(la) == without_start_and_frame_buffer(lb)) {
+      if (parted) parted->insert(n);
+      continue;
+    }
+    if (!ha || !hb || la != lb) {
+      return "line " + std::to_string(n) + ":\n  native " + la.substr(0, 180) + "\n  x86    " +
+             lb.substr(0, 180);
+    }
+  }
+}
+
+// What the display shows (colour indices of the 320 x 400 scan lines) at the given retraces of
+// a run of the image with either engine and the key list.
+class ScreenRecorder : public pc::Host {
+ public:
+  ScreenRecorder(std::set<std::size_t> retraces, const std::vector<host::KeyEvent>& keys)
+      : retraces_(std::move(retraces)), keys_(keys) {}
+  bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override {
+    if (retraces_.contains(wait_index)) screens[wait_index] = render::scan_out_mode13(pc).pixels;
+    return wait_index < 3000;
+  }
+  void retrace_started(pc::Pc& pc, std::uint64_t wait_index) override {
+    keys_.deliver(pc, wait_index);
+  }
+  void console_output(std::span<const std::uint8_t>) override {}
+  void program_ended(int) override {}
+
+  std::map<std::size_t, std::vector<std::uint8_t>> screens;
+
+ private:
+  std::set<std::size_t> retraces_;
+  host::ScriptedKeys keys_;
+};
+
+std::map<std::size_t, std::vector<std::uint8_t>> screens_at(host::Engine engine,
+                                                            const IntroImage& image,
+                                                            const std::string& keys,
+                                                            const std::set<std::size_t>& retraces) {
+  const auto events = host::parse_key_script(keys);
+  ScreenRecorder recorder(retraces, events);
+  pc::Pc pc;
+  pc.attach_host(&recorder);
+  host::Presentation presentation(engine, image, pc);
+  presentation.run_to_end();
+  return recorder.screens;
+}
+
+// The traces of both engines are identical line for line, except `start` and `fb_crc32` on
+// the retraces of a rise or drop, where the screens shown are identical instead.
+void expect_same_presentation(const IntroImage& image, const std::string& keys,
+                              const EngineRun& native, const EngineRun& x86,
+                              const std::string& name) {
+  const std::set<std::size_t> transition = split_transition_lines(image, native.trace);
+  std::set<std::size_t> parted;
+  EXPECT_EQ(first_difference(native.trace, x86.trace, transition, &parted), "traces identical")
+      << name;
+  if (parted.empty()) return;
+  const auto native_screens = screens_at(host::Engine::native, image, keys, parted);
+  const auto x86_screens = screens_at(host::Engine::x86, image, keys, parted);
+  ASSERT_EQ(native_screens.size(), parted.size()) << name;
+  for (const std::size_t retrace : parted) {
+    EXPECT_TRUE(x86_screens.contains(retrace) &&
+                x86_screens.at(retrace) == native_screens.at(retrace))
+        << name << ": the screens differ at retrace " << retrace;
+  }
+}
+
 class Equivalence : public ::testing::TestWithParam<std::size_t> {
  protected:
   void SetUp() override {
@@ -404,14 +534,7 @@ class Equivalence : public ::testing::TestWithParam<std::size_t> {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  struct Run {
-    int status = -1;
-    std::string trace;
-    std::string out;
-    std::string err;
-  };
-
-  Run play(const fs::path& image, const std::string& keys, const std::string& engine) {
+  EngineRun play(const fs::path& image, const std::string& keys, const std::string& engine) {
     const fs::path trace = dir_ / (engine + ".trace");
     const fs::path out = dir_ / (engine + ".out");
     const fs::path err = dir_ / (engine + ".err");
@@ -421,27 +544,12 @@ class Equivalence : public ::testing::TestWithParam<std::size_t> {
                                 trace.string() + "' >'" + out.string() + "' 2>'" + err.string() +
                                 "'";
     const int status = std::system(command.c_str());
-    return Run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::file_contents(trace),
-               testing::file_contents(out), testing::file_contents(err)};
+    return EngineRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::file_contents(trace),
+                     testing::file_contents(out), testing::file_contents(err)};
   }
 
   fs::path dir_;
 };
-
-// The first line where two traces part, both shortened.
-std::string first_difference(const std::string& a, const std::string& b) {
-  std::istringstream sa(a), sb(b);
-  std::string la, lb;
-  for (int n = 0;; ++n) {
-    const bool ha = static_cast<bool>(std::getline(sa, la));
-    const bool hb = static_cast<bool>(std::getline(sb, lb));
-    if (!ha && !hb) return "traces identical";
-    if (!ha || !hb || la != lb) {
-      return "line " + std::to_string(n) + ":\n  native " + la.substr(0, 180) + "\n  x86    " +
-             lb.substr(0, 180);
-    }
-  }
-}
 
 TEST_P(Equivalence, TheImagesOwnCodeGivesTheNativeTrace) {
   const Case& c = cases().at(GetParam());
@@ -452,21 +560,21 @@ TEST_P(Equivalence, TheImagesOwnCodeGivesTheNativeTrace) {
       GTEST_SKIP() << c.name << " needs libimagequant, which this build leaves out";
     }
   }
+  const IntroImage built = c.image();
   const fs::path image = dir_ / "intro.exe";
-  write_executable_file(image, c.image());
+  write_executable_file(image, built);
 
   if (c.within_limits) {
-    const auto problems = tools::limit_problems(c.image());
+    const auto problems = tools::limit_problems(built);
     EXPECT_TRUE(problems.empty()) << c.name << ": " << problems.front();
   }
 
-  const Run native = play(image, c.keys, "native");
-  const Run x86 = play(image, c.keys, "x86");
+  const EngineRun native = play(image, c.keys, "native");
+  const EngineRun x86 = play(image, c.keys, "x86");
   ASSERT_EQ(native.status, 0) << c.name << ": " << native.err;
   EXPECT_EQ(x86.status, native.status) << c.name << ": " << x86.err;
   EXPECT_FALSE(native.trace.empty()) << c.name;
-  EXPECT_TRUE(x86.trace == native.trace)
-      << c.name << ": " << first_difference(native.trace, x86.trace);
+  expect_same_presentation(built, c.keys, native, x86, c.name);
   EXPECT_EQ(x86.out, native.out) << c.name;
 }
 
@@ -487,10 +595,10 @@ TEST_P(RandomBlocks, TheImagesOwnCodeGivesTheNativeTrace) {
   }
   const fs::path file = dir_ / "intro.exe";
   write_executable_file(file, image);
-  const Run native = play(file, "esc@150", "native");
-  const Run x86 = play(file, "esc@150", "x86");
+  const EngineRun native = play(file, "esc@150", "native");
+  const EngineRun x86 = play(file, "esc@150", "x86");
   EXPECT_EQ(x86.status, native.status) << x86.err << native.err;
-  EXPECT_TRUE(x86.trace == native.trace) << first_difference(native.trace, x86.trace);
+  expect_same_presentation(image, "esc@150", native, x86, "seed " + std::to_string(GetParam()));
   EXPECT_EQ(x86.out, native.out);
 }
 
