@@ -24,8 +24,16 @@ void add_batch_options(Command& command, BatchArguments& args, const std::string
                     "files worked on at once (default: the processors)");
 }
 
+collection::ExpandedInputs expand_batch(const BatchArguments& args) {
+  return expand_image_arguments(args.images, args.recursive);
+}
+
 BatchOutcome run_on_inputs(const BatchArguments& args, const InputJob& job) {
-  const collection::ExpandedInputs expanded = expand_image_arguments(args.images, args.recursive);
+  return run_on_inputs(args, expand_batch(args), job);
+}
+
+BatchOutcome run_on_inputs(const BatchArguments& args, const collection::ExpandedInputs& expanded,
+                           const InputJob& job) {
   BatchOutcome outcome;
   outcome.inputs = expanded.inputs.size();
   for (const std::string& fault : expanded.faults) {
@@ -50,7 +58,7 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const InputJob& job) {
         } catch (const std::runtime_error& e) {
           return collection::JobResult{"", warnings + "vgaintro: " + e.what() + "\n", kLoadFailed};
         }
-        collection::JobResult result = job(input, *image, expanded.inputs.size() > 1);
+        collection::JobResult result = job(input, *image, i, expanded.inputs.size());
         result.err = warnings + result.err;
         return result;
       },

@@ -29,12 +29,16 @@ struct BatchOutcome {
   int worst_status = 0;    // the largest status of the jobs that ran
 };
 
-// Expands the arguments, says each fault of the expansion on standard error, and runs `job` on
-// every input, writing each result's output in the inputs' order. `job` gets the input and its
-// loaded image and whether there are several inputs (a load failure is said and counted without
-// calling it).
-using InputJob = std::function<collection::JobResult(const collection::IntroInput&,
-                                                     const image::IntroImage&, bool several)>;
+// The inputs the arguments name (none: the built-in demo).
+collection::ExpandedInputs expand_batch(const BatchArguments& args);
+
+// Says each fault of the expansion on standard error, and runs `job` on every input, writing
+// each result's output in the inputs' order. `job` gets the input, its loaded image, its index
+// and the number of inputs (a load failure is said and counted without calling it).
+using InputJob = std::function<collection::JobResult(
+    const collection::IntroInput&, const image::IntroImage&, std::size_t index, std::size_t count)>;
+BatchOutcome run_on_inputs(const BatchArguments& args, const collection::ExpandedInputs& expanded,
+                           const InputJob& job);
 BatchOutcome run_on_inputs(const BatchArguments& args, const InputJob& job);
 
 // The status of a batch: 2 when an input could not be read, else the worst job's status.

@@ -20,5 +20,6 @@ void add_build_command(CommandLine& line);
 void add_extract_command(CommandLine& line);
 void add_new_command(CommandLine& line);
 void add_scan_command(CommandLine& line);
+void add_shot_command(CommandLine& line);
 
 }  // namespace vgaintro::app

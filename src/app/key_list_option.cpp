@@ -1,23 +1,25 @@
 #include "app/key_list_option.hpp"
 
+#include "app/retrace_time.hpp"
 #include "io/decimal_number.hpp"
 
 namespace vgaintro::app {
 
 Option add_key_list_option(Command& command, std::vector<host::KeyEvent>& target,
                            const std::string& what) {
-  return add_checked_option(command, "--keys", "LIST",
-                            what + ": KEY@N,... delivers KEY during the wait of retrace N (N in " +
-                                io::range_text(0, host::kRetraceNumberLimit) + "); KEY is " +
-                                host::key_names() + "; '' for none",
-                            [&target](const std::string& value) -> std::string {
-                              try {
-                                target = host::parse_key_script(value);
-                              } catch (const host::KeyScriptError& e) {
-                                return e.what();
-                              }
-                              return {};
-                            });
+  return add_checked_option(
+      command, "--keys", "LIST",
+      what + ": KEY@N,... delivers KEY during the wait of retrace N (N in " +
+          io::range_text(0, host::kRetraceNumberLimit) +
+          ", or seconds such as esc@12.5s); KEY is " + host::key_names() + "; '' for none",
+      [&target](const std::string& value) -> std::string {
+        try {
+          target = host::parse_key_script(key_list_in_retraces(value, host::kRetraceNumberLimit));
+        } catch (const host::KeyScriptError& e) {
+          return e.what();
+        }
+        return {};
+      });
 }
 
 }  // namespace vgaintro::app

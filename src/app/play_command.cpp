@@ -11,6 +11,7 @@
 #include "app/image_argument.hpp"
 #include "app/key_list_option.hpp"
 #include "app/project_watch.hpp"
+#include "app/retrace_time.hpp"
 #include "host/headless_runner.hpp"
 #include "host/key_script.hpp"
 #include "host/snapshot.hpp"
@@ -173,17 +174,17 @@ void add_play_command(CommandLine& line) {
       .needs(headless);
   add_checked_option(play, "--snapshot-at", "N|end",
                      "headless: at retrace N (" + retraces +
-                         "), or at the end of the run, write image.bin, vram.bin, dac.bin, "
+                         ", or seconds such as 12.5s), or at the end of the run, write image.bin, "
+                         "vram.bin, dac.bin, "
                          "screen.png, text.bin and text.txt into the snapshot DIR",
                      [args](const std::string& value) -> std::string {
                        if (value == "end") {
                          args->snapshot_at_end = true;
                          return {};
                        }
-                       const io::BoundedNumber n =
-                           io::parse_bounded_decimal(value, 0, host::kRetraceNumberLimit);
-                       if (!n.value) return "takes a retrace number or 'end': " + n.fault;
-                       args->snapshot_at = n.value;
+                       const RetraceTime t = parse_retrace_time(value, host::kRetraceNumberLimit);
+                       if (!t.fault.empty()) return "takes a retrace number or 'end': " + t.fault;
+                       args->snapshot_at = t.retrace;
                        return {};
                      })
       .needs(headless);

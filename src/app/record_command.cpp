@@ -3,19 +3,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/batch_inputs.hpp"
 #include "app/command_line.hpp"
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
-#include "app/image_argument.hpp"
+#include "app/intro_metadata.hpp"
 #include "app/key_list_option.hpp"
+#include "app/output_template.hpp"
+#include "collection/frame_capture.hpp"
 #include "host/key_script.hpp"
 #include "host/recorder.hpp"
 #include "io/decimal_number.hpp"
@@ -35,10 +40,11 @@ constexpr double kLongestEndSeconds = 3600;
 constexpr std::uint64_t kLargestScale = 16;
 
 struct RecordArguments {
-  std::optional<std::string> image;
+  BatchArguments batch;
   std::optional<std::string> output;
   std::vector<host::KeyEvent> keys;
   double length_seconds = 20.0;
+  bool length_pass = false;  // --length pass
   double end_seconds = 4.0;
   std::optional<std::string> size;
   std::optional<std::uint64_t> scale;
@@ -103,16 +109,34 @@ std::string file_size_text(std::uint64_t bytes) {
   return text;
 }
 
-int record(const RecordArguments& args) {
-  if (!args.output) {
-    return bad_usage(
-        "-o OUT is missing; say where the recording goes, e.g. 'vgaintro record -o demo.mp4'");
-  }
+// What one recording ended with: its result for the batch, and the signal that stopped it.
+struct RecordingEnd {
+  collection::JobResult result;
+  int signal = 0;
+};
+
+RecordingEnd record_one(const RecordArguments& args, record::SinkSettings settings,
+                        image::IntroImage image, const std::string& output, bool several) {
+  RecordingEnd end;
+  collection::JobResult& out = end.result;
   host::RecordOptions options;
   options.engine = args.engine == "x86" ? host::Engine::x86 : host::Engine::native;
   options.keys = args.keys;
   const std::optional<std::uint64_t> ending = first_ending_key(options.keys);
-  const std::uint64_t end_frame = ending.value_or(frames_in(args.length_seconds));
+  std::uint64_t length_frames = frames_in(args.length_seconds);
+  if (args.length_pass && !ending) {
+    // Esc at the restart: the entry, one whole pass of the message, the exit, the closing screen.
+    const collection::MessagePass pass = collection::find_message_pass(image, options.engine, true);
+    if (!pass.restart) {
+      out.err = "vgaintro: record: the message never restarts within " +
+                std::to_string(collection::kPassSearchLimit) +
+                " retraces, so it has no pass to record; give --length SECONDS\n";
+      out.status = kExitBadInput;
+      return end;
+    }
+    length_frames = *pass.restart;
+  }
+  const std::uint64_t end_frame = ending.value_or(length_frames);
   if (!ending) {
     const std::uint8_t esc = *host::make_code_of("esc");
     options.keys.push_back(host::KeyEvent{end_frame, esc});
@@ -121,11 +145,58 @@ int record(const RecordArguments& args) {
   options.closing_frames = frames_in(args.end_seconds);
   options.max_retraces =
       args.max_retraces.value_or(end_frame + frames_in(kDefaultBoundAfterEndingKeySeconds));
-  options.show_progress = isatty(STDERR_FILENO) == 1;
+  options.show_progress = !several && isatty(STDERR_FILENO) == 1;
   options.expected_frames = end_frame + options.closing_frames;
-
-  record::SinkSettings settings;
+  settings.metadata = intro_metadata(image);
   std::unique_ptr<record::FrameSink> sink;
+  try {
+    if (several && std::filesystem::path(output).has_parent_path()) {
+      std::filesystem::create_directories(std::filesystem::path(output).parent_path());
+    }
+    sink = record::open_sink(output, settings);
+  } catch (const record::RecordingSetupError& e) {
+    out.err = std::string("vgaintro: record: ") + e.what() + "\n";
+    out.status = kExitBadInput;
+    return end;
+  }
+  const host::RecordResult result = host::record_run(std::move(image), options, *sink);
+  if (result.stopped_by_signal != 0 && !result.finished) {
+    sink.reset();  // removes the partial output
+    out.err = "vgaintro: recording stopped; nothing was written\n";
+    out.status = kExitRunFailure;
+    end.signal = result.stopped_by_signal;
+    return end;
+  }
+  const double seconds = static_cast<double>(result.frames) *
+                         static_cast<double>(pc::kFrameRateDenominator) /
+                         static_cast<double>(pc::kFrameRateNumerator);
+  char line[160];
+  std::snprintf(line, sizeof line, "vgaintro: recorded %llu frames (%.2f s) as ",
+                static_cast<unsigned long long>(result.frames), seconds);
+  out.err = line + sink->description() + " to '" + output + "' (" +
+            file_size_text(sink->bytes_written()) + ")\n";
+  if (result.stopped_by_signal != 0) {
+    out.status = kExitRunFailure;
+    end.signal = result.stopped_by_signal;
+    return end;
+  }
+  if (!result.ended) {
+    out.err += "vgaintro: stopped at retrace " + std::to_string(result.frames) +
+               " by --max-retraces; the presentation had not ended (the recording holds what it "
+               "showed until then)\n";
+    out.status = kExitRetraceBound;
+    return end;
+  }
+  out.status = result.exit_status;
+  return end;
+}
+
+int record(const RecordArguments& args) {
+  if (!args.output) {
+    return bad_usage(
+        "-o OUT is missing; say where the recording goes, e.g. 'vgaintro record -o demo.mp4'");
+  }
+  record::SinkSettings settings;
   try {
     std::optional<record::Format> format = args.format.empty()
                                                ? record::format_of_output(*args.output)
@@ -152,43 +223,34 @@ int record(const RecordArguments& args) {
     settings.quality = args.quality;
     if (!args.chroma.empty()) settings.chroma = args.chroma;
     if (!args.codec.empty()) settings.codec = args.codec;
-    // The image first: a bad image is bad input whatever the output.
-    auto image = load_image_argument(args.image);
-    if (!image) return kExitBadInput;
-    sink = record::open_sink(*args.output, settings);
-    const host::RecordResult result = host::record_run(std::move(*image), options, *sink);
-    const auto end_by_signal = [&result] {
-      std::signal(result.stopped_by_signal, SIG_DFL);
-      std::raise(result.stopped_by_signal);
-    };
-    if (result.stopped_by_signal != 0 && !result.finished) {
-      sink.reset();  // removes the partial output
-      std::fputs("vgaintro: recording stopped; nothing was written\n", stderr);
-      end_by_signal();
-      return kExitRunFailure;
-    }
-    const double seconds = static_cast<double>(result.frames) *
-                           static_cast<double>(pc::kFrameRateDenominator) /
-                           static_cast<double>(pc::kFrameRateNumerator);
-    std::fprintf(stderr, "vgaintro: recorded %llu frames (%.2f s) as %s to '%s' (%s)\n",
-                 static_cast<unsigned long long>(result.frames), seconds,
-                 sink->description().c_str(), args.output->c_str(),
-                 file_size_text(sink->bytes_written()).c_str());
-    if (result.stopped_by_signal != 0) {
-      end_by_signal();
-      return kExitRunFailure;
-    }
-    if (!result.ended) {
-      std::fprintf(stderr,
-                   "vgaintro: stopped at retrace %llu by --max-retraces; the presentation had not "
-                   "ended (the recording holds what it showed until then)\n",
-                   static_cast<unsigned long long>(result.frames));
-      return kExitRetraceBound;
-    }
-    return result.exit_status;
   } catch (const record::RecordingSetupError& e) {
     return bad_usage(e.what());
   }
+  const collection::ExpandedInputs expanded = expand_batch(args.batch);
+  const OutputNames names = output_names(*args.output, expanded.inputs);
+  if (!names.fault.empty()) return bad_usage("-o " + names.fault);
+  const bool several = expanded.inputs.size() > 1;
+  std::atomic<int> stop_signal{0};
+  BatchArguments batch = args.batch;
+  // Encoders use several threads each and hundreds of megabytes at 1600x1200: fewer at once.
+  if (!batch.jobs) batch.jobs = std::min<std::uint64_t>(collection::default_jobs(), 4);
+  const BatchOutcome outcome = run_on_inputs(
+      batch, expanded,
+      [&](const collection::IntroInput&, const image::IntroImage& image, std::size_t index,
+          std::size_t) {
+        if (stop_signal.load() != 0) {
+          return collection::JobResult{"", "", kExitRunFailure};
+        }
+        RecordingEnd end = record_one(args, settings, image, names.names[index], several);
+        if (end.signal != 0) stop_signal.store(end.signal);
+        return end.result;
+      });
+  if (stop_signal.load() != 0) {
+    std::signal(stop_signal.load(), SIG_DFL);
+    std::raise(stop_signal.load());
+    return kExitRunFailure;
+  }
+  return batch_status(outcome);
 }
 
 }  // namespace
@@ -200,17 +262,23 @@ void add_record_command(CommandLine& line) {
       "Record an intro (the built-in demo when none is given) to a video, a GIF, an APNG or PNG "
       "frames: the headless run, one frame per retrace.",
       [args] { return record(*args); });
-  add_argument(cmd, "IMAGE", args->image,
-               "intro image: an executable (191,358 bytes) or a raw image (191,134 bytes); "
-               "without it, the built-in demo");
+  add_batch_options(cmd, args->batch,
+                    "intro images: executables (191,358 bytes) or raw images (191,134 bytes), "
+                    "archives, folders (with -r); without one, the built-in demo");
   add_text_option(cmd, "-o,--output", "OUT", args->output,
                   "the recording: FILE.mp4, .mkv, .webm, .gif, .apng (or .png), or DIR/ for one "
-                  "PNG per retrace; written whole or not at all");
+                  "PNG per retrace; written whole or not at all; with several images a template "
+                  "with {name}, e.g. out/{name}.mp4 (folders are made)");
   add_key_list_option(cmd, args->keys, "key script as for play --headless");
-  add_checked_option(cmd, "--length", "SECONDS",
+  add_checked_option(cmd, "--length", "SECONDS|pass",
                      "emulated seconds before Esc is pressed, unless --keys ends the intro "
-                     "(0..86400, default 20)",
+                     "(0..86400, default 20); pass: Esc when the message restarts, so the "
+                     "recording holds exactly one whole pass of it",
                      [args](const std::string& value) {
+                       if (value == "pass") {
+                         args->length_pass = true;
+                         return std::string();
+                       }
                        return take_seconds(value, kLongestLengthSeconds, args->length_seconds);
                      });
   add_checked_option(cmd, "--end-seconds", "SECONDS",
@@ -243,6 +311,9 @@ void add_record_command(CommandLine& line) {
                     "retraces after the ending key)");
   cmd.add_note(
       "Frame N of a recording is what 'play --headless --snapshot-at N' writes as screen.png. "
+      "Every recording carries the intro's id text as its title, vgaintro's version and the "
+      "image's SHA-256 (video tags, PNG text, a GIF comment). With several images, --jobs "
+      "defaults to 4 at most: each encoder takes threads and memory of its own. "
       "Ctrl-C stops a recording and removes the partial output.");
   cmd.add_example("vgaintro record -o demo.mp4", "the demo, 20 s and its exit, at 1600x1200");
   cmd.add_example("vgaintro record intro.exe -o intro.gif --length 10",
@@ -250,6 +321,8 @@ void add_record_command(CommandLine& line) {
   cmd.add_example("vgaintro record -o archive.mkv --size 320x400",
                   "lossless, byte-exact scan lines");
   cmd.add_example("vgaintro record -o frames/", "one exact PNG per retrace");
+  cmd.add_example("vgaintro record -r intros/ --length pass -o videos/{name}.mp4",
+                  "one pass of each intro in a folder tree, four at a time");
 }
 
 }  // namespace vgaintro::app

@@ -45,8 +45,9 @@ collection::JobResult inspect_one(const InspectArguments& args, const collection
 
 int inspect(const InspectArguments& args) {
   const BatchOutcome outcome = run_on_inputs(
-      args.batch, [&](const collection::IntroInput& input, const image::IntroImage& image,
-                      bool several) { return inspect_one(args, input, image, several); });
+      args.batch,
+      [&](const collection::IntroInput& input, const image::IntroImage& image, std::size_t,
+          std::size_t count) { return inspect_one(args, input, image, count > 1); });
   return batch_status(outcome);
 }
 

@@ -82,7 +82,7 @@ void add_scan_command(CommandLine& line) {
         }
         const BatchOutcome outcome = run_on_inputs(
             args->batch, [&](const collection::IntroInput& input, const image::IntroImage& image,
-                             bool) { return scan_one(*args, input, image); });
+                             std::size_t, std::size_t) { return scan_one(*args, input, image); });
         return batch_status(outcome);
       });
   add_batch_options(command, args->batch,

@@ -21,6 +21,7 @@ CommandLine vgaintro_command_line() {
   add_extract_command(line);
   add_new_command(line);
   add_scan_command(line);
+  add_shot_command(line);
   return line;
 }
 

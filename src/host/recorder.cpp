@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include "host/frame_preparer.hpp"
@@ -29,9 +30,14 @@ extern "C" void note_stop_signal(int signal_number) { g_stop_signal.store(signal
 
 // Catches the signals that end a recording for the time of one run; the run then stops at its
 // next frame and the caller removes the partial output before the signal takes effect.
+// Catches the signals that end a recording for the time of the runs; a run then stops at its
+// next frame and the caller removes the partial output before the signal takes effect. Runs on
+// several threads at once share one installation: the first installs, the last restores.
 class StopSignals {
  public:
   StopSignals() {
+    const std::lock_guard lock(mutex_);
+    if (active_++ > 0) return;
     g_stop_signal.store(0);
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
       struct sigaction action {};
@@ -41,6 +47,8 @@ class StopSignals {
     }
   }
   ~StopSignals() {
+    const std::lock_guard lock(mutex_);
+    if (--active_ > 0) return;
     for (std::size_t i = 0; i < kSignals.size(); ++i)
       ::sigaction(kSignals[i], &previous_[i], nullptr);
   }
@@ -51,7 +59,9 @@ class StopSignals {
 
  private:
   static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
-  std::array<struct sigaction, 3> previous_{};
+  static inline std::mutex mutex_;
+  static inline int active_ = 0;
+  static inline std::array<struct sigaction, 3> previous_{};
 };
 
 double seconds_of(std::uint64_t frames) {

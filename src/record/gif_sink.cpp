@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/atomic_file.hpp"
+#include "record/recording_metadata.hpp"
 #include "record/web_frame_hold.hpp"
 
 namespace vgaintro::record {
@@ -40,6 +41,9 @@ struct GifSink::State {
   std::uint64_t bytes = 0;
   std::string write_error;  // the first failed write, reported after cgif gives up
   WebFrameHold hold;
+  std::vector<std::uint8_t> comment;  // the comment block, until it is written
+  // The header (6 bytes), the screen descriptor (7) and the 256-colour global table.
+  static constexpr std::size_t kGlobalTableEnd = 6 + 7 + 3 * 256;
 
   State(const std::filesystem::path& target, int w, int h) : file(target), width(w), height(h) {}
   ~State() {
@@ -49,6 +53,16 @@ struct GifSink::State {
   static int write_bytes(void* context, const std::uint8_t* data, std::size_t size) {
     auto* state = static_cast<State*>(context);
     try {
+      // The comment goes between the global colour table and the first block after it.
+      if (!state->comment.empty() && state->bytes + size >= kGlobalTableEnd) {
+        const std::size_t head = kGlobalTableEnd - state->bytes;
+        state->file.write(std::span(data, head));
+        state->file.write(state->comment);
+        state->bytes += head + state->comment.size();
+        state->comment.clear();
+        data += head;
+        size -= head;
+      }
       state->file.write(std::span(data, size));
       state->bytes += size;
       return 0;
@@ -133,8 +147,9 @@ struct GifSink::State {
   }
 };
 
-GifSink::GifSink(const std::filesystem::path& target, int width, int height)
+GifSink::GifSink(const std::filesystem::path& target, int width, int height, std::string comment)
     : state_(std::make_unique<State>(target, width, height)) {
+  if (!comment.empty()) state_->comment = gif_comment_block(comment);
   if (width < 1 || height < 1 || width > std::numeric_limits<std::uint16_t>::max() ||
       height > std::numeric_limits<std::uint16_t>::max()) {
     throw std::invalid_argument("a GIF is at most 65535 pixels across and down");

@@ -18,7 +18,8 @@ namespace vgaintro::record {
 
 class GifSink : public FrameSink {
  public:
-  GifSink(const std::filesystem::path& target, int width, int height);
+  // `comment` (when not empty) goes into the file as a GIF comment.
+  GifSink(const std::filesystem::path& target, int width, int height, std::string comment = {});
   ~GifSink() override;
 
   [[nodiscard]] FrameRequest request() const override;

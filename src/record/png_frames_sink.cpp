@@ -38,8 +38,9 @@ std::string png_frame_name(std::uint64_t number) {
   return name;
 }
 
-PngFramesSink::PngFramesSink(std::filesystem::path target, bool four_by_three)
-    : target_(std::move(target)), four_by_three_(four_by_three) {
+PngFramesSink::PngFramesSink(std::filesystem::path target, bool four_by_three,
+                             RecordingMetadata metadata)
+    : target_(std::move(target)), four_by_three_(four_by_three), metadata_(std::move(metadata)) {
   if (target_.filename().empty()) target_ = target_.parent_path();  // "DIR/" names DIR
   std::error_code ec;
   if (std::filesystem::exists(target_, ec)) {
@@ -76,8 +77,10 @@ FrameRequest PngFramesSink::request() const {
 void PngFramesSink::write(const RecordedFrame& frame) {
   std::vector<std::uint8_t> bytes;
   try {
-    bytes = render::encode_indexed_png(frame.width, frame.height, frame.pixels, frame.palette,
-                                       pixel_aspect(frame.width, frame.height, four_by_three_));
+    bytes = with_png_metadata(
+        render::encode_indexed_png(frame.width, frame.height, frame.pixels, frame.palette,
+                                   pixel_aspect(frame.width, frame.height, four_by_three_)),
+        metadata_);
   } catch (const render::PngError& e) {
     throw std::runtime_error("'" + target_.string() + "' cannot be written: " + e.what());
   }

@@ -10,12 +10,14 @@
 #include <string>
 
 #include "record/frame_sink.hpp"
+#include "record/recording_metadata.hpp"
 
 namespace vgaintro::record {
 
 class PngFramesSink : public FrameSink {
  public:
-  PngFramesSink(std::filesystem::path target, bool four_by_three);
+  // Every frame carries `metadata` as text chunks.
+  PngFramesSink(std::filesystem::path target, bool four_by_three, RecordingMetadata metadata = {});
   ~PngFramesSink() override;  // without finish(): removes the temporary directory
 
   [[nodiscard]] FrameRequest request() const override;
@@ -28,6 +30,7 @@ class PngFramesSink : public FrameSink {
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   bool four_by_three_;
+  RecordingMetadata metadata_;
   std::uint64_t frames_ = 0;
   std::uint64_t bytes_ = 0;
 };

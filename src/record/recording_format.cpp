@@ -61,6 +61,7 @@ void refuse(bool given, const std::string& option, Format format, const std::str
 
 VideoSettings video_settings(const SinkSettings& s) {
   VideoSettings v;
+  v.metadata = s.metadata;
   v.width = s.size.width;
   v.height = s.size.height;
   const std::string threads = "0";  // as many as the machine has
@@ -206,12 +207,17 @@ std::unique_ptr<FrameSink> open_sink(const std::filesystem::path& output,
       refuse(settings.quality.has_value(), "--quality", settings.format, "GIF frames are exact");
       refuse(settings.chroma.has_value(), "--chroma", settings.format, "GIF is indexed colour");
       refuse(settings.codec.has_value(), "--codec", settings.format, "GIF has one codec");
-      return std::make_unique<GifSink>(output, settings.size.width, settings.size.height);
+      return std::make_unique<GifSink>(
+          output, settings.size.width, settings.size.height,
+          settings.metadata.title.empty() || settings.metadata.comment().empty()
+              ? settings.metadata.title + settings.metadata.comment()
+              : settings.metadata.title + "\n" + settings.metadata.comment());
     case Format::png:
       refuse(settings.quality.has_value(), "--quality", settings.format, "PNG frames are exact");
       refuse(settings.chroma.has_value(), "--chroma", settings.format, "PNG frames are indexed");
       refuse(settings.codec.has_value(), "--codec", settings.format, "PNG has one codec");
-      return std::make_unique<PngFramesSink>(output, settings.aspect == Aspect::four_by_three);
+      return std::make_unique<PngFramesSink>(output, settings.aspect == Aspect::four_by_three,
+                                             settings.metadata);
     default:
       return std::make_unique<VideoSink>(output, video_settings(settings));
   }

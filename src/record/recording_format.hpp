@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "record/frame_sink.hpp"
+#include "record/recording_metadata.hpp"
 
 namespace vgaintro::record {
 
@@ -55,6 +56,7 @@ struct SinkSettings {
   std::optional<std::string> quality;  // a CRF number, or "lossless"
   std::optional<std::string> chroma;   // "420" or "444"
   std::optional<std::string> codec;    // Matroska: "h264" or "ffv1"
+  RecordingMetadata metadata;          // written where the format has a place for it
 };
 
 // Opens the sink that writes `output`; throws RecordingSetupError for a setting the format does

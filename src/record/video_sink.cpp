@@ -126,6 +126,12 @@ struct VideoSink::Encoder {
     result = av.avio_open(&format->pb, temporary.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) fail("it cannot be opened", result);
     io_open = true;
+    if (!settings.metadata.title.empty()) {
+      av.av_dict_set(&format->metadata, "title", settings.metadata.title.c_str(), 0);
+    }
+    if (!settings.metadata.comment().empty()) {
+      av.av_dict_set(&format->metadata, "comment", settings.metadata.comment().c_str(), 0);
+    }
     AVDictionary* muxer_options = nullptr;
     if (settings.container == "mp4") av.av_dict_set(&muxer_options, "movflags", "+faststart", 0);
     if (settings.container == "apng") av.av_dict_set(&muxer_options, "plays", "0", 0);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "record/frame_sink.hpp"
+#include "record/recording_metadata.hpp"
 
 namespace vgaintro::record {
 
@@ -21,7 +22,8 @@ struct VideoSettings {
   std::map<std::string, std::string> codec_options;  // crf, preset, qp, lossless, ...
   int width = 1600;
   int height = 1200;
-  bool web_timing = false;  // APNG: every second retrace, delays in hundredths
+  bool web_timing = false;     // APNG: every second retrace, delays in hundredths
+  RecordingMetadata metadata;  // the container's title and comment tags
 };
 
 class VideoSink : public FrameSink {

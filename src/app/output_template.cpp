@@ -1,0 +1,31 @@
+#include "app/output_template.hpp"
+
+#include <map>
+
+namespace vgaintro::app {
+
+OutputNames output_names(const std::string& output_template,
+                         const std::vector<collection::IntroInput>& inputs) {
+  OutputNames out;
+  const std::string key = "{name}";
+  const bool templated = output_template.find(key) != std::string::npos;
+  if (!templated && inputs.size() > 1) {
+    out.fault = "'" + output_template + "' names one file for " + std::to_string(inputs.size()) +
+                " intros; put {name} in it, e.g. -o out/{name}.png";
+    return out;
+  }
+  std::map<std::string, int> seen;
+  for (const collection::IntroInput& input : inputs) {
+    std::string stem = input.stem();
+    const int n = ++seen[stem];
+    if (n > 1) stem += "-" + std::to_string(n);
+    std::string name = output_template;
+    for (auto at = name.find(key); at != std::string::npos; at = name.find(key, at + stem.size())) {
+      name.replace(at, key.size(), stem);
+    }
+    out.names.push_back(name);
+  }
+  return out;
+}
+
+}  // namespace vgaintro::app

@@ -1,0 +1,145 @@
+#include "collection/frame_capture.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "host/scripted_keys.hpp"
+#include "host/snapshot.hpp"
+#include "image/fields.hpp"
+#include "pc/host.hpp"
+#include "pc/pc.hpp"
+
+namespace vgaintro::collection {
+
+namespace {
+
+constexpr std::uint16_t kTextNotStarted = 0xFFFF;  // text_pos as every build stores it
+constexpr std::uint64_t kFallbackPoster = 350;     // 5 seconds at 70 Hz
+
+std::uint16_t text_pos_now(const pc::Pc& pc) {
+  const auto memory = pc.program_memory();
+  const std::size_t at = fields::text_pos.offset();
+  if (memory.size() < at + 2) return kTextNotStarted;
+  return static_cast<std::uint16_t>(memory[at] | (memory[at + 1] << 8));
+}
+
+class CaptureHost : public pc::Host {
+ public:
+  CaptureHost(const CaptureOptions& options, std::vector<std::uint64_t> wanted)
+      : keys_(options.keys), wanted_(std::move(wanted)) {
+    std::sort(wanted_.begin(), wanted_.end());
+    wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
+  }
+
+  bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override {
+    while (next_ < wanted_.size() && wanted_[next_] == wait_index) {
+      frames_.push_back(take(pc, wait_index));
+      ++next_;
+    }
+    return next_ < wanted_.size();
+  }
+  void retrace_started(pc::Pc& pc, std::uint64_t wait_index) override {
+    keys_.deliver(pc, wait_index);
+  }
+  void console_output(std::span<const std::uint8_t>) override {}
+  void program_ended(int) override {}
+
+  // The frames still wanted after the run ended: the closing screen.
+  void finish(const pc::Pc& pc) {
+    const std::uint64_t last = pc.retrace_waits();
+    for (; next_ < wanted_.size(); ++next_) {
+      CapturedFrame frame = take(pc, last);
+      frame.retrace = last;
+      frames_.push_back(std::move(frame));
+    }
+  }
+
+  [[nodiscard]] const CapturedFrame& frame_at(std::uint64_t retrace) const {
+    const auto it = std::lower_bound(wanted_.begin(), wanted_.end(), retrace);
+    return frames_[static_cast<std::size_t>(it - wanted_.begin())];
+  }
+
+ private:
+  static CapturedFrame take(const pc::Pc& pc, std::uint64_t retrace) {
+    CapturedFrame frame;
+    frame.retrace = retrace;
+    frame.shown = host::displayed_screen(pc, retrace);
+    const auto dac = pc.dac().registers();
+    std::copy(dac.begin(), dac.end(), frame.dac.begin());
+    return frame;
+  }
+  host::ScriptedKeys keys_;
+  std::vector<std::uint64_t> wanted_;
+  std::size_t next_ = 0;
+  std::vector<CapturedFrame> frames_;
+};
+
+class PassHost : public pc::Host {
+ public:
+  bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override {
+    const std::uint16_t pos = text_pos_now(pc);
+    if (!pass_.first_glyph && pos != kTextNotStarted) pass_.first_glyph = wait_index;
+    if (pass_.first_glyph && !pass_.restart && last_pos_ != kTextNotStarted && pos < last_pos_) {
+      pass_.restart = wait_index;
+    }
+    last_pos_ = pos;
+    pass_.last = wait_index;
+    const bool poster_known = pass_.first_glyph && wait_index >= poster_due();
+    if (poster_known && (!whole_pass_ || pass_.restart)) return false;
+    return wait_index < kPassSearchLimit;
+  }
+  void retrace_started(pc::Pc&, std::uint64_t) override {}
+  void console_output(std::span<const std::uint8_t>) override {}
+  void program_ended(int) override {}
+
+  std::uint64_t poster_due() const { return pass_.first_glyph.value_or(0) + crossing_; }
+
+  MessagePass pass_;
+  bool whole_pass_ = false;
+  std::uint64_t crossing_ = 0;
+  std::uint16_t last_pos_ = kTextNotStarted;
+};
+
+}  // namespace
+
+std::vector<CapturedFrame> capture_frames(const image::IntroImage& image,
+                                          const CaptureOptions& options,
+                                          const std::vector<std::uint64_t>& retraces) {
+  pc::Pc pc;
+  CaptureHost host(options, retraces);
+  pc.attach_host(&host);
+  {
+    host::Presentation presentation(options.engine, image, pc);
+    presentation.run_to_end();
+  }
+  host.finish(pc);
+  std::vector<CapturedFrame> out;
+  out.reserve(retraces.size());
+  for (const std::uint64_t r : retraces) out.push_back(host.frame_at(r));
+  return out;
+}
+
+MessagePass find_message_pass(const image::IntroImage& image, host::Engine engine,
+                              bool whole_pass) {
+  pc::Pc pc;
+  PassHost host;
+  host.whole_pass_ = whole_pass;
+  // The first glyph moves at scroll_speed pixels a frame (at least one). Twice the time the
+  // path's width takes at that speed is a rule of thumb that finds the band full in every
+  // example project.
+  const int speed = std::max(1, std::abs(static_cast<int>(fields::scroll_speed.get(image))));
+  host.crossing_ = 2 * ((fields::path_width.get(image) + static_cast<unsigned>(speed) - 1) /
+                        static_cast<unsigned>(speed));
+  pc.attach_host(&host);
+  host::Presentation presentation(engine, image, pc);
+  host.pass_.ended = presentation.run_to_end().ended;
+  MessagePass pass = host.pass_;
+  if (pass.first_glyph) {
+    pass.poster = std::min(host.poster_due(), pass.last);
+  } else {
+    pass.poster = std::min(kFallbackPoster, pass.last);
+  }
+  return pass;
+}
+
+}  // namespace vgaintro::collection

@@ -1,0 +1,53 @@
+// Frames of a headless run taken at chosen retraces, and the retraces that frame an intro's
+// message: where its first glyph is fetched, where it restarts, and a representative frame (the
+// poster) once the band is full of glyphs. All on emulated time, so the same image gives the
+// same frames.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "host/key_script.hpp"
+#include "host/presentation.hpp"
+#include "image/intro_image.hpp"
+#include "render/mode13_scanout.hpp"
+
+namespace vgaintro::collection {
+
+struct CapturedFrame {
+  std::uint64_t retrace = 0;  // the retrace it shows (the last one when the run ended first)
+  render::IndexedScreen shown;
+  std::array<std::uint8_t, 768> dac{};
+};
+
+struct CaptureOptions {
+  host::Engine engine = host::Engine::native;
+  std::vector<host::KeyEvent> keys;
+};
+
+// The frames the display shows at `retraces` (in any order; one frame per entry, in the same
+// order). A retrace the run never reaches gets the last frame shown: the closing screen. Throws
+// std::runtime_error when the image's code cannot go on.
+std::vector<CapturedFrame> capture_frames(const image::IntroImage& image,
+                                          const CaptureOptions& options,
+                                          const std::vector<std::uint64_t>& retraces);
+
+// Retraces looked at for the message's pass before giving up: some 24 minutes.
+inline constexpr std::uint64_t kPassSearchLimit = 100'000;
+
+struct MessagePass {
+  std::optional<std::uint64_t> first_glyph;  // the first retrace at which the text is fetched
+  std::optional<std::uint64_t> restart;      // the retrace at which it starts over
+  std::uint64_t poster = 0;                  // a representative retrace
+  bool ended = false;                        // the run ended before the search did
+  std::uint64_t last = 0;                    // the last retrace the run reached
+};
+
+// Runs the intro (without keys) and finds its poster, and with `whole_pass` its restart too. The
+// poster is the retrace at which the first glyph has crossed the whole path (the band full of
+// glyphs); without a message that starts, 5 seconds in.
+MessagePass find_message_pass(const image::IntroImage& image, host::Engine engine, bool whole_pass);
+
+}  // namespace vgaintro::collection
