@@ -35,7 +35,7 @@ void plan_axis(int source, int target, std::vector<int>& first, std::vector<int>
 
 // The colours as 32-bit words whose first three bytes in memory are red, green, blue: one store
 // of four bytes writes a pixel (the fourth byte is overwritten by the next pixel).
-std::array<std::uint32_t, 256> packed_colours(const std::array<Rgb, 256>& colours) {
+std::array<std::uint32_t, 256> packed_rgb(const std::array<Rgb, 256>& colours) {
   std::array<std::uint32_t, 256> packed{};
   for (std::size_t i = 0; i < 256; ++i) {
     const std::array<std::uint8_t, 4> bytes{colours[i].r, colours[i].g, colours[i].b, 0};
@@ -44,14 +44,24 @@ std::array<std::uint32_t, 256> packed_colours(const std::array<Rgb, 256>& colour
   return packed;
 }
 
-// Writes `count` pixels of colour `index` from `at`; returns the end. All but the last pixel of
-// the row may spill one byte into the next pixel's place.
+// The colours as the 32-bit pixels 0xFFRRGGBB.
+std::array<std::uint32_t, 256> packed_xrgb(const std::array<Rgb, 256>& colours) {
+  std::array<std::uint32_t, 256> packed{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    packed[i] = 0xFF000000u | std::uint32_t{colours[i].r} << 16 | std::uint32_t{colours[i].g} << 8 |
+                colours[i].b;
+  }
+  return packed;
+}
+
+// Writes `count` pixels of colour `index` from `at`, `bytes` bytes each; returns the end. Three-
+// byte pixels but the row's last are stored as four bytes, spilling into the next one's place.
 inline std::uint8_t* put_run(std::uint8_t* at, const std::array<std::uint32_t, 256>& packed,
-                             std::uint8_t index, int count, bool last) {
+                             std::uint8_t index, int count, bool last, std::size_t bytes) {
   const std::uint32_t word = packed[index];
-  for (int k = 0; k < count; ++k, at += 3) {
+  for (int k = 0; k < count; ++k, at += bytes) {
     if (last && k == count - 1) {
-      std::memcpy(at, &word, 3);
+      std::memcpy(at, &word, bytes);
     } else {
       std::memcpy(at, &word, 4);
     }
@@ -59,19 +69,28 @@ inline std::uint8_t* put_run(std::uint8_t* at, const std::array<std::uint32_t, 2
   return at;
 }
 
-// Indices to packed RGB, 3 bytes a pixel.
-void indices_to_rgb(const std::uint8_t* indices, std::size_t count,
-                    const std::array<std::uint32_t, 256>& packed, std::uint8_t* rgb) {
+// Indices to pixels, `bytes` (3 or 4) a pixel.
+void indices_to_pixels(const std::uint8_t* indices, std::size_t count,
+                       const std::array<std::uint32_t, 256>& packed, std::uint8_t* out,
+                       std::size_t bytes) {
   if (count == 0) return;
-  for (std::size_t i = 0; i + 1 < count; ++i, rgb += 3) std::memcpy(rgb, &packed[indices[i]], 4);
-  std::memcpy(rgb, &packed[indices[count - 1]], 3);
+  for (std::size_t i = 0; i + 1 < count; ++i, out += bytes) {
+    std::memcpy(out, &packed[indices[i]], 4);
+  }
+  std::memcpy(out, &packed[indices[count - 1]], bytes);
+}
+
+void check_source(const IndexedScreen& source) {
+  if (source.width <= 0 || source.height <= 0 ||
+      source.pixels.size() !=
+          static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height)) {
+    throw std::invalid_argument("frame scaler: picture and buffer sizes do not match");
+  }
 }
 
 void check_size(const IndexedScreen& source, std::size_t out_size, std::size_t wanted) {
-  if (source.width <= 0 || source.height <= 0 ||
-      source.pixels.size() !=
-          static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height) ||
-      out_size != wanted) {
+  check_source(source);
+  if (out_size != wanted) {
     throw std::invalid_argument("frame scaler: picture and buffer sizes do not match");
   }
 }
@@ -103,9 +122,24 @@ const FrameScaler::Plan& FrameScaler::plan_for(int source_width, int source_heig
 void FrameScaler::scale_rgb(const IndexedScreen& source, const std::array<Rgb, 256>& colours,
                             std::span<std::uint8_t> rgb) {
   check_size(source, rgb.size(), static_cast<std::size_t>(width_) * height_ * 3);
+  scale_into(source, packed_rgb(colours), rgb.data(), static_cast<std::size_t>(width_) * 3, 3);
+}
+
+void FrameScaler::scale_xrgb(const IndexedScreen& source, const std::array<Rgb, 256>& colours,
+                             std::uint32_t* pixels, int pitch) {
+  check_source(source);
+  if (pixels == nullptr || pitch < width_) {
+    throw std::invalid_argument("frame scaler: the target rows are narrower than the picture");
+  }
+  scale_into(source, packed_xrgb(colours), reinterpret_cast<std::uint8_t*>(pixels),
+             static_cast<std::size_t>(pitch) * 4, 4);
+}
+
+void FrameScaler::scale_into(const IndexedScreen& source,
+                             const std::array<std::uint32_t, 256>& packed, std::uint8_t* target,
+                             std::size_t pitch, std::size_t bytes) {
   const Plan& plan = plan_for(source.width, source.height);
-  const auto target_row_bytes = static_cast<std::size_t>(width_) * 3;
-  const auto packed = packed_colours(colours);
+  const auto target_row_bytes = static_cast<std::size_t>(width_) * bytes;
   // Mode 13h shows each memory row on two scan lines: while every pair is alike (no split on an
   // odd line), a height that is a whole multiple of the rows is exact too.
   const auto pairs_alike = [&source] {
@@ -126,36 +160,38 @@ void FrameScaler::scale_rgb(const IndexedScreen& source, const std::array<Rgb, 2
     for (int row = 0; row < rows; ++row) {
       const std::uint8_t* line = source.pixels.data() + static_cast<std::size_t>(row * step) *
                                                             static_cast<std::size_t>(source.width);
-      std::uint8_t* out = rgb.data() + static_cast<std::size_t>(row) * down * target_row_bytes;
+      std::uint8_t* out = target + static_cast<std::size_t>(row * down) * pitch;
       if (across == 1) {
-        indices_to_rgb(line, static_cast<std::size_t>(source.width), packed, out);
+        indices_to_pixels(line, static_cast<std::size_t>(source.width), packed, out, bytes);
       } else {
         std::uint8_t* at = out;
         for (int sx = 0; sx < source.width; ++sx) {
-          at = put_run(at, packed, line[sx], across, sx == source.width - 1);
+          at = put_run(at, packed, line[sx], across, sx == source.width - 1, bytes);
         }
       }
-      for (int k = 1; k < down; ++k) std::memcpy(out + k * target_row_bytes, out, target_row_bytes);
+      for (int k = 1; k < down; ++k) {
+        std::memcpy(out + static_cast<std::size_t>(k) * pitch, out, target_row_bytes);
+      }
     }
     return;
   }
   // Sharp bilinear: filter each source row across once, then blend pairs of filtered rows.
   const auto source_pixels = source.pixels.size();
-  source_rgb_.resize(source_pixels * 3);
-  indices_to_rgb(source.pixels.data(), source_pixels, packed, source_rgb_.data());
+  source_rgb_.resize(source_pixels * bytes);
+  indices_to_pixels(source.pixels.data(), source_pixels, packed, source_rgb_.data(), bytes);
   filtered_rows_.resize(static_cast<std::size_t>(source.height) * target_row_bytes);
+  const auto source_width = static_cast<std::size_t>(source.width);
   for (int sy = 0; sy < source.height; ++sy) {
-    const std::uint8_t* line = source_rgb_.data() + static_cast<std::size_t>(sy) *
-                                                        static_cast<std::size_t>(source.width) * 3;
+    const std::uint8_t* line =
+        source_rgb_.data() + static_cast<std::size_t>(sy) * source_width * bytes;
     std::uint16_t* out = filtered_rows_.data() + static_cast<std::size_t>(sy) * target_row_bytes;
     for (int x = 0; x < width_; ++x) {
       const auto xi = static_cast<std::size_t>(x);
-      const std::uint8_t* a = line + 3 * static_cast<std::size_t>(plan.x.first[xi]);
-      const std::uint8_t* b = line + 3 * static_cast<std::size_t>(plan.x.second[xi]);
+      const std::uint8_t* a = line + bytes * static_cast<std::size_t>(plan.x.first[xi]);
+      const std::uint8_t* b = line + bytes * static_cast<std::size_t>(plan.x.second[xi]);
       const unsigned w = plan.x.weight[xi];
-      for (int c = 0; c < 3; ++c) {
-        out[3 * xi + static_cast<std::size_t>(c)] =
-            static_cast<std::uint16_t>(a[c] * (256 - w) + b[c] * w);
+      for (std::size_t c = 0; c < bytes; ++c) {
+        out[bytes * xi + c] = static_cast<std::uint16_t>(a[c] * (256 - w) + b[c] * w);
       }
     }
   }
@@ -166,7 +202,7 @@ void FrameScaler::scale_rgb(const IndexedScreen& source, const std::array<Rgb, 2
     const std::uint16_t* b =
         filtered_rows_.data() + static_cast<std::size_t>(plan.y.second[yi]) * target_row_bytes;
     const std::uint32_t w = plan.y.weight[yi];
-    std::uint8_t* out = rgb.data() + yi * target_row_bytes;
+    std::uint8_t* out = target + yi * pitch;
     for (std::size_t i = 0; i < target_row_bytes; ++i) {
       out[i] = static_cast<std::uint8_t>((a[i] * (256 - w) + b[i] * w + 32768) >> 16);
     }

@@ -32,6 +32,11 @@ class FrameScaler {
   void scale_rgb(const IndexedScreen& source, const std::array<Rgb, 256>& colours,
                  std::span<std::uint8_t> rgb);
 
+  // The same pixels as 32-bit words 0xFFRRGGBB (a window's texture), height() rows of
+  // `pitch` words from `pixels`, of which the first width() are written.
+  void scale_xrgb(const IndexedScreen& source, const std::array<Rgb, 256>& colours,
+                  std::uint32_t* pixels, int pitch);
+
   // Colour indices (for indexed formats, which cannot hold blended colours): each target pixel
   // takes the source pixel under its centre, which is exact for whole multiples.
   void scale_indices(const IndexedScreen& source, std::span<std::uint8_t> indices);
@@ -50,6 +55,10 @@ class FrameScaler {
     Axis x, y;
   };
   const Plan& plan_for(int source_width, int source_height);
+  // Pixels of `bytes` (3 or 4) bytes each from `packed`, rows `pitch` bytes apart. Every byte
+  // of a pixel is filtered on its own, so any order of channels scales alike.
+  void scale_into(const IndexedScreen& source, const std::array<std::uint32_t, 256>& packed,
+                  std::uint8_t* target, std::size_t pitch, std::size_t bytes);
 
   int width_;
   int height_;

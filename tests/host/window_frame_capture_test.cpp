@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "demo/demo_intro.hpp"
@@ -17,7 +18,10 @@
 #include "image_builder.hpp"
 #include "machine/display_services.hpp"
 #include "pc/host.hpp"
+#include "pc/ports.hpp"
+#include "pc/registers.hpp"
 #include "recording_host.hpp"
+#include "render/mode13_scanout.hpp"
 
 namespace vgaintro::host::window {
 namespace {
@@ -160,6 +164,103 @@ TEST(CapturesOfWrittenRows, FollowTheStartAddressAndWrapAtTheEndOfMemory) {
   // first row.
   pc.write8(pc::FarPtr{pc::kGraphicsSegment, 16}, 0xAB);
   expect_whole_picture("a write at offset 16");
+}
+
+TEST(WindowDisplayFrame, CapturesWhatTheScanOutShowsWithStartAddressAndSplit) {
+  pc::Pc pc;
+  pc::Registers r;
+  r.ax = 0x0013;
+  pc.int10(r);
+  for (std::uint32_t i = 0; i < 0x10000; ++i) {
+    pc.write8(pc::FarPtr{0xA000, static_cast<std::uint16_t>(i)}, static_cast<std::uint8_t>(i * 13));
+  }
+  const struct {
+    std::uint16_t start;
+    std::uint16_t line_compare;
+  } cases[] = {{0, 1023}, {0x7FFF, 0}, {0x7FFF, 399}, {1000, 150}, {0xFFFF, 3}, {80, 398}};
+  for (const auto& c : cases) {
+    pc.out16(pc::kCrtcIndex,
+             static_cast<std::uint16_t>((c.start >> 8) << 8 | pc::kCrtcStartAddressHigh));
+    pc.out16(pc::kCrtcIndex,
+             static_cast<std::uint16_t>((c.start & 0xFF) << 8 | pc::kCrtcStartAddressLow));
+    pc.out16(pc::kCrtcIndex,
+             static_cast<std::uint16_t>((c.line_compare & 0xFF) << 8 | pc::kCrtcLineCompare));
+    pc.out8(pc::kCrtcIndex, pc::kCrtcOverflow);
+    const std::uint8_t overflow = pc.in8(pc::kCrtcData);
+    pc.out8(pc::kCrtcData, static_cast<std::uint8_t>(
+                               (overflow & ~pc::kOverflowLineCompareBit8) |
+                               ((c.line_compare & 0x100) ? pc::kOverflowLineCompareBit8 : 0)));
+    pc.out8(pc::kCrtcIndex, pc::kCrtcMaxScanLine);
+    const std::uint8_t max_scan = pc.in8(pc::kCrtcData);
+    pc.out8(pc::kCrtcData, static_cast<std::uint8_t>(
+                               (max_scan & ~pc::kMaxScanLineCompareBit9) |
+                               ((c.line_compare & 0x200) ? pc::kMaxScanLineCompareBit9 : 0)));
+    ASSERT_EQ(pc.crtc().start_address(), c.start);
+    ASSERT_EQ(pc.crtc().line_compare(), c.line_compare);
+    DisplayFrame frame;
+    capture_display_frame(pc, frame);
+    render::IndexedScreen lines;
+    frame.scan_lines(lines);
+    EXPECT_EQ(lines.pixels, render::scan_out_mode13(pc).pixels) << c.start << " " << c.line_compare;
+    EXPECT_TRUE(
+        std::equal(frame.raw_frame().begin(), frame.raw_frame().end(), pc.video_memory().begin()));
+  }
+}
+
+// The tracked captures go round three frames, so that each frame is filled again a few captures
+// after it was last; each capture that reports a new picture must hold what a full capture
+// holds.
+TEST(WindowDisplayFrame, TrackedCapturesMatchFullCaptures) {
+  pc::Pc pc;
+  pc::Registers r;
+  r.ax = 0x0013;
+  pc.int10(r);
+  std::mt19937 random(7);
+  for (std::uint32_t i = 0; i < 0x10000; ++i) {
+    pc.write8(pc::FarPtr{0xA000, static_cast<std::uint16_t>(i)},
+              static_cast<std::uint8_t>(random() % 40));
+  }
+  FrameCapture capture;
+  std::array<DisplayFrame, 3> frames;
+  DisplayFrame reported;
+  bool have_reported = false;
+  for (int step = 0; step < 120; ++step) {
+    switch (step % 6) {
+      case 0:  // a few dots
+        for (int k = 0; k < 4; ++k) {
+          pc.write8(pc::FarPtr{0xA000, static_cast<std::uint16_t>(random() % 64000)},
+                    static_cast<std::uint8_t>(random() % 40));
+        }
+        break;
+      case 1:  // colour cycling of a block, used by some rows only
+        pc.out8(pc::kDacWriteIndex, static_cast<std::uint8_t>(random() % 40));
+        for (int k = 0; k < 9; ++k) pc.out8(pc::kDacData, static_cast<std::uint8_t>(random() % 64));
+        break;
+      case 2:  // nothing new
+        break;
+      case 3:  // the picture shown from elsewhere in memory, wrapping at its end
+        machine::set_start_address(
+            pc, static_cast<std::uint16_t>(step % 12 == 3 ? 0 : 0xFFF0 + step % 7));
+        break;
+      case 4:  // colours of indices no dot uses
+        pc.out8(pc::kDacWriteIndex, 200);
+        pc.out8(pc::kDacData, static_cast<std::uint8_t>(step));
+        break;
+      default:
+        pc.write8(pc::FarPtr{0xA000, static_cast<std::uint16_t>(random() % 64000)}, 250);
+    }
+    DisplayFrame& frame = frames[static_cast<std::size_t>(step % 3)];
+    DisplayFrame full;
+    capture_display_frame(pc, full);
+    const bool changed = capture.capture(pc, frame);
+    ASSERT_EQ(changed, !have_reported || !same_picture(full, reported)) << "step " << step;
+    if (!changed) continue;
+    ASSERT_EQ(frame.rows, full.rows) << "step " << step;
+    ASSERT_EQ(frame.line_row, full.line_row) << "step " << step;
+    ASSERT_EQ(frame.dac, full.dac) << "step " << step;
+    reported = full;
+    have_reported = true;
+  }
 }
 
 }  // namespace

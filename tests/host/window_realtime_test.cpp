@@ -38,7 +38,9 @@ TEST(WindowFrameCapture, CapturedFramesShowWhatTheScanOutShows) {
   DisplayFrame frame;
   capture_display_frame(pc, frame);
   EXPECT_EQ(frame.mode, 0x13);
-  EXPECT_EQ(scan_lines_of(frame.mode13_picture()).pixels, render::scan_out_mode13(pc).pixels);
+  render::IndexedScreen lines;
+  frame.scan_lines(lines);
+  EXPECT_EQ(lines.pixels, render::scan_out_mode13(pc).pixels);
   EXPECT_TRUE(
       std::equal(frame.raw_frame().begin(), frame.raw_frame().end(), pc.video_memory().begin()));
   EXPECT_EQ(frame.raw_frame().size(), 64'000u);

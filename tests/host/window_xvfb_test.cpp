@@ -29,7 +29,6 @@
 #include "host/screenshot.hpp"
 #include "host/terminal_screen.hpp"
 #include "host/window/picture_layout.hpp"
-#include "host/window/picture_scaler.hpp"
 #include "host/window/window_player.hpp"
 #include "image/executable_form.hpp"
 #include "image/fields.hpp"
@@ -37,6 +36,7 @@
 #include "io/atomic_file.hpp"
 #include "pc/default_palettes.hpp"
 #include "recording_host.hpp"
+#include "render/frame_scaler.hpp"
 #include "render/mode13_scanout.hpp"
 #include "render/psf_font.hpp"
 #include "render/text_mode.hpp"
@@ -52,6 +52,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+
+// At whole multiples of the picture the window shows exactly the scaler's pixels; where they
+// are filtered, the renderer's own linear filter rounds its blends a little otherwise.
+enum class Match { exact, filtered };
+constexpr int kFilterRounding = 2;  // levels of a channel
+
+bool alike(const std::string& shown, const std::string& expected, Match match) {
+  if (match == Match::exact || shown.size() != expected.size()) return shown == expected;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const int d = static_cast<std::uint8_t>(shown[i]) - static_cast<std::uint8_t>(expected[i]);
+    if (d < -kFilterRounding || d > kFilterRounding) return false;
+  }
+  return true;
+}
 
 // Bounded waits: a player that never shows the expected picture fails instead of hanging.
 constexpr int kPollAttempts = 100;
@@ -302,9 +316,10 @@ class WindowOnXvfb : public ::testing::Test {
     return rgb;
   }
 
-  // What the window showed last, once it shows exactly `expected` or the polls run out.
-  std::string wait_for_picture(const std::string& window, const std::string& expected) {
-    return wait_for(window, [&](const std::string& rgb) { return rgb == expected; });
+  // What the window showed last, once it shows `expected` or the polls run out.
+  std::string wait_for_picture(const std::string& window, const std::string& expected,
+                               Match match = Match::exact) {
+    return wait_for(window, [&](const std::string& rgb) { return alike(rgb, expected, match); });
   }
 
   // The fixture's closing screen is white on blue: its first cell's top line is all blue.
@@ -322,20 +337,11 @@ class WindowOnXvfb : public ::testing::Test {
   fs::path dir_;
 };
 
-// The scan lines as the window draws them into a 24-bit X window (four 8-bit channels, the
-// scaler's filters), letterbox black.
+// The scan lines scaled sharp bilinear to their place in a 24-bit X window, letterbox black.
 std::string expected_window(const Expected& e, int width, int height, PictureRect r) {
-  std::vector<std::uint16_t> own_rows(static_cast<std::size_t>(e.screen.height));
-  std::iota(own_rows.begin(), own_rows.end(), std::uint16_t{0});
-  const RowPicture picture{e.screen.width, e.screen.height, e.screen.pixels.data(), e.screen.height,
-                           own_rows.data()};
-  const auto rgb = render::palette_colours(e.dac);
-  std::array<std::uint32_t, 256> colours{};
-  for (std::size_t i = 0; i < 256; ++i) {
-    colours[i] = std::uint32_t{rgb[i].r} << 16 | std::uint32_t{rgb[i].g} << 8 | rgb[i].b;
-  }
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(r.width * r.height));
-  PictureScaler().scale(picture, colours, pixels.data(), r.width, r.width, r.height);
+  render::FrameScaler(r.width, r.height)
+      .scale_xrgb(e.screen, render::palette_colours(e.dac), pixels.data(), r.width);
   std::string out(static_cast<std::size_t>(width * height * 3), '\0');
   for (int y = 0; y < r.height; ++y) {
     for (int xx = 0; xx < r.width; ++xx) {
@@ -385,25 +391,28 @@ void request_close(const std::string& display, const std::string& window) {
   dlclose(x11);
 }
 
-// SDL's own renderer in software stands for a graphics card's: the picture goes through
-// textures (enlarged by whole factors on the card, or fitted by the scaler when smaller).
-class SoftwareRenderer {
+// On Xvfb the window draws through SDL's software renderer; OpenGL (Mesa's, drawn by the
+// processor) stands for a graphics card's here.
+class OpenGlRenderer {
  public:
-  SoftwareRenderer() { setenv("SDL_RENDER_DRIVER", "software", 1); }
-  ~SoftwareRenderer() { unsetenv("SDL_RENDER_DRIVER"); }
-  SoftwareRenderer(const SoftwareRenderer&) = delete;
-  SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
+  OpenGlRenderer() { setenv("SDL_RENDER_DRIVER", "opengl", 1); }
+  ~OpenGlRenderer() { unsetenv("SDL_RENDER_DRIVER"); }
+  OpenGlRenderer(const OpenGlRenderer&) = delete;
+  OpenGlRenderer& operator=(const OpenGlRenderer&) = delete;
 };
 
-TEST_F(WindowOnXvfb, ThroughARendererTheIntroAndTheTextScreenShowAsTheScalerDrawsThem) {
-  const SoftwareRenderer renderer;
+TEST_F(WindowOnXvfb, ThroughOpenGlTheIntroAndTheTextScreenShowAsTheScalerDrawsThem) {
+  const OpenGlRenderer renderer;
   const auto image = still_picture_image();
   WindowOptions options;
   options.aspect = Aspect::square;
-  options.scale = 2;  // 640 x 400: enlarged twice across on the card; text mode fitted
+  options.scale = 2;  // 640 x 400: enlarged twice across by the renderer
   options.end_screen = EndScreen::none;
   Player player(image, options, Player::Output::pipe, display(), dir_);
   const std::string window = window_of(player);
+  if (window.empty() && player.wait_for_exit() == 1) {
+    GTEST_SKIP() << "no OpenGL renderer here: " << player.stderr_bytes();
+  }
   ASSERT_FALSE(window.empty()) << player.stderr_bytes();
   const std::string expected = expected_window(headless_frame(image, 20), 640, 400, Aspect::square);
   EXPECT_TRUE(wait_for_picture(window, expected) == expected)
@@ -544,7 +553,7 @@ TEST_F(WindowOnXvfb, F12WritesTheScreenshotsIntoTheScreenshotDirectoryAndSaysWhe
   // 640 x 480 at 4:3: 400 scan lines filtered to 480 window lines.
   const std::string intro =
       expected_window(headless_frame(image, 20), 640, 480, Aspect::four_by_three);
-  EXPECT_TRUE(wait_for_picture(window, intro) == intro)
+  EXPECT_TRUE(alike(wait_for_picture(window, intro, Match::filtered), intro, Match::filtered))
       << "the window does not show the headless picture, filtered to 640 x 480";
   press(window, "F12");
   std::vector<fs::path> pngs;
@@ -595,7 +604,7 @@ TEST_F(WindowOnXvfb, FullScreenWithoutAWindowManagerFillsTheScreenLetterboxed) {
 
   press(window, "F11");
   const std::string windowed = expected_window(frame, 640, 480, Aspect::four_by_three);
-  EXPECT_TRUE(wait_for_picture(window, windowed) == windowed)
+  EXPECT_TRUE(alike(wait_for_picture(window, windowed, Match::filtered), windowed, Match::filtered))
       << "leaving full screen does not bring the 640 x 480 window back";
   request_close(display(), window);
   EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
@@ -654,7 +663,7 @@ TEST_F(WindowOnXvfb, AFullScreenRequestNobodyHonoursLeavesTheWholePictureInTheWi
   ASSERT_FALSE(window.empty()) << player.stderr_bytes();
   const std::string expected =
       expected_window(headless_frame(image, 20), 640, 480, Aspect::four_by_three);
-  EXPECT_TRUE(wait_for_picture(window, expected) == expected)
+  EXPECT_TRUE(alike(wait_for_picture(window, expected, Match::filtered), expected, Match::filtered))
       << "the window does not show the whole picture at its own size";
   request_close(display(), window);
   EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
+#include <utility>
 
 namespace vgaintro::render {
 namespace {
@@ -136,6 +138,38 @@ TEST(SharpBilinearScaling, AUniformPictureStaysUniformAtAnySize) {
     for (std::size_t i = 0; i < rgb.size(); i += 3) reds.insert(rgb[i]);
     EXPECT_EQ(reds, std::set<std::uint8_t>{colours[9].r}) << w << "x" << h;
   }
+}
+
+// A window takes the same pixels as 32-bit words, in rows wider than the picture: each word is
+// the RGB pixel with an opaque fourth byte, whether exact or filtered, and the rest of each row
+// stays as it was.
+TEST(PixelWords, HoldTheRgbPixelsOpaqueAndLeaveTheRestOfTheirRows) {
+  const IndexedScreen source = patterned(320, 400);
+  const auto colours = distinct_colours();
+  for (const auto& [w, h] : {std::pair{640, 400}, std::pair{640, 480}, std::pair{533, 400},
+                             std::pair{300, 250}, std::pair{1600, 1200}}) {
+    FrameScaler scaler(w, h);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w * h * 3));
+    scaler.scale_rgb(source, colours, rgb);
+    const int pitch = w + 3;
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(pitch * h), 0x12345678u);
+    scaler.scale_xrgb(source, colours, words.data(), pitch);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < pitch; ++x) {
+        const std::uint32_t word = words[static_cast<std::size_t>(y * pitch + x)];
+        if (x >= w) {
+          ASSERT_EQ(word, 0x12345678u) << w << "x" << h << " at " << x << "," << y;
+          continue;
+        }
+        const Rgb c = pixel_at(rgb, w, x, y);
+        ASSERT_EQ(word, 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b)
+            << w << "x" << h << " at " << x << "," << y;
+      }
+    }
+  }
+  std::vector<std::uint32_t> narrow(10);
+  EXPECT_THROW(FrameScaler(10, 1).scale_xrgb(source, colours, narrow.data(), 9),
+               std::invalid_argument);
 }
 
 }  // namespace

@@ -26,6 +26,22 @@ void fill_line_rows(std::uint16_t start, std::uint16_t compare,
 
 }  // namespace
 
+void DisplayFrame::scan_lines(render::IndexedScreen& out) const {
+  out.width = render::kMode13Width;
+  out.height = render::kMode13ScanLines;
+  out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+  const std::size_t row_count = rows.size() / kRowBytes;
+  for (std::size_t y = 0; y < line_row.size(); ++y) {
+    auto line = out.pixels.begin() + static_cast<std::ptrdiff_t>(y * kRowBytes);
+    if (line_row[y] < row_count) {
+      std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(line_row[y] * kRowBytes), kRowBytes,
+                  line);
+    } else {
+      std::fill_n(line, kRowBytes, std::uint8_t{0});  // no rows captured (yet)
+    }
+  }
+}
+
 void capture_display_frame(const pc::Pc& pc, DisplayFrame& frame) {
   frame.retrace = pc.dot_clock() / pc::kDotsPerFrame;
   frame.mode = pc.video_mode();

@@ -8,7 +8,6 @@
 #include <span>
 #include <vector>
 
-#include "host/window/picture_scaler.hpp"
 #include "pc/pc.hpp"
 #include "render/mode13_scanout.hpp"
 #include "render/text_mode.hpp"
@@ -24,8 +23,8 @@ struct DisplayFrame {
   std::vector<std::uint8_t> rows;
   std::array<std::uint16_t, render::kMode13ScanLines> line_row{};
   // Filled by FrameCapture, one per row of `rows` (else empty): the capture that last changed
-  // the row (0: unknown). It lets the window skip the rows that did not change without
-  // comparing them.
+  // the row (0: unknown). The next capture into the frame copies only the rows whose serial
+  // it holds no longer.
   std::vector<std::uint64_t> row_serial;
   // Mode 03h.
   render::TextScreen text;
@@ -33,13 +32,8 @@ struct DisplayFrame {
   [[nodiscard]] std::span<const std::uint8_t> raw_frame() const {
     return std::span<const std::uint8_t>(rows).first(std::min<std::size_t>(rows.size(), 64000));
   }
-  [[nodiscard]] RowPicture mode13_picture() const {
-    const auto row_count = rows.size() / render::kMode13Width;
-    const bool tracked = row_serial.size() == row_count;
-    return RowPicture{render::kMode13Width, render::kMode13ScanLines,
-                      rows.data(),          static_cast<int>(row_count),
-                      line_row.data(),      tracked ? row_serial.data() : nullptr};
-  }
+  // Mode 13h: the 400 scan lines as the display shows them, a colour index a dot.
+  void scan_lines(render::IndexedScreen& out) const;
 };
 
 // The whole display into `frame`, without row tracking.

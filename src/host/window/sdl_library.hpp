@@ -16,18 +16,16 @@
   X(SDL_GetDisplayBounds)         \
   X(SDL_GetDisplayUsableBounds)   \
   X(SDL_GetError)                 \
+  X(SDL_GetRendererInfo)          \
   X(SDL_GetRendererOutputSize)    \
   X(SDL_GetWindowDisplayIndex)    \
   X(SDL_GetWindowFlags)           \
   X(SDL_GetWindowPosition)        \
   X(SDL_GetWindowSize)            \
-  X(SDL_GetWindowSurface)         \
   X(SDL_GetWindowWMInfo)          \
   X(SDL_Init)                     \
   X(SDL_InitSubSystem)            \
-  X(SDL_LockSurface)              \
   X(SDL_LockTexture)              \
-  X(SDL_MapRGB)                   \
   X(SDL_PeepEvents)               \
   X(SDL_PumpEvents)               \
   X(SDL_QueryTexture)             \
@@ -43,9 +41,7 @@
   X(SDL_SetWindowFullscreen)      \
   X(SDL_SetWindowPosition)        \
   X(SDL_SetWindowSize)            \
-  X(SDL_UnlockSurface)            \
   X(SDL_UnlockTexture)            \
-  X(SDL_UpdateWindowSurfaceRects) \
   X(SDL_WaitEventTimeout)
 
 namespace vgaintro::host::window {

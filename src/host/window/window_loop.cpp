@@ -14,12 +14,8 @@ void WindowLoop::retrace_due(pc::Pc& pc, bool behind) {
   // Nothing may leave here as an exception: the presentation may be guest code run by a C
   // library, whose frames an exception must not cross.
   try {
-    // The server's report of the last put may be in Xlib's queue already (SDL's event pump
-    // reads the connection too); else one read of the connection brings it in, with any input.
-    screen_.collect_reports();
-    input_.read_connection(screen_.report_awaited());
-    screen_.collect_reports();
-    take_events(&pc);
+    sdl().SDL_PumpEvents();
+    take_queued_events(&pc);
     if (quit()) {
       host_->abandon();
       return;
@@ -66,15 +62,6 @@ void WindowLoop::show_closing_screen(const pc::Pc& pc) {
       take_queued_events(nullptr);
     }
   }
-}
-
-void WindowLoop::take_events(pc::Pc* pc) {
-  const auto now = std::chrono::steady_clock::now();
-  if (input_.input_waiting() || now - last_pump_ >= kLongestWithoutPump) {
-    sdl().SDL_PumpEvents();
-    last_pump_ = now;
-  }
-  take_queued_events(pc);
 }
 
 void WindowLoop::take_queued_events(pc::Pc* pc) {

@@ -13,7 +13,6 @@
 #include "host/window/display_frame.hpp"
 #include "host/window/realtime_host.hpp"
 #include "host/window/window_screen.hpp"
-#include "host/window/x11_window.hpp"
 #include "pc/pc.hpp"
 #include "render/text_mode.hpp"
 
@@ -22,9 +21,8 @@ namespace vgaintro::host::window {
 class WindowLoop : public RetraceListener {
  public:
   // `stop_requested`: set by a signal handler when the player is asked to end.
-  WindowLoop(SDL_Window* window, WindowScreen& screen, bool have_font,
-             const volatile std::sig_atomic_t& stop_requested)
-      : screen_(screen), input_(window), have_font_(have_font), stop_requested_(stop_requested) {}
+  WindowLoop(WindowScreen& screen, bool have_font, const volatile std::sig_atomic_t& stop_requested)
+      : screen_(screen), have_font_(have_font), stop_requested_(stop_requested) {}
 
   void attach(RealtimeHost& host) { host_ = &host; }
   [[nodiscard]] bool quit() const { return quit_ || stop_requested_ != 0; }
@@ -40,14 +38,6 @@ class WindowLoop : public RetraceListener {
  private:
   // Frames left undrawn in a row at most while the emulation catches up.
   static constexpr int kMaxSkippedFrames = 4;
-  // SDL's pump also times the window's focus changes (it takes them in 200 ms after they come);
-  // it runs at least this often, each run costing about as much as drawing a frame.
-  static constexpr auto kLongestWithoutPump = std::chrono::milliseconds(250);
-
-  // While the intro plays, input is looked for once a frame, and SDL's event pump runs only when
-  // the connection has some (or after kLongestWithoutPump); then the events queued are handled.
-  void take_events(pc::Pc* pc);
-
   // The events already pumped in, one at a time (SDL_PollEvent would pump the connection again
   // for each); SDL also queues events of its own, such as those of a window size it set.
   void take_queued_events(pc::Pc* pc);
@@ -75,7 +65,6 @@ class WindowLoop : public RetraceListener {
   int next_blink_ms() const;
 
   WindowScreen& screen_;
-  X11InputCheck input_;
   bool have_font_;
   const volatile std::sig_atomic_t& stop_requested_;
   RealtimeHost* host_ = nullptr;
@@ -87,7 +76,6 @@ class WindowLoop : public RetraceListener {
   bool failed_ = false;
   bool closing_ = false;
   int skipped_ = 0;
-  std::chrono::steady_clock::time_point last_pump_{};
   std::chrono::steady_clock::time_point closing_since_;
   std::uint64_t closing_first_frame_ = 0;
   std::uint64_t swallowed_releases_[(SDL_NUM_SCANCODES + 63) / 64] = {};

@@ -194,11 +194,9 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
       sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              size.width, size.height, SDL_WINDOW_RESIZABLE));
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer;
-  bool drawable = false;
-  if (window) renderer = create_renderer(window.get(), drawable);
-  if (!drawable) {
+  if (window) renderer = create_renderer(window.get());
+  if (!renderer) {
     say_no_display(options, sdl().SDL_GetError());
-    renderer.reset();
     window.reset();
     sdl().SDL_Quit();
     return 1;
@@ -208,7 +206,7 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
   // Full screen once the window exists, so that it goes the same way as F11 (by hand where no
   // window manager does it).
   if (options.fullscreen) screen.toggle_fullscreen();
-  WindowLoop loop(window.get(), screen, font.has_value(), g_stop_requested);
+  WindowLoop loop(screen, font.has_value(), g_stop_requested);
   RealtimeHost host(loop, raw_output ? stdout : nullptr);
   loop.attach(host);
   const char* pacing_log = std::getenv(kPacingLogVariable);
@@ -230,7 +228,6 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
     failed = true;
   }
   if (pacing_log != nullptr && *pacing_log != '\0') write_pacing_log(pacing_log, host.pacing_log());
-  screen.close();
   renderer.reset();
   window.reset();
   sdl().SDL_Quit();

@@ -2,7 +2,6 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
-#include <poll.h>
 
 #include "host/window/sdl_library.hpp"
 
@@ -82,39 +81,6 @@ bool window_manager_does_fullscreen(SDL_Window* window) {
   }
   free(data);
   return found;
-}
-
-X11InputCheck::X11InputCheck(SDL_Window* window) {
-  const auto x = x11_handles(window);
-  if (!x) return;
-  events_queued_ = x11_.get<int (*)(void*, int)>("XEventsQueued");
-  queue_length_ = x11_.get<int (*)(void*)>("XQLength");
-  const auto connection_number = x11_.get<int (*)(void*)>("XConnectionNumber");
-  if (events_queued_ != nullptr && queue_length_ != nullptr && connection_number != nullptr) {
-    display_ = x->display;
-    socket_ = connection_number(display_);
-  }
-}
-
-void X11InputCheck::read_connection(bool report_awaited) const {
-  if (display_ == nullptr || queue_length_(display_) != 0) return;
-  // After a put the server's report is on the socket almost always by now: a poll would only
-  // say so, a system call more. Otherwise Xlib's read costs several times a poll of its socket
-  // (its own locks and buffers, and a second read that finds nothing), and most frames nothing
-  // has come. Xlib's reads queue the events they bring, so what waits on the socket is what is
-  // new. (Events that come while Xlib waits for a reply stay in XCB's queue until Xlib next
-  // reads: at the latest in the frame after the next put, or at SDL's event pump.)
-  if (!report_awaited) {
-    pollfd waiting{socket_, POLLIN, 0};
-    if (poll(&waiting, 1, 0) == 0) return;
-  }
-  // Something came or is due (or the poll failed, or the connection broke: Xlib's read tells
-  // then).
-  events_queued_(display_, QueuedAfterReading);
-}
-
-bool X11InputCheck::input_waiting() const {
-  return display_ == nullptr || queue_length_(display_) > 0;
 }
 
 }  // namespace vgaintro::host::window
