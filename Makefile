@@ -14,7 +14,8 @@ PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libcli11-dev libsdl2
             xauth xdotool x11-apps imagemagick tmux libdeflate-dev ninja-build clang-14 \
             libclang-rt-14-dev libx86emu-dev nasm dosbox libavcodec-dev libavformat-dev \
             libswscale-dev libavutil-dev libcgif-dev libtomlplusplus-dev libfreetype-dev \
-            libimagequant-dev fonts-dejavu-core libarchive-dev nettle-dev
+            libimagequant-dev fonts-dejavu-core libarchive-dev nettle-dev \
+            libjpeg62-turbo-dev libgif-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "authoring/palette_conversion.hpp"
+
 namespace vgaintro::authoring {
 
 std::filesystem::path BuildContext::resolve(const std::string& name) const {
@@ -100,21 +102,31 @@ ColourRange read_colour_range(const TomlSection& section, const toml::node& node
   return *r;
 }
 
-std::array<std::uint8_t, 3> read_colour(const TomlSection& section, const toml::node& node) {
-  const auto fail = [&] {
-    section.fail_at(node, "a colour is written \"#rrggbb\" in hexadecimal, such as \"#ff8000\"");
-  };
-  if (!node.is_string()) fail();
-  const std::string& s = node.as_string()->get();
-  if (s.size() != 7 || s[0] != '#') fail();
+std::optional<std::array<std::uint8_t, 3>> parse_colour(std::string_view s) {
+  if (s.size() != 7 || s[0] != '#') return std::nullopt;
   std::array<std::uint8_t, 3> rgb{};
   for (std::size_t i = 0; i < 3; ++i) {
     unsigned v = 0;
     const auto [end, error] = std::from_chars(s.data() + 1 + 2 * i, s.data() + 3 + 2 * i, v, 16);
-    if (error != std::errc() || end != s.data() + 3 + 2 * i) fail();
-    rgb[i] = static_cast<std::uint8_t>((v * 63 + 127) / 255);
+    if (error != std::errc() || end != s.data() + 3 + 2 * i) return std::nullopt;
+    rgb[i] = to_6bit(static_cast<std::uint8_t>(v));
   }
   return rgb;
+}
+
+std::array<std::uint8_t, 3> read_colour(const TomlSection& section, const toml::node& node) {
+  const auto rgb = node.is_string() ? parse_colour(node.as_string()->get()) : std::nullopt;
+  if (!rgb) {
+    section.fail_at(node, "a colour is written \"#rrggbb\" in hexadecimal, such as \"#ff8000\"");
+  }
+  return *rgb;
+}
+
+int BuildContext::index_of_colour_key(std::string_view key) const {
+  for (const ColourByValue& c : colours_by_value) {
+    if (c.key == key) return c.index;
+  }
+  return -1;
 }
 
 }  // namespace vgaintro::authoring

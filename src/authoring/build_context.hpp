@@ -24,6 +24,16 @@ struct ColourRange {
   [[nodiscard]] int count() const { return end - first; }
 };
 
+// A colour that a key names by value ("#203040") rather than by palette index: the picture's
+// step gives it an index (one that holds it already, or one it sets aside for it).
+struct ColourByValue {
+  std::string key;                    // as in messages, "font.background"
+  std::string text;                   // as written
+  std::array<std::uint8_t, 3> rgb{};  // 6-bit
+  SourcePlace place;
+  int index = -1;
+};
+
 struct BuildContext {
   BuildContext(std::filesystem::path folder_in, SourceFile settings_in, bool allow_out_of_limits)
       : folder(std::move(folder_in)),
@@ -35,6 +45,10 @@ struct BuildContext {
   Diagnostics diagnostics;
   std::vector<std::filesystem::path> inputs;
   image::IntroImage image;
+  std::vector<ColourByValue> colours_by_value;
+
+  // The index given to the colour that `key` names by value; -1 when it names none.
+  [[nodiscard]] int index_of_colour_key(std::string_view key) const;
 
   // The bytes of the file that `section.key` names (relative to the project folder unless
   // absolute); fails at the key when it cannot be read or is larger than `max_bytes`.
@@ -55,6 +69,7 @@ ColourRange read_colour_range(const TomlSection& section, const toml::node& node
 std::optional<ColourRange> parse_colour_range(std::string_view text);
 // "#rrggbb" as 6-bit DAC components.
 std::array<std::uint8_t, 3> read_colour(const TomlSection& section, const toml::node& node);
+std::optional<std::array<std::uint8_t, 3>> parse_colour(std::string_view text);
 
 // `count` colours (6-bit) spread evenly over the stops of a list of two or more "#rrggbb".
 std::vector<std::array<std::uint8_t, 3>> read_gradient(const TomlSection& section,
@@ -63,6 +78,8 @@ std::vector<std::array<std::uint8_t, 3>> read_gradient(const TomlSection& sectio
 
 // The steps of build_project, in the order it runs them.
 std::array<bool, 256> reserved_font_colours(const TomlSection& font);
+// The font's colours given by value, for build_picture to place in the palette.
+void collect_font_colours(BuildContext& context, const TomlSection& font);
 void build_picture(BuildContext& context, const TomlSection& picture,
                    const std::array<bool, 256>& font_colours);
 void build_font(BuildContext& context, const std::optional<TomlSection>& font);

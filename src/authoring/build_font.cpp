@@ -81,6 +81,23 @@ Grid read_grid(const TomlSection& font, std::string_view default_characters,
   return g;
 }
 
+// `background` and `outline`: a palette index, or a colour by value that build_picture placed.
+std::optional<std::uint8_t> colour_index(const BuildContext& context, const TomlSection& font,
+                                         std::string_view key) {
+  const toml::node* n = font.node(key);
+  if (n == nullptr) return std::nullopt;
+  if (n->is_string()) {
+    const int index = context.index_of_colour_key(font.qualified(key));
+    if (index >= 0) return static_cast<std::uint8_t>(index);
+  }
+  if (!n->is_integer()) {
+    font.fail_at(*n, "'" + font.qualified(key) +
+                         "' is a palette index 0..255 or a colour \"#rrggbb\", such as "
+                         "\"#203040\"");
+  }
+  return static_cast<std::uint8_t>(*font.integer(key, 0, 255));
+}
+
 void set_glyph_size(BuildContext& context, int width, int height) {
   fields::glyph_width.set(context.image, static_cast<std::uint16_t>(width));
   fields::glyph_height.set(context.image, static_cast<std::uint16_t>(height));
@@ -151,8 +168,8 @@ void build_rendered_font(BuildContext& context, const TomlSection& font, std::st
   const ColourRange range = read_colour_range(font, *colours, "'font.colours'");
   style.first_colour = static_cast<std::uint8_t>(range.first);
   style.colour_count = range.count();
-  style.background = static_cast<std::uint8_t>(font.integer("background", 0, 255).value_or(0));
-  if (const auto outline = font.integer("outline", 0, 255)) {
+  style.background = colour_index(context, font, "background").value_or(0);
+  if (const auto outline = colour_index(context, font, "outline")) {
     style.has_outline = true;
     style.outline = static_cast<std::uint8_t>(*outline);
   }
@@ -222,6 +239,27 @@ std::array<bool, 256> reserved_font_colours(const TomlSection& font) {
       reserved[static_cast<std::size_t>(*outline)] = true;
   }
   return reserved;
+}
+
+void collect_font_colours(BuildContext& context, const TomlSection& font) {
+  if (!font.has("truetype") && !font.has("psf")) return;
+  for (const std::string_view key : {"background", "outline"}) {
+    const toml::node* n = font.node(key);
+    if (n == nullptr || !n->is_string()) continue;
+    const auto rgb = parse_colour(n->as_string()->get());
+    if (!rgb) {
+      font.fail_at(*n, "'" + font.qualified(key) +
+                           "' is a palette index 0..255 or a colour \"#rrggbb\", such as "
+                           "\"#203040\"");
+    }
+    if (key == "outline" && font.has("outline_colour")) {
+      font.fail("outline_colour",
+                "the outline's colour is given twice; write outline = \"#rrggbb\" alone, or "
+                "outline = N (a palette index) with outline_colour");
+    }
+    context.colours_by_value.push_back(
+        {font.qualified(key), n->as_string()->get(), *rgb, place_of(*n)});
+  }
 }
 
 void build_font(BuildContext& context, const std::optional<TomlSection>& font) {

@@ -5,6 +5,7 @@
 
 #include "authoring/build_context.hpp"
 #include "authoring/glyph_codes.hpp"
+#include "authoring/palette_conversion.hpp"
 #include "image/fields.hpp"
 #include "image/message_markup.hpp"
 #include "image/named_values.hpp"
@@ -117,6 +118,44 @@ void check_pass(BuildContext& context, const std::vector<std::uint8_t>& text, Me
   }
 }
 
+// Colours named by value in the message's ranges are looked up in the finished palette; each
+// lookup is reported, so that what inspect shows by number can be told from the markup.
+image::markup::ColourLookup palette_lookup(BuildContext& context, const MessageSource& source) {
+  return [&context, source](std::array<std::uint8_t, 3> rgb8, std::size_t offset,
+                            int from) -> std::uint8_t {
+    const auto palette = fields::picture_palette.span(context.image);
+    const std::array<std::uint8_t, 3> six = {to_6bit(rgb8[0]), to_6bit(rgb8[1]), to_6bit(rgb8[2])};
+    int nearest = 0;
+    long nearest_distance = -1;
+    for (int i = 0; i < 256; ++i) {
+      long distance = 0;
+      for (std::size_t c = 0; c < 3; ++c) {
+        const long d = palette[static_cast<std::size_t>(3 * i) + c] - six[c];
+        distance += d * d;
+      }
+      if (i >= from && distance == 0) {
+        const std::string note = hex_colour(rgb8) + " is palette index " + std::to_string(i);
+        context.diagnostics.warn(
+            source.file != nullptr
+                ? source.file->note(place_of_offset(source.file->text, offset), note)
+                : context.settings.note(source.section->place("text"), note));
+        return static_cast<std::uint8_t>(i);
+      }
+      if (nearest_distance < 0 || distance < nearest_distance) {
+        nearest = i;
+        nearest_distance = distance;
+      }
+    }
+    const auto at = static_cast<std::size_t>(3 * nearest);
+    throw image::markup::MarkupError(
+        offset, "no palette entry" + (from > 0 ? " from index " + std::to_string(from) : "") +
+                    " holds " + hex_colour(rgb8) + "; the nearest is index " +
+                    std::to_string(nearest) + " (" +
+                    hex_colour_of_6bit({palette[at], palette[at + 1], palette[at + 2]}) +
+                    "): give that colour or the index");
+  };
+}
+
 }  // namespace
 
 void build_message(BuildContext& context, const std::optional<TomlSection>& section) {
@@ -139,7 +178,7 @@ void build_message(BuildContext& context, const std::optional<TomlSection>& sect
   const std::string_view markup_text = source.file != nullptr ? file.text : inline_text;
   image::markup::ParsedMarkup parsed;
   try {
-    parsed = image::markup::parse_markup(markup_text, cp437_code);
+    parsed = image::markup::parse_markup(markup_text, cp437_code, palette_lookup(context, source));
   } catch (const image::markup::MarkupError& e) {
     if (source.file != nullptr) file.fail_at_offset(e.offset(), e.what());
     if (section) section->fail("text", e.what());

@@ -65,6 +65,10 @@ std::string SourceFile::warning(SourcePlace place, std::string_view message) con
   return format_diagnostic(display_name, text, place, "warning", message);
 }
 
+std::string SourceFile::note(SourcePlace place, std::string_view message) const {
+  return format_diagnostic(display_name, text, place, "note", message);
+}
+
 void Diagnostics::limit(const SourceFile& file, SourcePlace place, std::string_view message) {
   if (!allow_out_of_limits_) file.fail(place, std::string(message) + std::string(kOutOfLimitsHint));
   warnings_.push_back(file.warning(place, message));

@@ -42,6 +42,8 @@ struct SourceFile {
   [[noreturn]] void fail(SourcePlace place, std::string_view message) const;
   [[noreturn]] void fail_at_offset(std::size_t offset, std::string_view message) const;
   [[nodiscard]] std::string warning(SourcePlace place, std::string_view message) const;
+  // What the build decided for the user, such as the palette index it gave a colour.
+  [[nodiscard]] std::string note(SourcePlace place, std::string_view message) const;
 };
 
 // Collects warnings; limits broken by the data become errors unless out-of-limits data is allowed.
@@ -49,6 +51,7 @@ class Diagnostics {
  public:
   explicit Diagnostics(bool allow_out_of_limits) : allow_out_of_limits_(allow_out_of_limits) {}
 
+  // Warnings and notes alike, in the order the build made them.
   void warn(std::string text) { warnings_.push_back(std::move(text)); }
   // A limit of a well-formed intro that the data breaks.
   void limit(const SourceFile& file, SourcePlace place, std::string_view message);

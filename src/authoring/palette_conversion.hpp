@@ -1,7 +1,9 @@
 // The DAC holds 6-bit colour components; PNG files hold 8-bit ones.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 namespace vgaintro::authoring {
 
@@ -15,6 +17,26 @@ constexpr std::uint8_t to_6bit(std::uint8_t v) {
 constexpr bool is_exact_6bit(std::uint8_t v) {
   const unsigned six = to_6bit(v);
   return v == (six * 255 + 31) / 63 || v == ((six << 2) | (six >> 4));
+}
+
+// A 6-bit value as 8 bits, as vgaintro writes palettes into PNG files.
+constexpr std::uint8_t to_8bit(std::uint8_t six) {
+  return static_cast<std::uint8_t>((six & 63u) * 255u / 63u + ((six & 63u) * 255u % 63u >= 32u));
+}
+
+// "#rrggbb" of 8-bit components, as projects write colours.
+inline std::string hex_colour(const std::array<std::uint8_t, 3>& rgb8) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string text = "#";
+  for (const std::uint8_t v : rgb8) {
+    text += kDigits[v >> 4];
+    text += kDigits[v & 15];
+  }
+  return text;
+}
+
+inline std::string hex_colour_of_6bit(const std::array<std::uint8_t, 3>& rgb6) {
+  return hex_colour({to_8bit(rgb6[0]), to_8bit(rgb6[1]), to_8bit(rgb6[2])});
 }
 
 }  // namespace vgaintro::authoring

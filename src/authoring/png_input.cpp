@@ -25,21 +25,28 @@ void ignore_warning(png_structp, png_const_charp) {}
 
 }  // namespace
 
+bool looks_like_png(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
+}
+
 PngPicture decode_png(std::span<const std::uint8_t> bytes, int max_width, int max_height) {
-  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
-    throw PngInputError("not a PNG file");
-  }
+  return decode_png(
+      bytes, PictureBounds{max_width, max_height, static_cast<long long>(max_width) * max_height});
+}
+
+PngPicture decode_png(std::span<const std::uint8_t> bytes, const PictureBounds& bounds) {
+  if (!looks_like_png(bytes)) throw PngInputError("not a PNG file");
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignore_warning);
   png_infop info = png_create_info_struct(png);
   MemoryReader reader{bytes};
   PngPicture out;
   try {
     png_set_read_fn(png, &reader, read_from_memory);
-    png_set_user_limits(png, static_cast<png_uint_32>(max_width),
-                        static_cast<png_uint_32>(max_height));
+    // The header alone is read before the bounds are checked, with a message that names them.
     png_read_info(png, info);
     out.width = static_cast<int>(png_get_image_width(png, info));
     out.height = static_cast<int>(png_get_image_height(png, info));
+    check_picture_bounds(out.width, out.height, bounds);
     const int colour_type = png_get_color_type(png, info);
     png_set_strip_16(png);
     png_set_packing(png);

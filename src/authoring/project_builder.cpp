@@ -69,6 +69,7 @@ BuiltProject build_project(const std::filesystem::path& project, const BuildOpti
 
   image::write_stored_values(context.image);
   build_settings(context, top);
+  if (font) collect_font_colours(context, *font);
   build_picture(context, *picture, font ? reserved_font_colours(*font) : std::array<bool, 256>{});
   build_font(context, font);
   build_path(context, path);

@@ -90,8 +90,8 @@ namespace {
 
 class Parser {
  public:
-  Parser(std::string_view source, const GlyphLookup& glyph_code)
-      : source_(source), glyph_code_(glyph_code) {}
+  Parser(std::string_view source, const GlyphLookup& glyph_code, const ColourLookup& colour_index)
+      : source_(source), glyph_code_(glyph_code), colour_index_(colour_index) {}
 
   ParsedMarkup run() {
     while (at_ < source_.size()) {
@@ -201,6 +201,40 @@ class Parser {
     return value;
   }
 
+  // "#rrggbb" as its three 8-bit components.
+  static std::optional<std::array<std::uint8_t, 3>> colour_value(std::string_view s) {
+    if (s.size() != 7 || s[0] != '#') return std::nullopt;
+    std::array<std::uint8_t, 3> rgb{};
+    for (std::size_t i = 0; i < 3; ++i) {
+      unsigned v = 0;
+      const char* from = s.data() + 1 + 2 * i;
+      const auto [end, error] = std::from_chars(from, from + 2, v, 16);
+      if (error != std::errc() || end != from + 2) return std::nullopt;
+      rgb[i] = static_cast<std::uint8_t>(v);
+    }
+    return rgb;
+  }
+
+  // A range's first colour, or its last as the end after it, by number or by value.
+  std::uint8_t range_colour(const Word& w, const char* what, std::optional<int> end_after) {
+    if (!colour_index_ || w.text.empty() || w.text[0] != '#') return colour_or_byte(w, what);
+    const auto rgb = colour_value(w.text);
+    if (!rgb) {
+      throw MarkupError(w.offset,
+                        "a colour is written #rrggbb in hexadecimal, such as #ff8000, "
+                        "not '" +
+                            std::string(w.text) + "'");
+    }
+    if (!end_after) return colour_index_(*rgb, w.offset, 0);
+    const int last = colour_index_(*rgb, w.offset, *end_after);
+    if (last >= 255) {
+      throw MarkupError(w.offset,
+                        "colour 255 cannot end a range (the end is the colour after "
+                        "it, one byte); give the range by number, up to 255");
+    }
+    return static_cast<std::uint8_t>(last + 1);
+  }
+
   std::uint8_t colour_or_byte(const Word& w, const char* what) {
     const auto value = number(w.text);
     if (!value || *value < 0 || *value > 255) {
@@ -224,9 +258,9 @@ class Parser {
     if (w.size() < 5) {
       throw MarkupError(open, std::string("incomplete command: write ") + shape);
     }
-    const std::uint8_t first = colour_or_byte(w[1], "the first colour");
+    const std::uint8_t first = range_colour(w[1], "the first colour", std::nullopt);
     expect(w, 2, "..", open, shape);
-    const std::uint8_t end = colour_or_byte(w[3], "the end colour");
+    const std::uint8_t end = range_colour(w[3], "the end colour", first);
     expect(w, 4, word, open, shape);
     if (w.size() < 6) throw MarkupError(open, std::string("incomplete command: write ") + shape);
     const std::uint8_t third = colour_or_byte(
@@ -279,14 +313,16 @@ class Parser {
 
   std::string_view source_;
   const GlyphLookup& glyph_code_;
+  const ColourLookup& colour_index_;
   std::size_t at_ = 0;
   ParsedMarkup out_;
 };
 
 }  // namespace
 
-ParsedMarkup parse_markup(std::string_view source, const GlyphLookup& glyph_code) {
-  return Parser(source, glyph_code).run();
+ParsedMarkup parse_markup(std::string_view source, const GlyphLookup& glyph_code,
+                          const ColourLookup& colour_index) {
+  return Parser(source, glyph_code, colour_index).run();
 }
 
 }  // namespace vgaintro::image::markup

@@ -5,6 +5,7 @@
 // parses with parse_markup, so what inspect shows builds back to the same bytes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -52,8 +53,17 @@ struct ParsedMarkup {
 // Maps a Unicode character of the source to its glyph code; nullopt when it has none.
 using GlyphLookup = std::function<std::optional<std::uint8_t>(char32_t)>;
 
+// Maps a colour written by value in a range ("#203040", 8-bit components) to the palette index
+// that holds it, the lowest one at or above `from`; throws MarkupError at `offset` when none does.
+using ColourLookup =
+    std::function<std::uint8_t(std::array<std::uint8_t, 3> rgb, std::size_t offset, int from)>;
+
 // Parses UTF-8 markup. Line breaks (LF, CR LF) are not part of the message, so a long message
 // can be kept on several lines. Throws MarkupError naming the place and what to write instead.
-ParsedMarkup parse_markup(std::string_view source, const GlyphLookup& glyph_code);
+// With `colour_index`, the colour ranges of {CYCLE} and {COPY} may name their first and last
+// colour by value: {CYCLE #102030..#405060 delay 2} cycles from the index of the first colour
+// through the index of the second (both included); without it, only numbers are taken.
+ParsedMarkup parse_markup(std::string_view source, const GlyphLookup& glyph_code,
+                          const ColourLookup& colour_index = {});
 
 }  // namespace vgaintro::image::markup

@@ -1,0 +1,111 @@
+#include "authoring/jpeg_input.hpp"
+
+// jpeglib.h needs the declarations of stdio.h before it.
+#include <cstdio>
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
+#include <csetjmp>
+#include <string>
+
+namespace vgaintro::authoring {
+
+namespace {
+
+// A progressive file can hold any number of scans, each a pass over the whole picture: past
+// this many the file is refused instead of decoded for minutes.
+constexpr int kMostScans = 500;
+
+struct ErrorManager {
+  jpeg_error_mgr library{};
+  std::jmp_buf escape{};
+  char message[JMSG_LENGTH_MAX] = {};
+};
+
+// libjpeg's errors end the decode: back to decode_jpeg through the jump, whose frame owns
+// everything that needs freeing (only the library's own frames are left by it).
+extern "C" void leave_on_error(j_common_ptr info) {
+  auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+  info->err->format_message(info, errors->message);
+  std::longjmp(errors->escape, 1);
+}
+
+extern "C" void ignore_message(j_common_ptr, int) {}
+
+extern "C" void limit_scans(j_common_ptr info) {
+  if (info->is_decompressor) {
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMostScans) {
+      auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+      std::snprintf(errors->message, sizeof errors->message,
+                    "the file has more than %d progressive scans", kMostScans);
+      std::longjmp(errors->escape, 1);
+    }
+  }
+}
+
+}  // namespace
+
+bool looks_like_jpeg(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+DecodedPicture decode_jpeg(std::span<const std::uint8_t> bytes, const PictureBounds& bounds) {
+  if (!looks_like_jpeg(bytes)) throw PictureInputError("not a JPEG file");
+  // Everything that lives across the jump is made before it and only read after it.
+  DecodedPicture out;
+  std::string fault;
+  jpeg_decompress_struct info{};
+  ErrorManager errors;
+  jpeg_progress_mgr progress{};
+  info.err = jpeg_std_error(&errors.library);
+  errors.library.error_exit = leave_on_error;
+  errors.library.emit_message = ignore_message;
+  progress.progress_monitor = limit_scans;
+  if (setjmp(errors.escape) != 0) {
+    jpeg_destroy_decompress(&info);
+    throw PictureInputError(errors.message);
+  }
+  jpeg_create_decompress(&info);
+  info.progress = &progress;
+  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  const long long width = info.image_width, height = info.image_height;
+  try {
+    check_picture_bounds(width, height, bounds);
+  } catch (const PictureInputError& e) {
+    fault = e.what();
+  }
+  if (!fault.empty()) {
+    jpeg_destroy_decompress(&info);
+    throw PictureInputError(fault);
+  }
+  // CMYK files (from print work) come as stored, inverted as Adobe writes them; everything
+  // else the library turns into RGBA itself.
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  jpeg_start_decompress(&info);
+  out.width = static_cast<int>(width);
+  out.height = static_cast<int>(height);
+  out.rgba.resize(static_cast<std::size_t>(width * height) * 4);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = out.rgba.data() + static_cast<std::size_t>(info.output_scanline) *
+                                         static_cast<std::size_t>(width) * 4;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  if (cmyk) {
+    for (std::size_t i = 0; i < out.rgba.size(); i += 4) {
+      const unsigned k = out.rgba[i + 3];
+      for (std::size_t c = 0; c < 3; ++c) {
+        out.rgba[i + c] = static_cast<std::uint8_t>((out.rgba[i + c] * k + 127) / 255);
+      }
+      out.rgba[i + 3] = 255;
+    }
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return out;
+}
+
+}  // namespace vgaintro::authoring
