@@ -8,8 +8,10 @@
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
 #include "io/stream_output.hpp"
+#include "render/png_writer.hpp"
 #include "tools/image_report.hpp"
 #include "tools/image_report_json.hpp"
+#include "tools/palette_report.hpp"
 
 namespace vgaintro::app {
 
@@ -19,6 +21,7 @@ struct InspectArguments {
   BatchArguments batch;
   bool check = false;
   bool json = false;
+  std::optional<std::string> palette;
 };
 
 // The report of one image; with several images each text report opens with its name.
@@ -32,6 +35,24 @@ collection::JobResult inspect_one(const InspectArguments& args, const collection
   } else if (!args.check) {
     if (several) result.out = "==> " + input.name + " <==\n";
     result.out += tools::image_report(image);
+  }
+  if (args.palette) {
+    if (several) {
+      result.err = "vgaintro: inspect: --palette FILE writes the palette of one image; give one "
+                   "image
+";
+      result.status = kExitBadInput;
+      return result;
+    }
+    try {
+      render::write_rgb_png(*args.palette, tools::kSwatchPictureSize, tools::kSwatchPictureSize,
+                            tools::palette_swatches(image));
+    } catch (const std::exception& e) {
+      result.err = "vgaintro: " + std::string(e.what()) + "
+";
+      result.status = kExitRunFailure;
+      return result;
+    }
   }
   if (!args.check) return result;
   const auto problems = tools::limit_problems(image);
@@ -69,6 +90,9 @@ void add_inspect_command(CommandLine& line) {
   add_flag(command, "--json", args->json,
            "the report as one line of JSON per image (schema 'vgaintro-inspect' version 1, see the "
            "README): every field by name, the message as a list, the limits broken");
+  add_text_option(command, "--palette", "FILE", args->palette,
+                  "also write the palette as a PNG of 16 x 16 swatches (colour 0 top left, 1 "
+                  "beside it); entries no pixel uses are marked in their corner");
   command.add_example("vgaintro inspect intro.exe", "the report, readable");
   command.add_example("vgaintro inspect intro.exe --check && echo fine",
                       "status 4 when a limit is broken");

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "render/colour.hpp"
+
 namespace vgaintro::authoring {
 
 // The nearest 6-bit value.
@@ -19,11 +21,6 @@ constexpr bool is_exact_6bit(std::uint8_t v) {
   return v == (six * 255 + 31) / 63 || v == ((six << 2) | (six >> 4));
 }
 
-// A 6-bit value as 8 bits, as vgaintro writes palettes into PNG files.
-constexpr std::uint8_t to_8bit(std::uint8_t six) {
-  return static_cast<std::uint8_t>((six & 63u) * 255u / 63u + ((six & 63u) * 255u % 63u >= 32u));
-}
-
 // "#rrggbb" of 8-bit components, as projects write colours.
 inline std::string hex_colour(const std::array<std::uint8_t, 3>& rgb8) {
   constexpr char kDigits[] = "0123456789abcdef";
@@ -36,7 +33,8 @@ inline std::string hex_colour(const std::array<std::uint8_t, 3>& rgb8) {
 }
 
 inline std::string hex_colour_of_6bit(const std::array<std::uint8_t, 3>& rgb6) {
-  return hex_colour({to_8bit(rgb6[0]), to_8bit(rgb6[1]), to_8bit(rgb6[2])});
+  return hex_colour({render::dac_to_8bit(rgb6[0]), render::dac_to_8bit(rgb6[1]),
+                     render::dac_to_8bit(rgb6[2])});
 }
 
 }  // namespace vgaintro::authoring

@@ -9,6 +9,7 @@
 #include "image/limits.hpp"
 #include "image/named_values.hpp"
 #include "tools/code_identity.hpp"
+#include "tools/palette_report.hpp"
 
 namespace vgaintro::tools {
 
@@ -34,9 +35,13 @@ std::string effect_name(std::string_view setting, int value) {
 
 std::string decode_message(const IntroImage& image) { return image::walk_text(image).decoded; }
 
-std::vector<MessageItem> message_items(const IntroImage& image) { return image::walk_text(image).items; }
+std::vector<MessageItem> message_items(const IntroImage& image) {
+  return image::walk_text(image).items;
+}
 
-bool message_reaches_restart(const IntroImage& image) { return image::walk_text(image).reaches_restart; }
+bool message_reaches_restart(const IntroImage& image) {
+  return image::walk_text(image).reaches_restart;
+}
 
 std::vector<std::string> limit_problems(const IntroImage& image) {
   return image::broken_limits(image);
@@ -63,6 +68,7 @@ std::string image_report(const IntroImage& image) {
                     std::to_string(f::glyph_height.get(image)));
   line("path_width", std::to_string(f::path_width.get(image)));
   line("end_screen_length", std::to_string(f::end_screen_length.get(image)));
+  line("palette", palette_summary(image));
   r += "message:\n  " + decode_message(image) + "\n";
   const auto problems = image::broken_limits(image);
   if (problems.empty()) {

@@ -14,7 +14,6 @@ namespace vgaintro::tools {
 
 using image::MessageItem;
 
-
 // The items of one pass from index 0: up to {RESTART}, or to the end of the text.
 std::vector<MessageItem> message_items(const image::IntroImage& image);
 bool message_reaches_restart(const image::IntroImage& image);

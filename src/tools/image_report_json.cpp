@@ -1,10 +1,12 @@
 #include "tools/image_report_json.hpp"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "image/layout.hpp"
 #include "tools/code_identity.hpp"
 #include "tools/image_report.hpp"
+#include "tools/palette_report.hpp"
 
 namespace vgaintro::tools {
 
@@ -99,6 +101,20 @@ json message_json(const image::IntroImage& image) {
   return items;
 }
 
+json palette_json(const image::IntroImage& image) {
+  json entries = json::array();
+  for (const PaletteEntry& e : palette_entries(image)) {
+    char rgb[8];
+    std::snprintf(rgb, sizeof rgb, "#%02x%02x%02x", e.rgb[0], e.rgb[1], e.rgb[2]);
+    entries.push_back({{"index", e.index},
+                       {"dac", {e.dac[0], e.dac[1], e.dac[2]}},
+                       {"rgb", rgb},
+                       {"picture_pixels", e.picture_pixels},
+                       {"font_pixels", e.font_pixels}});
+  }
+  return entries;
+}
+
 }  // namespace
 
 std::string image_report_json(const image::IntroImage& image,
@@ -117,6 +133,7 @@ std::string image_report_json(const image::IntroImage& image,
       {"message_text", decode_message(image)},
       {"reaches_restart", message_reaches_restart(image)},
       {"limits_broken", limit_problems(image)},
+      {"palette", palette_json(image)},
   };
   // One line, keys sorted: stable for diffs and scripts (pipe it through jq to read it). A file
   // name that is not UTF-8 has its stray bytes replaced rather than failing the report.
