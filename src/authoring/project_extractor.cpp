@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
+#include "authoring/closing_screen.hpp"
 #include "authoring/effect_names.hpp"
 #include "authoring/hex_bytes.hpp"
 #include "authoring/project_builder.hpp"
@@ -14,6 +16,7 @@
 #include "image/stored_values.hpp"
 #include "io/atomic_file.hpp"
 #include "render/colour.hpp"
+#include "render/cp437.hpp"
 #include "render/png_writer.hpp"
 
 namespace vgaintro::authoring {
@@ -107,6 +110,122 @@ std::string id_text_setting(const IntroImage& image) {
   return "id_text = \"" + id + "\"\n";
 }
 
+std::string ansi_attribute(std::uint8_t a) {
+  // VGA colour numbers (blue = 1) to ANSI ones (red = 1).
+  constexpr int kVgaToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  std::string s = "\x1b[0;";
+  if ((a & 0x08) != 0) s += "1;";
+  if ((a & 0x80) != 0) s += "5;";
+  return s + std::to_string(30 + kVgaToAnsi[a & 7]) + ";" +
+         std::to_string(40 + kVgaToAnsi[a >> 4 & 7]) + "m";
+}
+
+constexpr std::size_t kColumns = 80;
+constexpr std::uint16_t kScreenPixels = 320 * 200;
+constexpr std::size_t kRows = 25;
+constexpr std::uint8_t kBlank = ' ';
+constexpr std::uint8_t kDefaultAttribute = 0x07;
+
+// ANSI art of the cells: each row's characters with a colour change where the attribute
+// changes, what is left of a row in one colour cleared to its end; CR LF between rows.
+std::string ansi_of_screen(const TextScreen& screen) {
+  std::string out;
+  int current = -1;
+  for (std::size_t row = 0; row < kRows; ++row) {
+    const std::uint8_t* cells = screen.data() + row * kColumns * 2;
+    const auto cell_is = [&](std::size_t c, std::uint8_t ch, std::uint8_t attribute) {
+      return cells[2 * c] == ch && cells[2 * c + 1] == attribute;
+    };
+    // The blanks of one colour at the end of the row: written as a clear to the end.
+    std::size_t end = kColumns;
+    const std::uint8_t tail = cells[2 * (kColumns - 1) + 1];
+    while (end > 0 && cell_is(end - 1, kBlank, tail)) --end;
+    for (std::size_t c = 0; c < end; ++c) {
+      if (cells[2 * c + 1] != current) {
+        current = cells[2 * c + 1];
+        out += ansi_attribute(static_cast<std::uint8_t>(current));
+      }
+      out += static_cast<char>(cells[2 * c]);
+    }
+    if (end < kColumns && tail != kDefaultAttribute) {
+      if (tail != current) out += ansi_attribute(tail);
+      current = tail;
+      out += "\x1b[K";
+    }
+    if (row + 1 < kRows) out += "\r\n";
+  }
+  return out + "\x1b[0m\r\n";
+}
+
+// The characters of the cells as UTF-8 text, one line a row; trailing blanks and blank lines are
+// left out.
+std::string text_of_screen(const TextScreen& screen) {
+  std::vector<std::string> lines;
+  for (std::size_t row = 0; row < kRows; ++row) {
+    std::string line;
+    std::size_t end = kColumns;
+    while (end > 0 && screen[(row * kColumns + end - 1) * 2] == kBlank) --end;
+    for (std::size_t c = 0; c < end; ++c) {
+      render::append_utf8(line, render::cp437_to_unicode(screen[(row * kColumns + c) * 2]));
+    }
+    lines.push_back(line);
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+struct ScreenFile {
+  std::string name;  // empty: no file (all cells zero, as a build without one leaves them)
+  std::string bytes;
+  std::string settings;
+};
+
+// The most editable file that says the cells exactly: plain text in one colour, ANSI art, or
+// the raw cells when neither reads back to the same bytes (control characters in the cells).
+ScreenFile closing_screen_file(std::span<const std::uint8_t> cells) {
+  TextScreen screen{};
+  std::copy_n(cells.begin(), screen.size(), screen.begin());
+  if (std::ranges::all_of(screen, [](std::uint8_t b) { return b == 0; })) return {};
+  const std::uint8_t attribute = screen[1];
+  bool one_colour = true;
+  for (std::size_t i = 1; i < screen.size(); i += 2)
+    one_colour = one_colour && screen[i] == attribute;
+  if (one_colour) {
+    const std::string text = text_of_screen(screen);
+    try {
+      if (screen_from_text(text, attribute) == screen) {
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "0x%02x", attribute);
+        return {"end.txt", text,
+                attribute == kDefaultAttribute ? "" : "colour = " + std::string(colour) + "\n"};
+      }
+    } catch (const ScreenTextError&) {
+      // a character that does not read back: the other forms below
+    }
+  }
+  const std::string ansi = ansi_of_screen(screen);
+  if (screen_from_ansi(
+          std::span(reinterpret_cast<const std::uint8_t*>(ansi.data()), ansi.size())) == screen) {
+    return {"end.ans", ansi, ""};
+  }
+  return {"end.bin", std::string(screen.begin(), screen.end()), ""};
+}
+
+// The path as screen points when every offset is one ([x, y] gives y * 320 + x back).
+std::optional<std::string> path_points(const std::vector<std::uint16_t>& offsets) {
+  if (offsets.empty()) return std::nullopt;
+  std::string out = "[";
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    if (offsets[i] >= kScreenPixels) return std::nullopt;
+    out += i % 8 == 0 ? "\n  " : " ";
+    out += "[" + std::to_string(offsets[i] % 320) + ", " + std::to_string(offsets[i] / 320) + "]" +
+           (i + 1 < offsets.size() ? "," : "");
+  }
+  return out + "\n]";
+}
+
 std::vector<std::uint8_t> own_code_area() {
   std::vector<std::uint8_t> code(f::code_area.size(), 0);
   const auto stub = demo::dos_stub();
@@ -159,7 +278,11 @@ Settings write_named_files(const IntroImage& image, const std::filesystem::path&
       std::min<std::size_t>(f::path_width.get(image), f::column_offset.count());
   std::vector<std::uint16_t> columns;
   for (std::size_t j = 0; j < points; ++j) columns.push_back(f::column_offset.get(image, j));
-  t += "\n[path]\noffsets = " + list(columns, 16) + "\n";
+  if (const auto points = path_points(columns)) {
+    t += "\n[path]\npoints = " + *points + "\n";
+  } else {
+    t += "\n[path]\noffsets = " + list(columns, 16) + "\n";
+  }
   if (!default_row_steps(image)) {
     std::vector<std::int16_t> steps;
     for (std::size_t r = 0; r < f::row_step.count(); ++r)
@@ -175,8 +298,11 @@ Settings write_named_files(const IntroImage& image, const std::filesystem::path&
   t += "erase = " + list(tile_list(f::erase_order), 16) + "\n";
 
   t += "\n[end_screen]\n";
-  write_bytes(file("end.bin"), f::end_screen.span(image));
-  t += "file = \"end.bin\"\n";
+  const ScreenFile screen = closing_screen_file(f::end_screen.span(image));
+  if (!screen.name.empty()) {
+    write_text(file(screen.name), screen.bytes);
+    t += "file = \"" + screen.name + "\"\n" + screen.settings;
+  }
   t += "length = " + std::to_string(f::end_screen_length.get(image)) + "\n";
   t += cursor_setting(image);
   return s;

@@ -1,7 +1,8 @@
-// Takes an intro image apart into a project folder that builds back to the same bytes: the
-// picture and the font sheet as indexed PNGs with the picture's exact palette, the message in
-// the markup, the closing screen as raw cells, the settings in intro.toml, and in its [raw]
-// section every byte the named files cannot say.
+// Takes an intro image apart into a project folder that builds back to the same bytes, in the
+// forms a person edits: the picture and the font sheet as indexed PNGs with the picture's exact
+// palette, the message in the markup, the closing screen as text (one colour) or ANSI art (raw
+// cells only where neither says it), the path as screen points where they say it, the
+// settings in intro.toml, and in its [raw] section every byte the named files cannot say.
 #pragma once
 
 #include <filesystem>

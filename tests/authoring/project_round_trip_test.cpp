@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "authoring/project_builder.hpp"
 #include "authoring/project_extractor.hpp"
@@ -107,6 +109,20 @@ const std::vector<RoundTripCase>& round_trip_cases() {
        [](ImageBuilder& b) {
          b.bytes(fields::erase_order, {0xA0, 0xFF, 0x9F});
        }},
+      {"closing screen in many colours with blinking cells", true,
+       [](ImageBuilder& b) {
+         auto screen = fields::end_screen.span(b.image());
+         for (std::size_t i = 0; i < screen.size(); i += 2) {
+           screen[i] = static_cast<std::uint8_t>(0xB0 + i % 3);
+           screen[i + 1] = static_cast<std::uint8_t>(i / 7);
+         }
+       }},
+      {"closing screen with control characters and an escape", true,
+       [](ImageBuilder& b) {
+         b.bytes(fields::end_screen, {0x0A, 0x07, 0x1A, 0x07, 0x1B, 0x07, '[', 0x07, 0x0D, 0x4E});
+       }},
+      {"closing screen all zero", true,
+       [](ImageBuilder& b) { std::ranges::fill(fields::end_screen.span(b.image()), 0); }},
       {"state and reserved bytes not as stored", false,
        [](ImageBuilder& b) {
          b.set(fields::text_pos, std::uint16_t{7}).set(fields::cycle_top, std::int16_t{3});
@@ -134,6 +150,75 @@ TEST_F(ProjectFolder, ExtractThenBuildGivesBackEveryByte) {
       EXPECT_THROW(build_project(folder_, {}), BuildError) << c.name;
     }
   }
+}
+
+// What a person would edit: text or ANSI art for the closing screen, screen points for the path;
+// the raw forms only where those cannot say the bytes.
+TEST_F(ProjectFolder, ExtractWritesEditableFilesWhereTheySayTheBytes) {
+  struct Case {
+    const char* name;
+    std::function<void(ImageBuilder&)> make;
+    const char* screen_file;  // nullptr: no file
+    const char* settings;     // a line intro.toml holds
+  };
+  const auto plain_text = [](std::uint8_t attribute) {
+    return [attribute](ImageBuilder& b) {
+      auto screen = fields::end_screen.span(b.image());
+      for (std::size_t i = 0; i < screen.size(); i += 2) {
+        screen[i] = i < 22 ? static_cast<std::uint8_t>("Thanks \x01 \x81!   "[i / 2]) : ' ';
+        screen[i + 1] = attribute;
+      }
+    };
+  };
+  const std::vector<Case> cases = {
+      {"fixture: one colour, letters", [](ImageBuilder&) {}, "end.txt", "colour = 0x1f"},
+      {"plain text in grey", plain_text(0x07), "end.txt", "file = \"end.txt\""},
+      {"two colours",
+       [](ImageBuilder& b) {
+         b.bytes(fields::end_screen, {'A', 0x4E});
+       },
+       "end.ans", "file = \"end.ans\""},
+      {"a line feed (CP437's picture of one) in one colour",
+       [](ImageBuilder& b) { b.bytes(fields::end_screen, {0x0A}); }, "end.txt",
+       "file = \"end.txt\""},
+      {"a line feed in two colours",
+       [](ImageBuilder& b) {
+         b.bytes(fields::end_screen, {0x0A, 0x4E});
+       },
+       "end.bin", "file = \"end.bin\""},
+      {"all zero",
+       [](ImageBuilder& b) { std::ranges::fill(fields::end_screen.span(b.image()), 0); }, nullptr,
+       "length = 4000"},
+      {"a path on the screen", [](ImageBuilder&) {}, "end.txt",
+       "points = [\n  [84, 150], [85, 150],"},
+      {"a path point off the screen",
+       [](ImageBuilder& b) { b.set(fields::column_offset, 3, std::uint16_t{65'000}); }, "end.txt",
+       "offsets = [\n  48084, 48085, 48086, 65000,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageBuilder builder;
+    c.make(builder);
+    std::filesystem::remove_all(folder_);
+    extract_project(builder.build(), folder_);
+    for (const char* name : {"end.txt", "end.ans", "end.bin"}) {
+      EXPECT_EQ(std::filesystem::exists(folder_ / name),
+                c.screen_file != nullptr && std::string(name) == c.screen_file)
+          << name;
+    }
+    std::ifstream in(folder_ / "intro.toml");
+    const std::string toml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(toml.find(c.settings), std::string::npos) << toml;
+    EXPECT_TRUE(build_project(folder_, {.allow_out_of_limits = true}).image == builder.build());
+  }
+  // The text reads as it shows: CP437's face and u-umlaut in UTF-8.
+  ImageBuilder builder;
+  plain_text(0x07)(builder);
+  std::filesystem::remove_all(folder_);
+  extract_project(builder.build(), folder_);
+  std::ifstream in(folder_ / "end.txt");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "Thanks \u263A \u00FC!\n");
 }
 
 TEST_F(ProjectFolder, BuildExtractBuildIsStable) {
