@@ -30,17 +30,11 @@ collection::JobResult inspect_one(const InspectArguments& args, const collection
   collection::JobResult result;
   const std::optional<std::string> file =
       input.name.empty() ? std::nullopt : std::optional<std::string>(input.name);
-  if (args.json) {
-    result.out = tools::image_report_json(image, file);
-  } else if (!args.check) {
-    if (several) result.out = "==> " + input.name + " <==\n";
-    result.out += tools::image_report(image);
-  }
   if (args.palette) {
     if (several) {
-      result.err = "vgaintro: inspect: --palette FILE writes the palette of one image; give one "
-                   "image
-";
+      result.err =
+          "vgaintro: inspect: --palette FILE writes the palette of one image; give one "
+          "image\n";
       result.status = kExitBadInput;
       return result;
     }
@@ -48,11 +42,16 @@ collection::JobResult inspect_one(const InspectArguments& args, const collection
       render::write_rgb_png(*args.palette, tools::kSwatchPictureSize, tools::kSwatchPictureSize,
                             tools::palette_swatches(image));
     } catch (const std::exception& e) {
-      result.err = "vgaintro: " + std::string(e.what()) + "
-";
+      result.err = "vgaintro: " + std::string(e.what()) + "\n";
       result.status = kExitRunFailure;
       return result;
     }
+  }
+  if (args.json) {
+    result.out = tools::image_report_json(image, file);
+  } else if (!args.check) {
+    if (several) result.out = "==> " + input.name + " <==\n";
+    result.out += tools::image_report(image);
   }
   if (!args.check) return result;
   const auto problems = tools::limit_problems(image);
