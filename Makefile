@@ -111,9 +111,12 @@ uninstall:
 	rm -f $(DESTDIR)$(PREFIX)/bin/vgaintro $(DESTDIR)$(PREFIX)/share/man/man1/vgaintro.1 \
 	  $(DESTDIR)$(PREFIX)/share/bash-completion/completions/vgaintro
 
-# The web player: the core compiled to WebAssembly, its module and the page, in $(WEB_DIR).
+# The web player: the core compiled to WebAssembly, its module and the page, built in
+# $(WEB_DIR); the folder to deploy is $(WEB_DIR)/dist. `make serve-web` serves it on this
+# machine only (WEB_HOST=0.0.0.0 to let other machines in).
 WEB_DIR ?= build-web
 WEB_PORT ?= 8000
+WEB_HOST ?= 127.0.0.1
 WEB_PACKAGES := cmake make nasm emscripten chromium dpkg-dev console-data gzip
 
 web-deps:
@@ -132,8 +135,8 @@ web: web-deps
 	@JOBS=$(JOBS) web/build.sh $(WEB_DIR)
 
 serve-web: web
-	@echo "serving the web player at http://localhost:$(WEB_PORT)/"
-	python3 -m http.server $(WEB_PORT) --directory $(WEB_DIR)
+	@echo "serving $(WEB_DIR)/dist at http://$(WEB_HOST):$(WEB_PORT)/"
+	python3 -m http.server $(WEB_PORT) --bind $(WEB_HOST) --directory $(WEB_DIR)/dist
 
 # Browser tests (headless Chromium through playwright-core, pinned in web/package-lock.json) and
 # the WebAssembly core against the native player.

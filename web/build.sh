@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the web player into DIR (default build-web): the wasm core and its module, the page's
-# JavaScript, the page, the embed example and the console font for text mode.
+# Builds the web player in DIR (default build-web): the wasm core and its module, the page's
+# JavaScript, the page, the embed example and the console font for text mode, as they are in
+# DIR itself (for Node and the tests), and the folder to deploy in DIR/dist (hashed names).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-build-web}" && cd "${1:-build-web}" && pwd)
@@ -18,4 +19,5 @@ cp "$out/core/vgaintro-core.js" "$out/core/vgaintro-core.wasm" "$out/"
 cp "$root"/web/js/*.js "$root/web/index.html" "$root/web/embed-example.html" "$out/"
 # Text mode draws through the same console font as the headless player's screen.png.
 gzip -dc /usr/share/consolefonts/default8x16.psf.gz >"$out/default8x16.psf"
-echo "web player built in $out (make serve-web serves it)"
+node "$root/web/make_dist.mjs" "$out" "$out/dist"
+echo "web player built in $out/dist: copy that folder to a web server (make serve-web serves it)"

@@ -164,6 +164,7 @@ void Pc::int16(Registers& r) {
       break;
     case 0x01:
     case 0x11:
+      ++key_status_checks_;
       r.zero_flag = head == tail;
       if (!r.zero_flag) r.ax = read16(FarPtr{0x40, head});
       break;

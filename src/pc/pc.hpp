@@ -160,6 +160,10 @@ class Pc {
   [[nodiscard]] TextCursor cursor() const;
   [[nodiscard]] std::uint8_t shift_flags() const;
   [[nodiscard]] std::size_t keys_in_buffer() const;
+  // How often the program has asked the BIOS whether a key is waiting (INT 16h, AH 01h/11h): an
+  // intro asks once a frame from its main loop on, so the first ask marks the end of its
+  // entry transition.
+  [[nodiscard]] std::uint64_t key_status_checks() const { return key_status_checks_; }
   [[nodiscard]] bool program_ended() const { return ended_; }
   [[nodiscard]] int exit_code() const { return exit_code_; }
 
@@ -199,6 +203,7 @@ class Pc {
   std::function<void(const PortAccess&)> port_monitor_;
   std::uint64_t dot_clock_ = 0;
   std::uint64_t retrace_waits_ = 0;
+  std::uint64_t key_status_checks_ = 0;
   std::uint64_t current_wait_ = 0;
   int chain_depth_ = 0;
   bool ended_ = false;

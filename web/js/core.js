@@ -26,10 +26,15 @@ export class Core {
     this.module = null;
     this.passes = 0;        // retraces still to run before the next pause
     this.freeRun = false;   // never pause: run to the end at once (headless)
+    this.untilMainLoop = 0; // retraces left to find the end of the entry transition
   }
 
   shouldPause() {
     if (this.freeRun) return false;
+    if (this.untilMainLoop > 0) {
+      this.untilMainLoop -= 1;
+      return this.keyStatusChecks() > 0;
+    }
     if (this.passes > 0) {
       this.passes -= 1;
       return false;
@@ -125,11 +130,38 @@ export class Core {
 
   key(byte) { this.module._vgaintro_key(byte); }
 
-  // { width, height, rgba: Uint8ClampedArray view into the core's memory (valid until the
-  // next call) }, or null when nothing is loaded.
-  frame() {
+  // 0 until the intro asks for a key for the first time: its entry transition has ended.
+  keyStatusChecks() { return this.module._vgaintro_key_status_checks(); }
+
+  // Runs on without pausing until the entry transition has ended (or the run ends, or
+  // `limit` retraces have passed): the frame then on the display is the intro's poster.
+  runToMainLoop(limit = 20000) {
+    if (!this.running()) return;
+    this.freeRun = false;
+    this.untilMainLoop = limit;
+    try {
+      this.passes = 0;
+      this.module.vgaintroResume();
+    } finally {
+      this.untilMainLoop = 0;
+    }
+  }
+
+  // The brightness of each of `rows` rows (255: unchanged) under the look named `look`, for
+  // `scanLines` scan lines; null when the look changes none (one description of the look for
+  // every player, in the core).
+  rowGains(look, scanLines, rows) {
     const m = this.module;
-    const at = m._vgaintro_render_frame();
+    const at = this.withString(look, (name) => m._vgaintro_row_gains(name, scanLines, rows));
+    return at ? m.HEAPU8.slice(at, at + rows) : null;
+  }
+
+  // { width, height, rgba: Uint8ClampedArray view into the core's memory (valid until the
+  // next call) }, or null when nothing is loaded. `number` is the display's frame for the
+  // blink phase of text mode (default: the retraces so far).
+  frame(number = null) {
+    const m = this.module;
+    const at = number === null ? m._vgaintro_render_frame() : m._vgaintro_render_frame_at(number);
     if (!at) return null;
     const width = m._vgaintro_frame_width();
     const height = m._vgaintro_frame_height();

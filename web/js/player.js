@@ -1,11 +1,14 @@
-// The web player: one intro in one element. A canvas at 4:3 shows the frames with sharp pixels,
-// emulated retraces follow elapsed time at 70.086 Hz, real keys reach the emulated keyboard
-// controller as set-1 bytes (the intro's own keyboard filter decides what they do), and the
-// closing screen appears as text that can be selected and copied.
+// The web player: one intro (or a list of them) in one element. The picture is the largest 4:3
+// rectangle that fits the element and the window, drawn sharp bilinear at the device's pixels;
+// emulated retraces follow elapsed time at 70.086 Hz; real keys reach the emulated keyboard
+// controller as set-1 bytes (the intro's own keyboard filter decides what they do); the closing
+// screen is the VGA's text screen with a layer of text over it that can be selected and copied.
+// The element the player is put in fires `play`, `pause` and `ended` events.
 import { Core, RunState } from './core.js';
-import { RetraceClock } from './clock.js';
+import { RetraceClock, RETRACE_HZ } from './clock.js';
 import { set1Bytes } from './scancodes.js';
 import { renderClosingScreen, fitClosingScreen } from './closing_screen.js';
+import { ScreenRenderer } from './screen_renderer.js';
 
 const here = import.meta.url;
 let compiledCore = null;
@@ -35,25 +38,30 @@ function loadAssets() {
 }
 
 const STYLE = `
-.vgaintro { position: relative; max-width: 100%; outline: none; color: #ccc;
+.vgaintro { position: relative; display: flex; flex-direction: column; align-items: center;
+  width: 100%; box-sizing: border-box; outline: none; color: #ccc;
   font: 14px system-ui, sans-serif; }
-.vgaintro-screen { position: relative; width: 100%; aspect-ratio: 4 / 3; background: #000;
-  overflow: hidden; cursor: default; }
-.vgaintro-screen canvas { display: block; width: 100%; height: 100%;
-  image-rendering: pixelated; image-rendering: crisp-edges; }
-.vgaintro-text { position: absolute; left: 0; top: 0; height: 100%; margin: 0; white-space: pre;
-  overflow: hidden; background: #000; user-select: text; cursor: text; transform-origin: 0 0;
+.vgaintro.fit-box { height: 100%; justify-content: center; }
+.vgaintro-screen { position: relative; flex: none; background: #000; overflow: hidden;
+  cursor: default; }
+.vgaintro-screen canvas { display: block; width: 100%; height: 100%; }
+.vgaintro-text { position: absolute; left: 0; top: 0; margin: 0; white-space: pre;
+  overflow: hidden; color: transparent; background: transparent; user-select: text;
+  cursor: text; transform-origin: 0 0;
   font-family: "DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace; }
-.vgaintro-text[hidden], .vgaintro-message[hidden] { display: none; }
-.vgaintro-text .blink { animation: vgaintro-blink 0.457s steps(1) infinite; }
-@keyframes vgaintro-blink { 50% { color: transparent; } }
-.vgaintro-bar { display: flex; gap: 0.5em; padding: 0.3em 0; }
+.vgaintro-text::selection { color: transparent; background: rgba(85, 170, 255, 0.45); }
+.vgaintro-poster { position: absolute; inset: 0; width: 100%; height: 100%; object-fit: fill; }
+.vgaintro-play { position: absolute; left: 50%; top: 50%; width: 4.5em; height: 4.5em;
+  transform: translate(-50%, -50%); border: 0; border-radius: 50%; cursor: pointer;
+  background: rgba(0, 0, 0, 0.6); color: #fff; font: 2em/1 system-ui, sans-serif; }
+.vgaintro-play:hover, .vgaintro-play:focus-visible { background: rgba(40, 80, 160, 0.85); }
+.vgaintro-text[hidden], .vgaintro-message[hidden], .vgaintro-poster[hidden],
+.vgaintro-play[hidden] { display: none; }
+.vgaintro-bar { display: flex; gap: 0.5em; padding: 0.3em 0; flex: none; }
 .vgaintro-bar button { font: inherit; }
 .vgaintro-message { position: absolute; left: 0; right: 0; top: 0; padding: 0.6em 0.8em;
   background: #600; color: #fff; font: 14px/1.4 system-ui, sans-serif; white-space: pre-wrap; }
-.vgaintro:fullscreen { display: flex; flex-direction: column; align-items: center;
-  justify-content: center; background: #000; max-width: none; }
-.vgaintro:fullscreen .vgaintro-screen { width: min(100vw, calc(100vh * 4 / 3)); }
+.vgaintro:fullscreen { justify-content: center; background: #000; }
 .vgaintro:fullscreen .vgaintro-bar { display: none; }
 `;
 
@@ -76,10 +84,27 @@ const defaultScheduler = {
   requestFrame: (callback) => requestAnimationFrame(callback),
 };
 
+// The one player that plays while others wait (those made with `concurrent` play regardless).
+let playingNow = null;
+
+const DEMO = 'demo';
+
 export class Player {
-  // options: keyTarget (where keys are heard: the player element by default, the document for a
-  // page that is the player), manual (no clock: only step() runs retraces, for tests),
-  // scheduler ({ now, requestFrame }, replaceable for tests), controls (show the button bar).
+  // options:
+  //   keyTarget   where keys are heard: the player element (default), or the document for a
+  //               page that is the player
+  //   fit         'width' (default): as wide as the element, as high as 4:3 and the window
+  //               allow; 'box': the largest 4:3 that fits the element's own box
+  //   look        'plain' (default) or 'scanlines': dark gaps between the scan lines where
+  //               each gets at least two device pixels
+  //   renderer    'webgl' (default, canvas 2D where WebGL 2 is missing) or '2d'
+  //   concurrent  plays alongside other players instead of pausing the one playing
+  //   loop        after the end (of the last intro of a list) starts again from the first
+  //   length      seconds each intro plays before Esc is pressed for the viewer (for loops)
+  //   endSeconds  how long the closing screen stays before a loop goes on (default 4)
+  //   manual      no clock: only step() runs retraces, for tests
+  //   scheduler   { now, requestFrame }, replaceable for tests
+  //   controls    false hides the button bar
   static async create(container, options = {}) {
     const player = new Player(container, options);
     try {
@@ -95,20 +120,30 @@ export class Player {
     const doc = container.ownerDocument;
     addStyle(doc);
     this.doc = doc;
+    this.container = container;
     this.options = options;
     this.scheduler = options.scheduler ?? defaultScheduler;
     this.manual = Boolean(options.manual);
+    this.fit = options.fit === 'box' ? 'box' : 'width';
+    this.look = options.look === 'scanlines' ? 'scanlines' : 'plain';
     this.clock = new RetraceClock();
     this.core = null;
     this.source = null; // { bytes, name } or null for the demo
+    this.playlist = [DEMO];
+    this.position = 0;
+    this.cued = false; // the playlist's current intro is fetched (into this.source)
+    this.paused = false;
     this.frameRequested = false;
     this.firstFrameAt = null;
+    this.endedAt = null; // when the closing screen came up, and its frame then
+    this.shownFrame = -1;
     this.swallowed = new Set();
     this.held = new Set(); // keys whose make code went to the PC and whose break code has not
-    this.box = null; // the screen's size in device pixels, measured again on resize
+    this.device = null; // the canvas's size in device pixels
+    this.gains = { rows: -1, values: null };
 
     this.root = doc.createElement('div');
-    this.root.className = 'vgaintro';
+    this.root.className = `vgaintro fit-${this.fit}`;
     this.root.tabIndex = 0;
     this.screen = doc.createElement('div');
     this.screen.className = 'vgaintro-screen';
@@ -117,23 +152,36 @@ export class Player {
     this.canvas.setAttribute('aria-label', 'the intro playing');
     this.canvas.width = 320;
     this.canvas.height = 400;
-    this.context = this.canvas.getContext('2d', { alpha: false, desynchronized: true });
-    this.frameCanvas = doc.createElement('canvas');
-    this.frameContext = this.frameCanvas.getContext('2d', { alpha: false });
+    this.renderer = new ScreenRenderer(this.canvas, { prefer2d: options.renderer === '2d' });
     this.text = doc.createElement('pre');
     this.text.className = 'vgaintro-text';
     this.text.hidden = true;
+    this.posterImage = doc.createElement('img');
+    this.posterImage.className = 'vgaintro-poster';
+    this.posterImage.alt = '';
+    this.posterImage.hidden = true;
+    this.playButton = doc.createElement('button');
+    this.playButton.type = 'button';
+    this.playButton.className = 'vgaintro-play';
+    this.playButton.textContent = '\u25b6';
+    this.playButton.setAttribute('aria-label', 'Play');
+    this.playButton.hidden = true;
+    this.playButton.addEventListener('click', (e) => {
+      e.stopPropagation();
+      this.play();
+    });
     this.message = doc.createElement('div');
     this.message.className = 'vgaintro-message';
     this.message.setAttribute('role', 'alert');
     this.message.title = 'click to close';
     this.message.hidden = true;
     this.message.addEventListener('click', () => { this.message.hidden = true; });
-    this.screen.append(this.canvas, this.text, this.message);
+    this.screen.append(this.canvas, this.posterImage, this.text, this.playButton, this.message);
     this.root.append(this.screen);
+    this.bar = null;
     if (options.controls !== false) {
-      const bar = doc.createElement('div');
-      bar.className = 'vgaintro-bar';
+      this.bar = doc.createElement('div');
+      this.bar.className = 'vgaintro-bar';
       const button = (label, action) => {
         const b = doc.createElement('button');
         b.type = 'button';
@@ -142,42 +190,75 @@ export class Player {
           action();
           this.root.focus();
         });
-        bar.append(b);
+        this.bar.append(b);
         return b;
       };
+      this.pauseButton = button('Pause', () => (this.isPlaying ? this.pause() : this.play()));
       button('Play again', () => this.restart());
       button('Full screen', () => this.toggleFullscreen());
-      this.root.append(bar);
+      this.root.append(this.bar);
     }
     container.append(this.root);
 
     this.screen.addEventListener('dblclick', () => this.toggleFullscreen());
-    this.screen.addEventListener('click', () => this.root.focus());
+    this.screen.addEventListener('click', () => {
+      if (!this.playButton.hidden) this.play();
+      this.root.focus();
+    });
     const keys = options.keyTarget ?? this.root;
     keys.addEventListener('keydown', (e) => this.onKey(e, true));
     keys.addEventListener('keyup', (e) => this.onKey(e, false));
     doc.addEventListener('visibilitychange', () => this.onVisibility());
-    doc.defaultView?.addEventListener('blur', () => this.releaseHeldKeys());
+    doc.addEventListener('fullscreenchange', () => this.layout());
+    const view = doc.defaultView;
+    view?.addEventListener('blur', () => this.releaseHeldKeys());
+    view?.addEventListener('resize', () => this.layout());
     if (keys !== doc) this.root.addEventListener('focusout', () => this.releaseHeldKeys());
     if (typeof ResizeObserver !== 'undefined') {
-      new ResizeObserver(() => this.onResize()).observe(this.screen);
+      new ResizeObserver(() => this.layout()).observe(container);
+      // The canvas's own size in device pixels, as the browser will show it: the backing
+      // store takes exactly that size, so that no pixel is stretched again.
+      const observer = new ResizeObserver((entries) => this.onCanvasResize(entries[0]));
+      try {
+        observer.observe(this.canvas, { box: 'device-pixel-content-box' });
+      } catch {
+        observer.observe(this.canvas);
+      }
     }
+    this.layout();
   }
 
   // --- what plays ---
 
+  // The addresses to play in turn ('demo' for the built-in demo); nothing starts yet.
+  setPlaylist(addresses) {
+    this.playlist = addresses.length > 0 ? [...addresses] : [DEMO];
+    this.position = 0;
+    this.cued = false;
+  }
+
   async playDemo() {
     this.source = null;
+    this.cued = true;
     return this.begin((core) => core.loadDemo());
   }
 
   // Plays an intro image file's bytes; a file that is not one shows the core's message.
   async playBytes(bytes, name) {
     this.source = { bytes, name };
+    this.cued = true;
     return this.begin((core) => core.loadImage(bytes, name));
   }
 
   async playUrl(url) {
+    const source = await this.fetchSource(url);
+    if (!source) return false;
+    return this.playBytes(source.bytes, source.name);
+  }
+
+  // A playlist entry's { bytes, name }, or null for the demo (and false after a message).
+  async fetchSource(url) {
+    if (url === DEMO || url === '') return null;
     let bytes;
     try {
       bytes = await this.fetchImage(url);
@@ -192,7 +273,7 @@ export class Player {
     } catch {
       // the address as given names the file
     }
-    return this.playBytes(bytes, name);
+    return { bytes, name };
   }
 
   // The bytes at `url`, or null after a message; throws on a network fault.
@@ -236,7 +317,87 @@ export class Player {
     return this.playBytes(new Uint8Array(await file.arrayBuffer()), file.name);
   }
 
+  // The playlist's current intro, ready to play on a click: its poster (the page's image, or
+  // the intro's first frame after its entry transition) under a play button.
+  async cue(posterUrl = null) {
+    const source = await this.fetchSource(this.playlist[this.position]);
+    if (source === false) return false;
+    this.source = source;
+    this.cued = true;
+    this.playButton.hidden = false;
+    this.paused = true;
+    if (posterUrl) {
+      this.posterImage.src = posterUrl;
+      this.posterImage.hidden = false;
+      return true;
+    }
+    const core = await Core.create(this.wasm);
+    if (fontBytes) core.loadFont(fontBytes);
+    try {
+      if (source) core.loadImage(source.bytes, source.name);
+      else core.loadDemo();
+    } catch (e) {
+      this.showMessage(`vgaintro: ${e.message}`);
+      return false;
+    }
+    core.start();
+    core.runToMainLoop();
+    // Drawn unless a click got in first.
+    if (!this.core) this.drawFrame(core.frame());
+    return true;
+  }
+
+  // Starts the cued intro, or goes on after a pause.
+  async play() {
+    if (!this.isPlaying) this.pauseOthers();
+    this.playButton.hidden = true;
+    this.posterImage.hidden = true;
+    this.root.focus({ preventScroll: true });
+    if (this.core && !this.core.running()) return this.restart(); // after the end: anew
+    if (!this.core) {
+      this.paused = false;
+      if (!this.cued) {
+        const source = await this.fetchSource(this.playlist[this.position]);
+        if (source === false) return false;
+        this.source = source;
+        this.cued = true;
+      }
+      return this.begin((core) => (this.source
+        ? core.loadImage(this.source.bytes, this.source.name) : core.loadDemo()));
+    }
+    if (this.paused) {
+      this.paused = false;
+      this.clock.resume(this.scheduler.now());
+      this.requestFrame();
+      this.updateButtons();
+      this.fire('play');
+    }
+    return true;
+  }
+
+  pause() {
+    if (this.paused) return;
+    this.paused = true;
+    this.clock.pause(this.scheduler.now());
+    this.releaseHeldKeys();
+    if (playingNow === this) playingNow = null;
+    this.updateButtons();
+    this.fire('pause');
+  }
+
+  get isPlaying() {
+    return Boolean(this.core) && !this.paused && this.core.running();
+  }
+
+  pauseOthers() {
+    if (this.options.concurrent) return;
+    if (playingNow && playingNow !== this && !playingNow.options.concurrent) playingNow.pause();
+    playingNow = this;
+  }
+
   async restart() {
+    this.paused = false;
+    this.pauseOthers();
     if (this.source) return this.playBytes(this.source.bytes, this.source.name);
     return this.playDemo();
   }
@@ -246,18 +407,27 @@ export class Player {
     if (fontBytes) core.loadFont(fontBytes);
     try {
       load(core);
+      const length = Number(this.options.length);
+      if (length > 0) core.setKeys(`esc@${Math.round(length * RETRACE_HZ)}`);
     } catch (e) {
       this.showMessage(`vgaintro: ${e.message}`);
       return false;
     }
     this.message.hidden = true;
     this.text.hidden = true;
+    this.playButton.hidden = true;
+    this.posterImage.hidden = true;
+    this.paused = false;
+    this.endedAt = null;
     this.core = core;
     this.held.clear(); // the new PC has seen no key go down
     core.start();
     this.draw();
     this.clock.start(this.scheduler.now());
     if (this.doc.hidden) this.clock.pause(this.scheduler.now());
+    this.pauseOthers();
+    this.updateButtons();
+    this.fire('play');
     if (!core.running()) this.finish();
     this.requestFrame();
     return true;
@@ -266,6 +436,16 @@ export class Player {
   showMessage(text) {
     this.message.textContent = text;
     this.message.hidden = false;
+  }
+
+  fire(name) {
+    this.container.dispatchEvent(new CustomEvent(name, {
+      detail: { player: this, src: this.playlist[this.position] },
+    }));
+  }
+
+  updateButtons() {
+    if (this.pauseButton) this.pauseButton.textContent = this.isPlaying ? 'Pause' : 'Play';
   }
 
   // --- time ---
@@ -278,17 +458,49 @@ export class Player {
 
   onFrame() {
     this.frameRequested = false;
-    if (!this.core || !this.core.running()) return;
+    if (!this.core || this.paused || this.doc.hidden) return;
+    if (this.endedAt) {
+      this.onClosingFrame();
+      return;
+    }
+    if (!this.core.running()) return;
     const n = this.clock.due(this.scheduler.now());
     if (n > 0) {
       if (!this.run(n)) return;
       this.draw();
       if (!this.core.running()) {
         this.finish();
-        return;
+        if (!this.endedAt) return;
       }
     }
     this.requestFrame();
+  }
+
+  // The closing screen stays up with its characters and cursor blinking as the VGA's frames
+  // go on; a loop moves on after its time.
+  onClosingFrame() {
+    const elapsed = this.scheduler.now() - this.endedAt.time;
+    const frame = this.endedAt.frame + Math.floor((elapsed * RETRACE_HZ) / 1000);
+    // The blink phases change every 8 frames.
+    if (Math.floor(frame / 8) !== Math.floor(this.shownFrame / 8)) this.draw(frame);
+    const hold = this.options.endSeconds ?? 4;
+    const goesOn = this.options.loop || this.position + 1 < this.playlist.length;
+    if (goesOn && (this.options.length > 0 || this.options.loop) && elapsed >= hold * 1000) {
+      this.next();
+      return;
+    }
+    this.requestFrame();
+  }
+
+  async next() {
+    this.position = (this.position + 1) % this.playlist.length;
+    this.core = null;
+    this.endedAt = null;
+    const source = await this.fetchSource(this.playlist[this.position]);
+    if (source === false) return;
+    this.source = source;
+    if (source) await this.playBytes(source.bytes, source.name);
+    else await this.playDemo();
   }
 
   // Runs n retraces; a fault of the core itself (it has none known) ends the run with a message.
@@ -305,8 +517,11 @@ export class Player {
 
   onVisibility() {
     const now = this.scheduler.now();
-    if (this.doc.hidden) this.clock.pause(now);
-    else {
+    if (this.doc.hidden) {
+      this.clock.pause(now);
+      return;
+    }
+    if (!this.paused) {
       this.clock.resume(now);
       this.requestFrame();
     }
@@ -343,7 +558,7 @@ export class Player {
       return;
     }
     if (!pressed && this.swallowed.delete(event.code)) return;
-    if (!this.core || !this.core.running()) return;
+    if (!this.core || !this.core.running() || (pressed && this.paused)) return;
     const bytes = set1Bytes(event.code, pressed);
     if (bytes.length === 0) return;
     event.preventDefault();
@@ -367,49 +582,99 @@ export class Player {
     else this.root.requestFullscreen?.().catch(() => {});
   }
 
-  // --- drawing ---
+  // --- size and drawing ---
 
-  // Whole multiples of the frame in each direction, the largest that fit the shown size in
-  // device pixels; CSS stretches the rest with pixelated scaling. Never larger than shown, so
-  // the browser never drops a scan line, and no larger than needed, which keeps the cost of
-  // each frame low.
-  backingScale(width, height) {
-    if (!this.box) {
-      const rect = this.screen.getBoundingClientRect();
-      const ratio = this.doc.defaultView?.devicePixelRatio || 1;
-      this.box = { width: rect.width * ratio, height: rect.height * ratio };
+  // The largest 4:3 screen that fits: in full screen the whole screen; otherwise the element's
+  // width, and its height ('box') or the window's ('width'), less the button bar. The size is
+  // a whole number of device pixels, so the canvas maps onto them one to one.
+  layout() {
+    const view = this.doc.defaultView;
+    if (!view) return;
+    const ratio = view.devicePixelRatio || 1;
+    let width;
+    let height;
+    if (this.doc.fullscreenElement === this.root) {
+      width = view.innerWidth;
+      height = view.innerHeight;
+    } else {
+      const bar = this.bar ? this.bar.getBoundingClientRect().height : 0;
+      width = this.root.clientWidth;
+      height = (this.fit === 'box' ? this.container.clientHeight : view.innerHeight) - bar;
     }
-    const sx = Math.max(1, Math.floor(this.box.width / width) || 1);
-    const sy = Math.max(1, Math.floor(this.box.height / height) || 1);
-    return [sx, sy];
+    const deviceWidth = Math.max(4, Math.floor(Math.min(width, (height * 4) / 3) * ratio));
+    const deviceHeight = Math.floor((deviceWidth * 3) / 4);
+    this.screen.style.width = `${deviceWidth / ratio}px`;
+    this.screen.style.height = `${deviceHeight / ratio}px`;
+    if (!this.text.hidden) fitClosingScreen(this.text, deviceWidth / ratio, deviceHeight / ratio);
   }
 
-  draw() {
-    const frame = this.core?.frame();
+  onCanvasResize(entry) {
+    const ratio = this.doc.defaultView?.devicePixelRatio || 1;
+    let width = Math.round(entry.contentRect.width * ratio);
+    let height = Math.round(entry.contentRect.height * ratio);
+    // The browser's own snapped size, where it gives one that agrees (an emulated pixel ratio
+    // is not applied to it).
+    const box = entry.devicePixelContentBoxSize?.[0];
+    if (box && Math.abs(box.inlineSize - width) <= 1 && Math.abs(box.blockSize - height) <= 1) {
+      width = box.inlineSize;
+      height = box.blockSize;
+    }
+    if (width === 0 || height === 0) return;
+    this.device = { width, height };
+    this.redraw();
+  }
+
+  // The canvas's backing store at the shown size in device pixels.
+  fitCanvas() {
+    if (!this.device) {
+      const rect = this.canvas.getBoundingClientRect();
+      const ratio = this.doc.defaultView?.devicePixelRatio || 1;
+      this.device = { width: Math.max(1, Math.round(rect.width * ratio)),
+        height: Math.max(1, Math.round(rect.height * ratio)) };
+    }
+    if (this.canvas.width !== this.device.width || this.canvas.height !== this.device.height) {
+      this.canvas.width = this.device.width;
+      this.canvas.height = this.device.height;
+    }
+  }
+
+  // The look's darkening of each canvas row (null: none), from the core's description.
+  rowGains(core) {
+    if (this.look === 'plain') return null;
+    if (this.gains.rows !== this.canvas.height) {
+      this.gains = { rows: this.canvas.height,
+        values: core.rowGains(this.look, 400, this.canvas.height) };
+    }
+    return this.gains.values;
+  }
+
+  drawFrame(frame, core = this.core) {
     if (!frame) return;
-    const { width, height } = frame;
-    if (this.frameCanvas.width !== width || this.frameCanvas.height !== height) {
-      this.frameCanvas.width = width;
-      this.frameCanvas.height = height;
-    }
-    this.frameContext.putImageData(new ImageData(frame.rgba, width, height), 0, 0);
-    const [sx, sy] = this.backingScale(width, height);
-    if (this.canvas.width !== width * sx || this.canvas.height !== height * sy) {
-      this.canvas.width = width * sx;
-      this.canvas.height = height * sy;
-    }
-    this.context.imageSmoothingEnabled = false;
-    this.context.drawImage(this.frameCanvas, 0, 0, width * sx, height * sy);
+    this.fitCanvas();
+    this.renderer.draw(frame, core ? this.rowGains(core) : null);
+  }
+
+  // Shows the display's frame now, or frame `number` of the closing screen.
+  draw(number = null) {
+    const frame = this.core?.frame(number);
+    if (!frame) return;
+    this.drawFrame(frame);
+    this.shownFrame = number ?? this.core.retraces();
     if (this.firstFrameAt === null) this.firstFrameAt = performance.now();
   }
 
-  onResize() {
-    this.box = null;
-    if (this.core) this.draw();
-    if (!this.text.hidden) fitClosingScreen(this.text, this.screen);
+  redraw() {
+    if (this.core) this.draw(this.endedAt ? this.shownFrame : null);
   }
 
-  // The presentation has ended: its closing text screen as text.
+  // Test hook: the canvas's pixels as drawn now, { width, height, rgba }.
+  screenPixels() {
+    this.redraw();
+    return { width: this.canvas.width, height: this.canvas.height,
+      rgba: this.renderer.pixels() };
+  }
+
+  // The presentation has ended: its closing text screen, with the text over it.
   finish() {
     if (this.core.state() === RunState.failed) {
       this.showMessage(`vgaintro: the intro stopped: ${this.core.message()}`);
@@ -418,6 +683,10 @@ export class Player {
     if (this.core.state() !== RunState.ended) return;
     renderClosingScreen(this.text, this.core.textCells());
     this.text.hidden = false;
-    fitClosingScreen(this.text, this.screen);
+    this.layout();
+    this.endedAt = { time: this.scheduler.now(), frame: this.core.retraces() };
+    if (playingNow === this) playingNow = null;
+    this.updateButtons();
+    this.fire('ended');
   }
 }

@@ -30,7 +30,8 @@ void store(std::uint8_t* at, std::uint32_t rgba) {
 
 }  // namespace
 
-void render_frame(const pc::Pc& pc, const render::TextFont& font, RgbaFrame& out) {
+void render_frame(const pc::Pc& pc, const render::TextFont& font, std::uint64_t frame,
+                  RgbaFrame& out) {
   const auto palette = rgba_palette(pc);
   if (pc.video_mode() == 0x13) {
     // Scanned out here line by line rather than through an indexed screen: this runs at the
@@ -52,7 +53,7 @@ void render_frame(const pc::Pc& pc, const render::TextFont& font, RgbaFrame& out
     return;
   }
   const render::IndexedScreen screen = render::compose_text_mode(
-      render::capture_text_screen(pc), font, render::blink_phase_at(pc.retrace_waits()));
+      render::capture_text_screen(pc), font, render::blink_phase_at(frame));
   out.width = screen.width;
   out.height = screen.height;
   out.rgba.resize(screen.pixels.size() * 4);

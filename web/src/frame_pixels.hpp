@@ -17,7 +17,9 @@ struct RgbaFrame {
   std::vector<std::uint8_t> rgba;  // width * height * 4, alpha 255
 };
 
-// Text mode draws through `font`; the blink phase follows the retrace count as on the VGA.
-void render_frame(const pc::Pc& pc, const render::TextFont& font, RgbaFrame& out);
+// Text mode draws through `font`; the blink phase is that of frame `frame` (the VGA counts
+// frames: while the intro runs, its retrace count; after its end the frames go on).
+void render_frame(const pc::Pc& pc, const render::TextFont& font, std::uint64_t frame,
+                  RgbaFrame& out);
 
 }  // namespace vgaintro::web

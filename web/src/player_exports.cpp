@@ -4,11 +4,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "demo/demo_intro.hpp"
 #include "frame_pixels.hpp"
 #include "host/machine_digest.hpp"
 #include "image/executable_form.hpp"
+#include "render/look.hpp"
 #include "text_cells.hpp"
 #include "web_session.hpp"
 
@@ -26,6 +28,7 @@ vgaintro::web::RgbaFrame frame;
 vgaintro::web::TextCells cells{};
 std::string message;
 std::string trace_text;
+std::vector<std::uint8_t> gains;
 
 void start_session(vgaintro::image::IntroImage image) {
   session = std::make_unique<vgaintro::web::WebSession>(std::move(image));
@@ -128,6 +131,21 @@ EMSCRIPTEN_KEEPALIVE int vgaintro_shift_flags() {
   return session ? session->pc().shift_flags() : 0;
 }
 
+// How often the intro has asked whether a key is waiting: 0 until its entry transition ends.
+EMSCRIPTEN_KEEPALIVE double vgaintro_key_status_checks() {
+  return session ? static_cast<double>(session->pc().key_status_checks()) : 0;
+}
+
+// The brightness of each of `rows` rows showing `scan_lines` scan lines under the look named
+// `look` (255: unchanged), or null when the look changes none of them (or is unknown).
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vgaintro_row_gains(const char* look, int scan_lines,
+                                                            int rows) {
+  const auto chosen = vgaintro::render::look_named(look);
+  gains =
+      chosen ? vgaintro::render::row_gains(*chosen, scan_lines, rows) : std::vector<std::uint8_t>();
+  return gains.empty() ? nullptr : gains.data();
+}
+
 EMSCRIPTEN_KEEPALIVE void vgaintro_key(int byte) {
   if (session) session->queue_key(static_cast<std::uint8_t>(byte & 0xFF));
 }
@@ -135,7 +153,16 @@ EMSCRIPTEN_KEEPALIVE void vgaintro_key(int byte) {
 // The frame the display shows now; its size through vgaintro_frame_width/height.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* vgaintro_render_frame() {
   if (!session) return nullptr;
-  vgaintro::web::render_frame(session->pc(), font, frame);
+  vgaintro::web::render_frame(session->pc(), font, session->pc().retrace_waits(), frame);
+  return frame.rgba.data();
+}
+
+// The same at a later frame `number` of the display, for the closing screen that stays up
+// after the end with its blinking going on.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vgaintro_render_frame_at(double number) {
+  if (!session) return nullptr;
+  vgaintro::web::render_frame(session->pc(), font,
+                              number < 0 ? 0 : static_cast<std::uint64_t>(number), frame);
   return frame.rgba.data();
 }
 EMSCRIPTEN_KEEPALIVE int vgaintro_frame_width() { return frame.width; }

@@ -3,19 +3,28 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  webDir, startServer, launchBrowser, openPage, nativeScreen, nativeTrace, nativeEnd,
-  variantImage,
+  distDir, startServer, launchBrowser, openPage, nativeScreen, nativeTrace, nativeEnd,
+  variantImage, scaleSharpBilinear,
 } from './support.mjs';
 
 let browser;
 let server;
+
+const embedPage = (body) => Buffer.from('<!doctype html><meta charset="utf-8">' +
+  `<link rel="icon" href="data:,"><script type="module" src="../embed.js"></script>${body}`);
 let variant;
 
 before(async () => {
   variant = variantImage([2, 4, 4]); // text-mode fade, rise, drop
-  server = await startServer(webDir, {
+  server = await startServer(distDir, {
     '/fixtures/variant.exe': variant.bytes,
     '/fixtures/not-an-intro.exe': Buffer.from('MZ this is not an intro image at all'),
+    '/fixtures/two.html': embedPage(
+      '<div id="first" data-vgaintro-src="demo" style="width:480px"></div>' +
+      '<div id="second" data-vgaintro-src="variant.exe" style="width:480px"></div>'),
+    '/fixtures/loop.html': embedPage('<div data-vgaintro-src="demo" data-vgaintro-autoplay ' +
+      'data-vgaintro-loop data-vgaintro-length="0.5" data-vgaintro-end-seconds="0.3" ' +
+      'style="width:320px"></div>'),
   });
   browser = await launchBrowser();
 });
@@ -25,48 +34,44 @@ after(async () => {
   server?.close();
 });
 
-// The canvas read back through getImageData, reduced to the frame's own pixels: each frame
-// pixel must fill its whole block of the integer-scaled backing store.
-async function canvasFrame(page) {
-  return page.evaluate(() => {
-    const player = window.vgaintroPlayer;
-    const canvas = player.canvas;
-    const width = player.frameCanvas.width;
-    const height = player.frameCanvas.height;
-    const sx = canvas.width / width;
-    const sy = canvas.height / height;
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+// The canvas's pixels as drawn (RGB), read back through the player's renderer.
+async function canvasPixels(page, player = 'window.vgaintroPlayer') {
+  return page.evaluate((expression) => {
+    // eslint-disable-next-line no-eval
+    const { width, height, rgba } = eval(expression).screenPixels();
     const rgb = new Uint8Array(width * height * 3);
-    let uneven = 0;
-    for (let y = 0; y < height; y += 1) {
-      for (let x = 0; x < width; x += 1) {
-        const at = (y * sy * canvas.width + x * sx) * 4;
-        for (let dy = 0; dy < sy; dy += 1) {
-          for (let dx = 0; dx < sx; dx += 1) {
-            const b = ((y * sy + dy) * canvas.width + x * sx + dx) * 4;
-            if (data[b] !== data[at] || data[b + 1] !== data[at + 1] ||
-                data[b + 2] !== data[at + 2]) uneven += 1;
-          }
-        }
-        rgb.set([data[at], data[at + 1], data[at + 2]], (y * width + x) * 3);
-      }
+    for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
+      rgb[j] = rgba[i];
+      rgb[j + 1] = rgba[i + 1];
+      rgb[j + 2] = rgba[i + 2];
     }
     let binary = '';
     for (let i = 0; i < rgb.length; i += 0x8000) {
       binary += String.fromCharCode(...rgb.subarray(i, i + 0x8000));
     }
-    return { width, height, sx, sy, uneven, rgb: btoa(binary) };
-  });
+    return { width, height, rgb: btoa(binary) };
+  }, player);
 }
 
-function assertSameScreen(shown, expected, what) {
-  assert.equal(shown.uneven, 0, `${what}: blocks of the backing store are not uniform`);
-  assert.ok(Number.isInteger(shown.sx) && Number.isInteger(shown.sy), `${what}: scale`);
-  assert.deepEqual([shown.width, shown.height], [expected.width, expected.height], what);
+// What the canvas shows equals the native screen.png scaled as the players scale (sharp
+// bilinear to the canvas's device pixels); the GPU's arithmetic may round a blended colour
+// one step apart.
+// The canvas 2D fallback leaves the last step to the browser's own linear filter, whose
+// weights are coarser: `blended` allows those edges to differ, in at most a share of the bytes.
+function assertSameScreen(shown, expected, what, { blended = 0 } = {}) {
+  const scaled = scaleSharpBilinear(expected, shown.width, shown.height);
   const rgb = Buffer.from(shown.rgb, 'base64');
+  assert.equal(rgb.length, scaled.rgb.length, what);
   let differing = 0;
-  for (let i = 0; i < rgb.length; i += 1) if (rgb[i] !== expected.rgb[i]) differing += 1;
-  assert.equal(differing, 0, `${what}: ${differing} colour bytes differ from screen.png`);
+  let worst = 0;
+  for (let i = 0; i < rgb.length; i += 1) {
+    const d = Math.abs(rgb[i] - scaled.rgb[i]);
+    if (d > 1) differing += 1;
+    worst = Math.max(worst, d);
+  }
+  assert.ok(differing <= blended * rgb.length, `${what}: ${differing} colour bytes of the ` +
+    `${shown.width}x${shown.height} canvas differ from the scaled screen.png by more than 1 ` +
+    `(worst ${worst})`);
 }
 
 const step = (page, n) => page.evaluate((k) => window.vgaintroPlayer.step(k), n);
@@ -77,7 +82,7 @@ test('the page plays the built-in demo; a graphics frame equals screen.png', asy
   assert.equal(await retraces(page), 1, 'retrace 0 on the screen');
   assert.equal(await step(page, 300), 300);
   assert.equal(await retraces(page), 301);
-  assertSameScreen(await canvasFrame(page), nativeScreen('', '', 300), 'demo retrace 300');
+  assertSameScreen(await canvasPixels(page), nativeScreen('', '', 300), 'demo retrace 300');
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -87,13 +92,13 @@ test('an image by ?src= plays: text-mode fade and split-screen frames equal scre
     const { page, errors } = await openPage(browser,
       `${server.url}/?manual&src=fixtures/variant.exe`);
     await step(page, 20);
-    assertSameScreen(await canvasFrame(page), nativeScreen(variant.file, '', 20),
+    assertSameScreen(await canvasPixels(page), nativeScreen(variant.file, '', 20),
       'text mode, retrace 20');
     await step(page, 180);
-    const rise = await canvasFrame(page);
+    const rise = await canvasPixels(page);
     assertSameScreen(rise, nativeScreen(variant.file, '', 200), 'rise, retrace 200');
     // Not the built-in demo's frame: the file given is what plays.
-    const demo = nativeScreen('', '', 200);
+    const demo = scaleSharpBilinear(nativeScreen('', '', 200), rise.width, rise.height);
     assert.notDeepEqual(Buffer.from(rise.rgb, 'base64'), demo.rgb);
     assert.deepEqual(errors, []);
     await page.close();
@@ -112,40 +117,51 @@ test('a key pressed in the browser reaches the keyboard filter and ends the intr
   await page.keyboard.press('Escape');
   await step(page, 50);
   const keys = '0x10@500,0x90@500,0x01@510,0x81@510';
-  assertSameScreen(await canvasFrame(page), nativeScreen(variant.file, keys, 560),
+  assertSameScreen(await canvasPixels(page), nativeScreen(variant.file, keys, 560),
     'drop, retrace 560');
   await step(page, 2000);
   assert.equal(await page.evaluate(() => window.vgaintroPlayer.state), 2, 'ended');
 
-  // The closing screen is text over the canvas. The canvas beneath shows the text screen as the
-  // native screen.png does; the text is the native text.txt; each run of cells has the colours
-  // the core gives those cells, whose bytes have the CRC of the native trace.
+  // The closing screen: the canvas shows the text screen in the VGA font as the native
+  // screen.png does; over it lies a transparent layer whose text is the native text.txt, each
+  // character over its own cell, and a selection copies that text.
   const native = nativeTrace(variant.file, keys, 5000).toString().trim().split('\n');
   const end = JSON.parse(native.at(-1));
   const closing = nativeEnd(variant.file, keys);
-  assertSameScreen(await canvasFrame(page), closing.screen, 'closing screen');
+  assertSameScreen(await canvasPixels(page), closing.screen, 'closing screen');
   const shown = await page.evaluate(() => {
     const pre = document.querySelector('.vgaintro-text');
-    const spans = [...pre.querySelectorAll('span')].map((s) => ({
-      text: s.textContent, color: getComputedStyle(s).color,
-      background: getComputedStyle(s).backgroundColor,
-    }));
     const p = window.vgaintroPlayer;
-    return { hidden: pre.hidden, text: pre.textContent, spans, cells: p.core.textCells(),
+    const screen = p.screen.getBoundingClientRect();
+    // Where characters lie, against their cells.
+    const cellOf = (row, column) => {
+      const range = document.createRange();
+      const offset = row * 81 + column;
+      range.setStart(pre.firstChild, offset);
+      range.setEnd(pre.firstChild, offset + 1);
+      const r = range.getBoundingClientRect();
+      return [(r.left - screen.left) / (screen.width / 80), (r.top - screen.top) / (screen.height / 25),
+        r.width / (screen.width / 80), r.height / (screen.height / 25)];
+    };
+    const style = getComputedStyle(pre);
+    return { hidden: pre.hidden, text: pre.textContent, color: style.color,
+      background: style.backgroundColor, cells: [cellOf(0, 0), cellOf(12, 40), cellOf(24, 79)],
       retraces: p.retraces, textCrc: p.core.textCrc() };
   });
   assert.equal(shown.hidden, false);
   assert.equal(shown.retraces, end.retraces);
   assert.equal(shown.textCrc, end.text_crc32);
+  assert.equal(shown.color, 'rgba(0, 0, 0, 0)', 'the text layer is transparent');
+  assert.equal(shown.background, 'rgba(0, 0, 0, 0)');
+  const expectedCells = [[0, 0], [40, 12], [79, 24]];
+  shown.cells.forEach(([x, y, w, h], i) => {
+    const [column, row] = expectedCells[i];
+    assert.ok(Math.abs(x - column) < 0.1 && Math.abs(y - row) < 0.1 && Math.abs(w - 1) < 0.1 &&
+      Math.abs(h - 1) < 0.1, `character ${i} lies over its cell: ${[x, y, w, h]}`);
+  });
   const lines = shown.text.split('\n');
   assert.equal(lines.length, 25);
   for (const line of lines) assert.equal([...line].length, 80);
-  assert.equal(shown.text, lines.join('\n'));
-  const expectedText = [];
-  for (let row = 0; row < 25; row += 1) {
-    expectedText.push(shown.cells.slice(row * 80, row * 80 + 80).map((c) => c.ch).join(''));
-  }
-  assert.equal(shown.text, expectedText.join('\n'));
   const trimmed = lines.map((line) => line.replace(/ +$/, '')).join('\n');
   assert.equal(`${trimmed}\n`, closing.text);
   // What a user copies is that text.
@@ -158,15 +174,6 @@ test('a key pressed in the browser reaches the keyboard filter and ends the intr
     return selection.toString();
   });
   assert.equal(copied, shown.text);
-  const rgb = (v) => `rgb(${v >> 16}, ${(v >> 8) & 255}, ${v & 255})`;
-  let at = 0;
-  for (const span of shown.spans) {
-    const cell = shown.cells[at];
-    assert.equal(span.color, rgb(cell.fg));
-    assert.equal(span.background, rgb(cell.bg));
-    at += [...span.text].length;
-  }
-  assert.equal(at, 2000);
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -211,7 +218,7 @@ test('full screen: the button and Alt+Enter toggle it, the picture stays 4:3, En
     };
   });
   await page.getByRole('button', { name: 'Full screen' }).click();
-  await page.waitForFunction(() => document.fullscreenElement?.className === 'vgaintro');
+  await page.waitForFunction(() => document.fullscreenElement?.classList.contains('vgaintro'));
   const box = await page.locator('.vgaintro-screen').boundingBox();
   assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, got ${box.width}x${box.height}`);
   await page.keyboard.press('Alt+Enter');
@@ -232,7 +239,7 @@ test('an image dropped on the page plays', async () => {
   await page.dispatchEvent('body', 'drop', { dataTransfer: transfer });
   await page.waitForFunction(() => window.vgaintroPlayer.source?.name === 'variant.exe');
   await step(page, 200);
-  assertSameScreen(await canvasFrame(page), nativeScreen(variant.file, '', 200),
+  assertSameScreen(await canvasPixels(page), nativeScreen(variant.file, '', 200),
     'dropped image, retrace 200');
   assert.deepEqual(errors, []);
   await page.close();
@@ -286,36 +293,256 @@ async function openMissing(url) {
   return { text, errors };
 }
 
-test('the embed: one script and one element play an intro', async () => {
+// Records the bytes a player's core hands the emulated keyboard controller in window.sentBytes.
+const recordKeys = (page, player) => page.evaluate((expression) => {
+  // eslint-disable-next-line no-eval
+  const core = eval(expression).core;
+  window.sentBytes = [];
+  const key = core.key.bind(core);
+  core.key = (b) => {
+    window.sentBytes.push(b);
+    key(b);
+  };
+}, player);
+
+async function openEmbeds(path) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(`${server.url}/embed-example.html`);
-  await page.locator('[data-vgaintro-src] canvas').waitFor();
-  await page.waitForFunction(() => {
-    const c = document.querySelector('[data-vgaintro-src] canvas');
-    return c && c.width >= 320;
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(m.text());
   });
-  const box = await page.locator('[data-vgaintro-src] .vgaintro-screen').boundingBox();
+  await page.goto(`${server.url}${path}`);
+  return { page, errors };
+}
+
+const embedState = (page) => page.evaluate(() =>
+  [...document.querySelectorAll('[data-vgaintro-src]')].map((e) => {
+    const p = e.vgaintroPlayer;
+    return { retraces: p?.retraces ?? 0, playing: p?.isPlaying ?? false,
+      button: p ? !p.playButton.hidden : false };
+  }));
+
+test('the embed: a poster and a play button, then a click plays; keys reach it only while it ' +
+  'has the focus', async () => {
+  const { page, errors } = await openEmbeds('/embed-example.html');
+  const element = page.locator('[data-vgaintro-src]');
+  await element.locator('.vgaintro-play').waitFor();
+  // The poster is the intro's frame after its entry transition: a picture, not a black screen.
+  await page.waitForFunction(() => document.querySelector('[data-vgaintro-src]').vgaintroPlayer
+    .renderer.pixels().some((v, i) => i % 4 !== 3 && v > 40));
+  assert.deepEqual(await embedState(page), [{ retraces: 0, playing: false, button: true }]);
+  const box = await element.locator('.vgaintro-screen').boundingBox();
   assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, got ${box.width}x${box.height}`);
-  // Keys reach the embedded intro only while its player has the focus.
-  await page.waitForFunction(() => document.querySelector('[data-vgaintro-src]').vgaintroPlayer?.core);
-  await page.evaluate(() => {
-    const core = document.querySelector('[data-vgaintro-src]').vgaintroPlayer.core;
-    window.sentBytes = [];
-    const key = core.key.bind(core);
-    core.key = (b) => {
-      window.sentBytes.push(b);
-      key(b);
-    };
-  });
+  const clicked = Date.now();
+  await element.locator('.vgaintro-play').click();
+  await page.waitForFunction(() => document.querySelector('[data-vgaintro-src]').vgaintroPlayer
+    .retraces > 0);
+  assert.ok(Date.now() - clicked < 5000);
+  const player = 'document.querySelector("[data-vgaintro-src]").vgaintroPlayer';
+  await recordKeys(page, player);
   await page.keyboard.press('KeyA');
-  assert.deepEqual(await page.evaluate(() => window.sentBytes), []);
-  await page.locator('[data-vgaintro-src] canvas').click();
-  await page.keyboard.press('KeyA');
+  await page.locator('body').click({ position: { x: 2, y: 2 } });
+  await page.keyboard.press('KeyB');
   assert.deepEqual(await page.evaluate(() => window.sentBytes), [0x1e, 0x9e]);
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+test('two embeds on a page: only the clicked one plays, and a click on the other pauses it; ' +
+  'the API plays, pauses and restarts', async () => {
+  const { page, errors } = await openEmbeds('/fixtures/two.html');
+  await page.locator('#first .vgaintro-play').waitFor();
+  await page.locator('#second .vgaintro-play').waitFor();
+  await page.locator('#first .vgaintro-play').click();
+  await page.waitForFunction(() => document.getElementById('first').vgaintroPlayer.retraces > 10);
+  let [first, second] = await embedState(page);
+  assert.ok(first.playing && !second.playing && second.retraces === 0 && second.button,
+    JSON.stringify([first, second]));
+  await page.locator('#second .vgaintro-play').click();
+  await page.waitForFunction(() => document.getElementById('second').vgaintroPlayer.retraces > 10);
+  [first, second] = await embedState(page);
+  assert.ok(!first.playing && second.playing, JSON.stringify([first, second]));
+  // The first stays where it was paused.
+  const pausedAt = first.retraces;
+  await page.waitForTimeout(200);
+  assert.equal((await embedState(page))[0].retraces, pausedAt);
+  // The API: pause, play on, restart from the beginning; events on the element.
+  const events = await page.evaluate(async () => {
+    const element = document.getElementById('second');
+    const seen = [];
+    for (const name of ['play', 'pause']) element.addEventListener(name, () => seen.push(name));
+    const player = element.vgaintroPlayer;
+    player.pause();
+    const paused = player.retraces;
+    await new Promise((r) => setTimeout(r, 150));
+    const still = player.retraces === paused;
+    await player.play();
+    await player.restart();
+    return { seen, still, restarted: player.retraces };
+  });
+  assert.deepEqual(events.seen, ['pause', 'play', 'play']);
+  assert.ok(events.still);
+  assert.ok(events.restarted <= 2, `restart begins anew: ${events.restarted}`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a loop: the intro is ended after its length, `ended` fires and it starts again',
+  async () => {
+    const { page, errors } = await openEmbeds('/fixtures/loop.html');
+    const result = await page.evaluate(() => new Promise((resolve) => {
+      const element = document.querySelector('[data-vgaintro-src]');
+      const seen = [];
+      element.addEventListener('ended', () => seen.push(['ended',
+        element.vgaintroPlayer.state]));
+      element.addEventListener('play', () => {
+        seen.push(['play', element.vgaintroPlayer.retraces]);
+        if (seen.length >= 3) resolve(seen);
+      });
+      setTimeout(() => resolve(seen), 20000);
+    }));
+    // The first play may come before the script listens.
+    const from = result[0][0] === 'play' ? 1 : 0;
+    assert.deepEqual(result.slice(from, from + 2).map((e) => e[0]), ['ended', 'play'],
+      JSON.stringify(result));
+    assert.equal(result[from][1], 2, 'ended');
+    assert.ok(result[from + 1][1] <= 2, 'started from the beginning');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+// A pattern drawn through a player's renderer: scan line (or column) i of the frame in the
+// primary colour i % 3. A device row takes its colours from at most two neighbouring lines,
+// of different colours, so the channel of each line tells how much of it the row shows.
+// Returns, per axis, the worst distance of a line's coverage from its share of the pixels.
+async function lineCoverage(page) {
+  return page.evaluate(() => {
+    const player = window.vgaintroPlayer;
+    const { width, height } = player.canvas;
+    const measure = (alongRows) => {
+      const frame = { width: 320, height: 400, rgba: new Uint8ClampedArray(320 * 400 * 4) };
+      for (let y = 0; y < 400; y += 1) {
+        for (let x = 0; x < 320; x += 1) {
+          const at = (y * 320 + x) * 4;
+          frame.rgba[at + ((alongRows ? y : x) % 3)] = 255;
+          frame.rgba[at + 3] = 255;
+        }
+      }
+      player.renderer.draw(frame);
+      const pixels = player.renderer.pixels();
+      const lines = alongRows ? 400 : 320;
+      const size = alongRows ? height : width;
+      const share = size / lines;
+      let worst = 0;
+      let thinnest = Infinity;
+      for (let i = 0; i < lines; i += 1) {
+        let covered = 0;
+        let pure = 0;
+        const from = Math.max(0, Math.floor((i - 1) * share));
+        const to = Math.min(size, Math.ceil((i + 2) * share));
+        for (let p = from; p < to; p += 1) {
+          const at = (alongRows ? p * width + (width >> 1) : (height >> 1) * width + p) * 4;
+          const v = pixels[at + (i % 3)] / 255;
+          covered += v;
+          if (v > 0.98) pure += 1;
+        }
+        worst = Math.max(worst, Math.abs(covered - share));
+        thinnest = Math.min(thinnest, pure);
+      }
+      return { share, worst, thinnest };
+    };
+    const result = { rows: measure(true), columns: measure(false) };
+    player.redraw();
+    return result;
+  });
+}
+
+// Runs `body` on a new page of a browser context with these options, closing it however
+// `body` ends.
+async function withPage(options, url, body) {
+  const context = await browser.newContext(options);
+  try {
+    const page = await context.newPage();
+    await page.goto(`${server.url}${url}`);
+    await page.waitForFunction(() => window.vgaintroPlayer?.state >= 1);
+    return await body(page);
+  } finally {
+    await context.close();
+  }
+}
+
+const viewports = [
+  { name: '1280x720', width: 1280, height: 720 },
+  { name: '1920x1080', width: 1920, height: 1080 },
+  { name: 'phone 390x844', width: 390, height: 844 },
+];
+
+test('at every viewport and pixel ratio the whole player is visible and every scan line and ' +
+  'column covers its share of device pixels within one', async () => {
+  for (const viewport of viewports) {
+    for (const ratio of [1, 1.5, 2]) {
+      const what = `${viewport.name} at ${ratio}`;
+      await withPage({ viewport: { width: viewport.width, height: viewport.height },
+        deviceScaleFactor: ratio }, '/?manual', async (page) => {
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+        const sizes = await page.evaluate(() => {
+          const p = window.vgaintroPlayer;
+          const r = p.root.getBoundingClientRect();
+          const s = p.screen.getBoundingClientRect();
+          return { root: [r.left, r.top, r.right, r.bottom], screen: [s.width, s.height],
+            canvas: [p.canvas.width, p.canvas.height], view: [innerWidth, innerHeight] };
+      });
+      const [left, top, right, bottom] = sizes.root;
+      assert.ok(left >= 0 && top >= 0 && right <= sizes.view[0] && bottom <= sizes.view[1],
+        `${what}: the player ${sizes.root} lies within the window ${sizes.view}`);
+      assert.ok(Math.abs(sizes.canvas[0] - sizes.screen[0] * ratio) <= 1 &&
+        Math.abs(sizes.canvas[1] - sizes.screen[1] * ratio) <= 1,
+        `${what}: canvas ${sizes.canvas} is the screen ${sizes.screen} in device pixels`);
+      assert.ok(sizes.screen[0] >= Math.min(sizes.view[0], 1.3 * sizes.view[1]) * 0.7,
+        `${what}: the screen ${sizes.screen} is as large as fits`);
+      const coverage = await lineCoverage(page);
+      for (const axis of ['rows', 'columns']) {
+        const { share, worst, thinnest } = coverage[axis];
+        assert.ok(worst <= 1, `${what}, ${axis}: a line covers ${worst} off its share ${share}`);
+        if (share >= 1) {
+          assert.ok(thinnest >= Math.floor(share) - 1,
+            `${what}, ${axis}: a line of share ${share} has only ${thinnest} pure pixels`);
+        }
+      }
+      });
+    }
+  }
+});
+
+test('the canvas 2D fallback and the scanline look scale as WebGL does', async () => {
+  await withPage({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1.5 },
+    '/?manual&renderer=2d', async (page) => {
+    assert.equal(await page.evaluate(() => window.vgaintroPlayer.renderer.kind), '2d');
+    await step(page, 300);
+    const coverage = await lineCoverage(page);
+    for (const axis of ['rows', 'columns']) assert.ok(coverage[axis].worst <= 1, axis);
+    assertSameScreen(await canvasPixels(page), nativeScreen('', '', 300), '2d, retrace 300',
+      { blended: 0.1 });
+  });
+
+  // Scanlines: dark gaps where a scan line gets two rows or more, none below.
+  for (const [height, gaps] of [[1080, true], [720, false]]) {
+    const dark = await withPage({ viewport: { width: 1920, height } }, '/?manual&look=scanlines',
+      (p) => p.evaluate(() => {
+      const player = window.vgaintroPlayer;
+      const frame = { width: 320, height: 400, rgba: new Uint8ClampedArray(320 * 400 * 4).fill(255) };
+      player.renderer.draw(frame, player.rowGains(player.core));
+      const pixels = player.renderer.pixels();
+      const { width, height: rows } = player.canvas;
+      let darkness = 0;
+      for (let y = 0; y < rows; y += 1) darkness += 255 - pixels[(y * width + (width >> 1)) * 4];
+      return { darkness, rows };
+    }));
+    // A third of each scan line's rows at the gap's brightness (96 of 255), in all.
+    const expected = gaps ? (dark.rows / 3) * (255 - 96) : 0;
+    assert.ok(Math.abs(dark.darkness - expected) <= 0.02 * dark.rows * 255, JSON.stringify(dark));
+  }
 });
 
 // The player itself under a faked clock and frame callback: the real core, real retraces.
@@ -324,7 +551,7 @@ for (const rate of [60, 144]) {
     'returns without a burst', async () => {
     const { page, errors } = await openPage(browser, `${server.url}/?manual`);
     const result = await page.evaluate(async (hz) => {
-      const { Player } = await import('./player.js');
+      const Player = window.VgaintroPlayer;
       let now = 0;
       let callbacks = [];
       let hidden = false;

@@ -6,7 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 web_dir=${VGAINTRO_WEB_DIR:-$here/../../build-web}
-for need in "$web_dir/vgaintro-core.wasm" "${CHROMIUM:-/usr/bin/chromium}" \
+for need in "$web_dir/vgaintro-core.wasm" "$web_dir/dist/embed.js" "${CHROMIUM:-/usr/bin/chromium}" \
             "$here/../node_modules/playwright-core/package.json"; do
   if [ ! -e "$need" ]; then
     echo "skipped: $need is missing (make web; cd web && npm ci)"
@@ -19,6 +19,7 @@ stale=$(find "$here/../../src" "$here/../src" -newer "$web_dir/vgaintro-core.was
 for file in "$here"/../js/*.js "$here"/../*.html; do
   [ "$file" -nt "$web_dir/$(basename "$file")" ] && stale=$file
 done
+[ "$here/../make_dist.mjs" -nt "$web_dir/dist/embed.js" ] && stale=$here/../make_dist.mjs
 if [ -n "$stale" ]; then
   echo "skipped: the web build in $web_dir is older than $stale (make web)"
   exit 77

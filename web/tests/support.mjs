@@ -11,6 +11,8 @@ import { fileURLToPath } from 'node:url';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const webDir = path.resolve(process.env.VGAINTRO_WEB_DIR ?? path.join(repo, 'build-web'));
+// The folder `make web` writes to deploy: what the browser tests serve.
+export const distDir = path.join(webDir, 'dist');
 export const nativeBinary = path.resolve(
   process.env.VGAINTRO_BINARY ?? path.join(repo, 'build/vgaintro'));
 export const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
@@ -20,7 +22,7 @@ export function scratchDir() {
 }
 
 const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.png': 'image/png', '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.psf': 'application/octet-stream', '.exe': 'application/octet-stream',
 };
 
@@ -168,4 +170,66 @@ export function variantImage(effects = [2, 3, 3]) {
   effects.forEach((v, i) => { bytes[effectsAt + i] = v; });
   writeFileSync(file, bytes);
   return { file, bytes };
+}
+
+// One axis of sharp bilinear scaling, as the players scale: the source enlarged by the largest
+// whole factor that fits, then sampled linearly at each target position's centre; smaller
+// than the source, each target position averages what it covers. [{ first, weights }] per
+// target position.
+function axisTaps(source, target) {
+  const taps = [];
+  for (let p = 0; p < target; p += 1) {
+    if (target >= source) {
+      const k = Math.floor(target / source);
+      const prescaled = source * k;
+      const u = Math.min(Math.max(((p + 0.5) * prescaled) / target - 0.5, 0), prescaled - 1);
+      const t = Math.floor(u);
+      const a = Math.floor(t / k);
+      const b = Math.floor(Math.min(t + 1, prescaled - 1) / k);
+      taps.push(a === b ? { first: a, weights: [1] } : { first: a, weights: [1 - (u - t), u - t] });
+    } else {
+      const begin = (p * source) / target;
+      const end = ((p + 1) * source) / target;
+      const first = Math.floor(begin);
+      const weights = [];
+      for (let i = first; i < end; i += 1) {
+        weights.push((Math.min(end, i + 1) - Math.max(begin, i)) / (end - begin));
+      }
+      taps.push({ first, weights });
+    }
+  }
+  return taps;
+}
+
+// An RGB picture ({ width, height, rgb }) scaled to width x height as the players scale it.
+export function scaleSharpBilinear(picture, width, height) {
+  const across = axisTaps(picture.width, width);
+  const down = axisTaps(picture.height, height);
+  const rows = new Float32Array(picture.height * width * 3);
+  for (let y = 0; y < picture.height; y += 1) {
+    for (let x = 0; x < width; x += 1) {
+      const { first, weights } = across[x];
+      for (let c = 0; c < 3; c += 1) {
+        let sum = 0;
+        weights.forEach((w, i) => {
+          sum += w * picture.rgb[(y * picture.width + Math.min(first + i, picture.width - 1)) * 3 + c];
+        });
+        rows[(y * width + x) * 3 + c] = sum;
+      }
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; y += 1) {
+    const { first, weights } = down[y];
+    for (let x = 0; x < width; x += 1) {
+      for (let c = 0; c < 3; c += 1) {
+        let sum = 0;
+        weights.forEach((w, i) => {
+          sum += w * rows[(Math.min(first + i, picture.height - 1) * width + x) * 3 + c];
+        });
+        rgb[(y * width + x) * 3 + c] = Math.round(sum);
+      }
+    }
+  }
+  return { width, height, rgb };
 }
