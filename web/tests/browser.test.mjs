@@ -557,7 +557,10 @@ for (const rate of [60, 144]) {
       let hidden = false;
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
       const scheduler = { now: () => now, requestFrame: (cb) => callbacks.push(cb) };
+      // Small, so that the hundreds of frames drawn at once here leave the GPU no backlog
+      // for the tests after this one.
       const element = document.createElement('div');
+      element.style.width = '320px';
       document.body.append(element);
       const player = await Player.create(element, { scheduler, controls: false });
       await player.playDemo();
