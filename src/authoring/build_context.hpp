@@ -50,6 +50,13 @@ struct BuildContext {
   // The index given to the colour that `key` names by value; -1 when it names none.
   [[nodiscard]] int index_of_colour_key(std::string_view key) const;
 
+  // Where the bytes of scroll_text came from, so that a limit the message breaks points into it.
+  struct MessageOrigin {
+    std::optional<SourceFile> file;    // message.txt; empty for inline text or no [message]
+    std::vector<std::size_t> offsets;  // per byte of scroll_text: its offset in `file`
+    std::optional<SourcePlace> place;  // the inline `text` in intro.toml
+  } message;
+
   // The bytes of the file that `section.key` names (relative to the project folder unless
   // absolute); fails at the key when it cannot be read or is larger than `max_bytes`.
   std::vector<std::uint8_t> read_file(const TomlSection& section, std::string_view key,
@@ -88,10 +95,18 @@ void build_settings(BuildContext& context, const TomlSection& top);
 void build_tiles(BuildContext& context, const std::optional<TomlSection>& tiles);
 void build_end_screen(BuildContext& context, const std::optional<TomlSection>& end_screen);
 void build_message(BuildContext& context, const std::optional<TomlSection>& message);
-void check_settings_limits(BuildContext& context, const TomlSection& top,
-                           const std::optional<TomlSection>& font,
-                           const std::optional<TomlSection>& path,
-                           const std::optional<TomlSection>& end_screen);
+// The sections that decide the limits of the built image, to point at when one is broken.
+struct LimitSources {
+  const TomlSection& top;
+  const std::optional<TomlSection>& font;
+  const std::optional<TomlSection>& path;
+  const std::optional<TomlSection>& end_screen;
+};
+// Every limit the image breaks, reported at the place in the project that set it; with `raw`,
+// only those that the [raw] bytes brought in (reported at [raw]), the others being known.
+void check_limits(BuildContext& context, const LimitSources& sources);
+void check_raw_limits(BuildContext& context, SourcePlace raw,
+                      const std::vector<std::string>& known);
 void apply_raw_bytes(BuildContext& context, const std::optional<TomlSection>& raw);
 
 }  // namespace vgaintro::authoring

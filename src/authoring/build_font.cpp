@@ -29,15 +29,10 @@ struct Grid {
 };
 
 std::pair<int, int> cell_size(const TomlSection& font) {
-  const auto cell = font.pair("cell");
+  const auto cell = font.integer_pair("cell", {1, kSheetWidth}, {1, kSheetHeight});
   if (!cell)
     font.fail("cell", "[font] needs 'cell = [WIDTH, HEIGHT]', the size of a glyph in pixels");
-  const int w = static_cast<int>(cell->first), h = static_cast<int>(cell->second);
-  if (w < 1 || h < 1 || w > kSheetWidth || h > kSheetHeight || w != cell->first ||
-      h != cell->second) {
-    font.fail("cell", "'font.cell' must be two whole numbers, 1..320 wide and 1..200 high");
-  }
-  return {w, h};
+  return {static_cast<int>(cell->first), static_cast<int>(cell->second)};
 }
 
 Grid read_grid(const TomlSection& font, std::string_view default_characters,
@@ -45,12 +40,10 @@ Grid read_grid(const TomlSection& font, std::string_view default_characters,
   Grid g;
   std::tie(g.cell_width, g.cell_height) = fixed_cell ? *fixed_cell : cell_size(font);
   int ox = 0, oy = 0;
-  if (const auto origin = font.pair("origin")) {
+  if (const auto origin =
+          font.integer_pair("origin", {0, kSheetWidth - 1}, {0, kSheetHeight - 1})) {
     ox = static_cast<int>(origin->first);
     oy = static_cast<int>(origin->second);
-    if (ox < 0 || oy < 0 || ox >= kSheetWidth || oy >= kSheetHeight) {
-      font.fail("origin", "'font.origin' must lie on the sheet, [0..319, 0..199]");
-    }
   }
   const std::string text = font.string("characters").value_or(std::string(default_characters));
   if (text.empty()) font.fail("characters", "'font.characters' lists no character");

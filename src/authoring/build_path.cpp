@@ -15,11 +15,54 @@ constexpr int kMostPoints = 8001;
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;
 constexpr int kBottomMargin = 4;
+// Curves are given in screen pixels, degrees and turns: far beyond these no path fits the
+// screen, and within them every computation on the curve stays exact enough and finite.
+constexpr double kLargestCoordinate = 32767;
+constexpr double kLargestAngle = 36000;
+constexpr double kMostPeriods = 1000;
+constexpr TomlSection::Range kAnyCoordinate{-32768, 32767};
+
+// The numbers each shape reads; any other shape number beside it would be left unread.
+struct ShapeKeys {
+  std::string_view shape;
+  std::vector<std::string_view> keys;
+};
+const std::vector<ShapeKeys>& shape_keys() {
+  static const std::vector<ShapeKeys> table = {
+      {"straight", {"from", "to"}},
+      {"sine", {"from", "to", "amplitude", "periods", "phase"}},
+      {"arc", {"centre", "radius", "from_angle", "to_angle"}},
+      {"polyline", {"control"}},
+  };
+  return table;
+}
+constexpr std::string_view kShapeNumbers[] = {"from",     "to",     "amplitude", "periods",
+                                              "phase",    "centre", "radius",    "from_angle",
+                                              "to_angle", "control"};
+
+// Fails at a shape number that the path's form does not read.
+void refuse_unread_numbers(const TomlSection& path, std::string_view shape) {
+  const std::vector<std::string_view>* read = nullptr;
+  for (const ShapeKeys& s : shape_keys()) {
+    if (s.shape == shape) read = &s.keys;
+  }
+  for (std::string_view key : kShapeNumbers) {
+    if (!path.has(key) || (read != nullptr && std::ranges::find(*read, key) != read->end()))
+      continue;
+    path.fail(key, "'" + path.qualified(key) + "' is not read by " +
+                       (shape.empty() ? std::string("this path; it belongs to a shape")
+                                      : "a " + std::string(shape) + " path") +
+                       "; remove it");
+  }
+}
 
 std::vector<ScreenPoint> curve_points(const TomlSection& path) {
   const std::string shape = path.string("shape").value_or("");
+  if (std::ranges::none_of(shape_keys(), [&](const ShapeKeys& s) { return s.shape == shape; }))
+    path.fail("shape", "unknown path shape '" + shape + "'; write straight, sine, arc or polyline");
+  refuse_unread_numbers(path, shape);
   const auto need_pair = [&](std::string_view key) {
-    const auto p = path.pair(key);
+    const auto p = path.pair(key, -kLargestCoordinate, kLargestCoordinate);
     if (!p) path.fail("shape", "a " + shape + " path needs '" + std::string(key) + " = [x, y]'");
     return *p;
   };
@@ -27,21 +70,23 @@ std::vector<ScreenPoint> curve_points(const TomlSection& path) {
   if (shape == "straight") {
     outline = {need_pair("from"), need_pair("to")};
   } else if (shape == "polyline") {
-    const auto control = path.pairs("control");
+    const auto control = path.pairs("control", -kLargestCoordinate, kLargestCoordinate);
     if (!control || control->size() < 2) {
       path.fail("shape",
                 "a polyline path needs 'control = [[x, y], [x, y], ...]', two points or more");
     }
     outline = *control;
   } else if (shape == "sine") {
-    outline = sine_outline(
-        need_pair("from"), need_pair("to"), path.number("amplitude").value_or(10),
-        path.number("periods").value_or(1), path.number("phase").value_or(0), kMostPoints);
+    outline =
+        sine_outline(need_pair("from"), need_pair("to"),
+                     path.number("amplitude", -kLargestCoordinate, kLargestCoordinate).value_or(10),
+                     path.number("periods", -kMostPeriods, kMostPeriods).value_or(1),
+                     path.number("phase", -kLargestAngle, kLargestAngle).value_or(0), kMostPoints);
     if (outline.empty()) path.fail("shape", "the sine path is empty or far too long");
   } else if (shape == "arc") {
-    const auto radius = path.number("radius");
-    const auto from = path.number("from_angle");
-    const auto to = path.number("to_angle");
+    const auto radius = path.number("radius", 0, kLargestCoordinate);
+    const auto from = path.number("from_angle", -kLargestAngle, kLargestAngle);
+    const auto to = path.number("to_angle", -kLargestAngle, kLargestAngle);
     if (!radius || !from || !to) {
       path.fail("shape",
                 "an arc path needs 'centre', 'radius', 'from_angle' and 'to_angle' "
@@ -100,20 +145,28 @@ void build_path(BuildContext& context, const std::optional<TomlSection>& path) {
   } else {
     path->only_keys({"points", "offsets", "shape", "mask", "from", "to", "amplitude", "periods",
                      "phase", "centre", "radius", "from_angle", "to_angle", "control", "row_step"});
-    const int forms = path->has("points") + path->has("offsets") + path->has("shape");
-    if (forms != 1) {
-      path->fail("shape",
-                 "[path] takes one of 'points = [[x, y], ...]', 'offsets = [...]' or "
-                 "'shape = \"straight|sine|arc|polyline\"'");
+    // Exactly one form gives the points: a second one would be left unread.
+    constexpr std::string_view kForms[] = {"points", "offsets", "shape", "mask"};
+    std::vector<std::string_view> given;
+    for (std::string_view form : kForms) {
+      if (path->has(form)) given.push_back(form);
     }
+    if (given.size() != 1) {
+      const std::string text =
+          "[path] takes one of 'points = [[x, y], ...]', 'offsets = [...]', "
+          "'shape = \"straight|sine|arc|polyline\"' or 'mask = \"path.png\"'";
+      if (given.empty()) path->fail("shape", text);
+      path->fail(given[1], text + "; '" + std::string(given[0]) + "' and '" +
+                               std::string(given[1]) + "' both give the path, keep one");
+    }
+    if (given[0] != "shape") refuse_unread_numbers(*path, "");
     std::vector<ScreenPoint> points;
     std::string_view key = "shape";
     if (path->has("points")) {
       key = "points";
-      const auto listed = *path->pairs("points");
-      for (const auto& [x, y] : listed) {
-        points.push_back({static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))});
-      }
+      const auto listed = *path->integer_pairs("points", kAnyCoordinate, kAnyCoordinate);
+      for (const auto& [x, y] : listed)
+        points.push_back({static_cast<int>(x), static_cast<int>(y)});
     } else if (path->has("shape")) {
       points = curve_points(*path);
     } else if (path->has("mask")) {
@@ -122,27 +175,12 @@ void build_path(BuildContext& context, const std::optional<TomlSection>& path) {
     }
     if (path->has("offsets")) {
       const auto listed = *path->integers("offsets", 0, 65535);
-      for (std::int64_t o : listed) {
-        offsets.push_back(static_cast<std::uint16_t>(o));
-      }
-      for (std::size_t i = 0; i < offsets.size(); ++i) {
-        if (offsets[i] >= kScreenWidth * kScreenHeight) {
-          context.diagnostics.limit(context.settings, path->place("offsets"),
-                                    "path offset " + std::to_string(i) + " is " +
-                                        std::to_string(offsets[i]) +
-                                        ", past the visible screen (0..63999)");
-          break;
-        }
-      }
+      // Offsets past the visible screen are kept as written: a limit of the built image.
+      for (std::int64_t o : listed) offsets.push_back(static_cast<std::uint16_t>(o));
     } else {
       check_on_screen(*path, key, points);
       for (const ScreenPoint p : points)
         offsets.push_back(static_cast<std::uint16_t>(p.y * kScreenWidth + p.x));
-    }
-    if (offsets.empty()) {
-      context.diagnostics.limit(context.settings,
-                                path->place(path->has("offsets") ? "offsets" : key),
-                                "the path has no points; path_width must be 1 to 8001");
     }
     if (offsets.size() > static_cast<std::size_t>(kMostPoints)) {
       path->fail(path->has("offsets") ? "offsets" : key,

@@ -75,21 +75,17 @@ BuiltProject build_project(const std::filesystem::path& project, const BuildOpti
   build_path(context, path);
   build_tiles(context, tiles);
   build_end_screen(context, end_screen);
-  check_settings_limits(context, top, font, path, end_screen);
   build_message(context, message);
 
   // The bytes two areas share keep the data block's and the stack's stored values.
   const auto sheet_tail = context.image.span(*image::find_field("font_sheet_tail"));
   std::ranges::fill(sheet_tail, 0x78);
   std::ranges::fill(fields::stack_area.span(context.image), 0);
-  apply_raw_bytes(context, raw);
-  // The image as a whole: what [raw] put in, and anything the checks above do not see.
-  if (!options.allow_out_of_limits || raw) {
-    const SourcePlace place = raw ? top.place("raw") : SourcePlace{1, 1};
-    for (const std::string& problem : image::broken_limits(context.image)) {
-      context.diagnostics.limit(context.settings, place,
-                                "the built image breaks a limit: " + problem);
-    }
+  check_limits(context, {top, font, path, end_screen});
+  if (raw) {
+    const std::vector<std::string> known = image::broken_limits(context.image);
+    apply_raw_bytes(context, raw);
+    check_raw_limits(context, top.place("raw"), known);
   }
   return {std::move(context.image), context.diagnostics.warnings(), std::move(context.inputs)};
 }

@@ -1,6 +1,7 @@
 #include "authoring/toml_reader.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 namespace vgaintro::authoring {
 
@@ -47,14 +48,46 @@ std::optional<std::int64_t> TomlSection::integer(std::string_view key, std::int6
   return v;
 }
 
-std::optional<double> TomlSection::number(std::string_view key) const {
+namespace {
+
+std::string number_text(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", v);
+  return buffer;
+}
+
+// A number node's value when it is one (integer or finite float) within min..max.
+std::optional<double> number_in(const toml::node& n, double min, double max) {
+  double v = 0;
+  if (n.is_integer()) {
+    v = static_cast<double>(n.as_integer()->get());
+  } else if (n.is_floating_point()) {
+    v = n.as_floating_point()->get();
+  } else {
+    return std::nullopt;
+  }
+  if (!std::isfinite(v) || v < min || v > max) return std::nullopt;
+  return v;
+}
+
+std::optional<std::int64_t> integer_in(const toml::node& n, TomlSection::Range range) {
+  if (!n.is_integer()) return std::nullopt;
+  const std::int64_t v = n.as_integer()->get();
+  if (v < range.min || v > range.max) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::optional<double> TomlSection::number(std::string_view key, double min, double max) const {
   const toml::node* n = node(key);
   if (n == nullptr) return std::nullopt;
-  if (n->is_integer()) return static_cast<double>(n->as_integer()->get());
-  if (!n->is_floating_point() || !std::isfinite(n->as_floating_point()->get())) {
-    fail_at(*n, "'" + qualified(key) + "' must be a number");
+  const auto v = number_in(*n, min, max);
+  if (!v) {
+    fail_at(*n, "'" + qualified(key) + "' must be a number from " + number_text(min) + " to " +
+                    number_text(max));
   }
-  return n->as_floating_point()->get();
+  return v;
 }
 
 std::optional<std::string> TomlSection::string(std::string_view key) const {
@@ -92,42 +125,91 @@ std::optional<std::vector<std::int64_t>> TomlSection::integers(std::string_view 
 }
 
 namespace {
-std::optional<std::pair<double, double>> as_pair(const toml::node& n) {
+
+template <typename Value, typename ReadX, typename ReadY>
+std::optional<std::pair<Value, Value>> as_pair(const toml::node& n, ReadX read_x, ReadY read_y) {
   const toml::array* a = n.as_array();
   if (a == nullptr || a->size() != 2) return std::nullopt;
-  double v[2];
-  for (std::size_t i = 0; i < 2; ++i) {
-    const toml::node& e = *a->get(i);
-    if (e.is_integer()) {
-      v[i] = static_cast<double>(e.as_integer()->get());
-    } else if (e.is_floating_point() && std::isfinite(e.as_floating_point()->get())) {
-      v[i] = e.as_floating_point()->get();
-    } else {
-      return std::nullopt;
-    }
-  }
-  return std::pair{v[0], v[1]};
+  const auto x = read_x(*a->get(0));
+  const auto y = read_y(*a->get(1));
+  if (!x || !y) return std::nullopt;
+  return std::pair<Value, Value>{*x, *y};
 }
+
 }  // namespace
 
-std::optional<std::pair<double, double>> TomlSection::pair(std::string_view key) const {
+std::optional<std::pair<double, double>> TomlSection::pair(std::string_view key, double min,
+                                                           double max) const {
   const toml::node* n = node(key);
   if (n == nullptr) return std::nullopt;
-  const auto p = as_pair(*n);
-  if (!p) fail_at(*n, "'" + qualified(key) + "' must be a pair of numbers, [x, y]");
+  const auto read = [&](const toml::node& e) { return number_in(e, min, max); };
+  const auto p = as_pair<double>(*n, read, read);
+  if (!p) {
+    fail_at(*n, "'" + qualified(key) + "' must be a pair of numbers [x, y], each from " +
+                    number_text(min) + " to " + number_text(max));
+  }
   return p;
 }
 
-std::optional<std::vector<std::pair<double, double>>> TomlSection::pairs(
-    std::string_view key) const {
+std::optional<std::vector<std::pair<double, double>>> TomlSection::pairs(std::string_view key,
+                                                                         double min,
+                                                                         double max) const {
   const toml::node* n = node(key);
   if (n == nullptr) return std::nullopt;
   if (!n->is_array())
     fail_at(*n, "'" + qualified(key) + "' must be a list of points, [[x, y], ...]");
+  const auto read = [&](const toml::node& e) { return number_in(e, min, max); };
   std::vector<std::pair<double, double>> out;
   for (const toml::node& e : *n->as_array()) {
-    const auto p = as_pair(e);
-    if (!p) fail_at(e, "each point of '" + qualified(key) + "' must be a pair of numbers, [x, y]");
+    const auto p = as_pair<double>(e, read, read);
+    if (!p) {
+      fail_at(e, "each point of '" + qualified(key) +
+                     "' must be a pair of numbers [x, y], each "
+                     "from " +
+                     number_text(min) + " to " + number_text(max));
+    }
+    out.push_back(*p);
+  }
+  return out;
+}
+
+namespace {
+std::string ranges_text(TomlSection::Range xs, TomlSection::Range ys) {
+  return "x from " + std::to_string(xs.min) + " to " + std::to_string(xs.max) + " and y from " +
+         std::to_string(ys.min) + " to " + std::to_string(ys.max);
+}
+}  // namespace
+
+std::optional<std::pair<std::int64_t, std::int64_t>> TomlSection::integer_pair(std::string_view key,
+                                                                               Range xs,
+                                                                               Range ys) const {
+  const toml::node* n = node(key);
+  if (n == nullptr) return std::nullopt;
+  const auto p = as_pair<std::int64_t>(
+      *n, [&](const toml::node& e) { return integer_in(e, xs); },
+      [&](const toml::node& e) { return integer_in(e, ys); });
+  if (!p) {
+    fail_at(*n,
+            "'" + qualified(key) + "' must be two whole numbers [x, y], " + ranges_text(xs, ys));
+  }
+  return p;
+}
+
+std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> TomlSection::integer_pairs(
+    std::string_view key, Range xs, Range ys) const {
+  const toml::node* n = node(key);
+  if (n == nullptr) return std::nullopt;
+  if (!n->is_array())
+    fail_at(*n, "'" + qualified(key) + "' must be a list of points, [[x, y], ...]");
+  std::vector<std::pair<std::int64_t, std::int64_t>> out;
+  for (const toml::node& e : *n->as_array()) {
+    const auto p = as_pair<std::int64_t>(
+        e, [&](const toml::node& v) { return integer_in(v, xs); },
+        [&](const toml::node& v) { return integer_in(v, ys); });
+    if (!p) {
+      fail_at(e, "each point of '" + qualified(key) + "' must be two whole numbers [x, y], " +
+                     ranges_text(xs, ys));
+    }
     out.push_back(*p);
   }
   return out;

@@ -31,17 +31,29 @@ class TomlSection {
 
   [[nodiscard]] std::optional<std::int64_t> integer(std::string_view key, std::int64_t min,
                                                     std::int64_t max) const;
-  [[nodiscard]] std::optional<double> number(std::string_view key) const;
+  // A number, whole or not, within min..max (a float such as 1e300 is refused, never wrapped).
+  [[nodiscard]] std::optional<double> number(std::string_view key, double min, double max) const;
   [[nodiscard]] std::optional<std::string> string(std::string_view key) const;
   [[nodiscard]] std::optional<bool> boolean(std::string_view key) const;
   // An array of integers, each within min..max.
   [[nodiscard]] std::optional<std::vector<std::int64_t>> integers(std::string_view key,
                                                                   std::int64_t min,
                                                                   std::int64_t max) const;
-  // An array of [x, y] pairs of numbers.
-  [[nodiscard]] std::optional<std::vector<std::pair<double, double>>> pairs(
-      std::string_view key) const;
-  [[nodiscard]] std::optional<std::pair<double, double>> pair(std::string_view key) const;
+  // [x, y] of numbers, whole or not, each within min..max; and a list of them.
+  [[nodiscard]] std::optional<std::pair<double, double>> pair(std::string_view key, double min,
+                                                              double max) const;
+  [[nodiscard]] std::optional<std::vector<std::pair<double, double>>> pairs(std::string_view key,
+                                                                            double min,
+                                                                            double max) const;
+  // [x, y] of whole numbers, x within `xs` and y within `ys`; and a list of them.
+  struct Range {
+    std::int64_t min;
+    std::int64_t max;
+  };
+  [[nodiscard]] std::optional<std::pair<std::int64_t, std::int64_t>> integer_pair(
+      std::string_view key, Range xs, Range ys) const;
+  [[nodiscard]] std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> integer_pairs(
+      std::string_view key, Range xs, Range ys) const;
 
   [[noreturn]] void fail(std::string_view key, std::string_view message) const;
   [[noreturn]] void fail_at(const toml::node& node, std::string_view message) const;

@@ -1,193 +1,280 @@
 #include "image/limits.hpp"
 
 #include <algorithm>
-#include <array>
+#include <bitset>
 
 #include "image/fields.hpp"
-#include "image/message_markup.hpp"
 #include "image/named_values.hpp"
 
 namespace vgaintro::image {
 
 namespace {
+
 namespace f = fields;
-constexpr std::size_t kTextSize = 4000;
+using S = LimitSubject;
 
-MessageItem::Kind item_kind(std::uint8_t code) {
-  switch (code) {
-    case CMD_RESTART:
-      return MessageItem::Kind::restart;
-    case CMD_FASTER:
-      return MessageItem::Kind::faster;
-    case CMD_SLOWER:
-      return MessageItem::Kind::slower;
-    case CMD_CYCLE_ADD:
-      return MessageItem::Kind::cycle;
-    case CMD_CYCLE_RESTORE:
-      return MessageItem::Kind::restore;
-    case CMD_CYCLE_DROP:
-      return MessageItem::Kind::drop;
-    case CMD_PALETTE_COPY:
-      return MessageItem::Kind::copy;
-    default:
-      return MessageItem::Kind::glyph;
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+constexpr long kSheetBytes = 64000;
+constexpr int kMostRows = 50;
+constexpr int kMostColumns = 8001;
+constexpr int kMostGlyphWidth = 255;
+// The drop ends at the first split line above this; the line compare holds nine bits.
+constexpr int kDropLastLine = 401;
+constexpr int kLineCompareEnd = 512;
+
+struct Problems {
+  std::vector<LimitProblem> list;
+  void add(S subject, std::string text, int text_index = -1, int column = -1) {
+    list.push_back({subject, std::move(text), text_index, column});
   }
-}
-}  // namespace
+};
 
-// One pass through the text from index 0 as the fetch reads it, operands included.
-TextWalk walk_text(const IntroImage& image) {
-  TextWalk w;
-  const auto text = f::scroll_text.span(image);
-  int speed = f::scroll_speed.get(image);
+std::string range_text(int first, int last) {
+  return first == last ? std::to_string(first)
+                       : std::to_string(first) + ".." + std::to_string(last);
+}
+
+// The message's rules on one pass: it restarts, draws a glyph, keeps the speed inside the
+// strip and the cycle slots within their 20, and leaves speed and cycles as it found them, so
+// that every pass plays the same.
+void check_message(const IntroImage& image, long strip, Problems& p) {
+  const TextWalk walk = walk_text(image);
+  const int height = f::glyph_height.get(image);
+  const int width = f::glyph_width.get(image);
+  const int start_speed = f::scroll_speed.get(image);
+  const int most_slots = static_cast<int>(f::cycle_timer.count());
+  int speed = start_speed;
   int slots = 0;
-  w.min_speed = w.max_speed = speed;
-  std::size_t i = 0;
-  const auto operand = [&]() -> int { return ++i < kTextSize ? text[i] : -1; };
-  for (; i < kTextSize; ++i) {
-    const std::uint8_t b = text[i];
-    const std::size_t at = i;
-    switch (b) {
-      case CMD_RESTART:
-        w.reaches_restart = true;
+  int glyphs = 0;
+  bool speed_told = false, slots_told = false, glyph_told = false;
+  std::bitset<256> glyph_checked;
+  const auto end_index = walk.items.empty() ? 0 : walk.items.back().index;
+  for (const MessageItem& item : walk.items) {
+    const auto [a, b, c] = item.operands;
+    switch (item.kind) {
+      case MessageItem::Kind::faster:
+      case MessageItem::Kind::slower:
+        speed += item.kind == MessageItem::Kind::faster ? 1 : -1;
+        if ((speed < 0 || speed > strip) && !speed_told) {
+          speed_told = true;
+          p.add(S::message,
+                std::string(item.kind == MessageItem::Kind::faster ? "{FASTER}" : "{SLOWER}") +
+                    " takes scroll_speed to " + std::to_string(speed) +
+                    (speed < 0 ? ", below 0" : ", above the strip's " + std::to_string(strip)) +
+                    "; it must stay within 0.." + std::to_string(std::max(0L, strip)) +
+                    " (the strip's bytes, (path_width + glyph_width) x glyph_height)",
+                item.index);
+        }
         break;
-      case CMD_FASTER:
-        ++speed;
+      case MessageItem::Kind::cycle:
+        if (++slots > most_slots && !slots_told) {
+          slots_told = true;
+          p.add(
+              S::message,
+              "more than " + std::to_string(most_slots) + " colour cycles are active at once here",
+              item.index);
+        }
+        if (b <= a)
+          p.add(S::message, "the colour cycle ends at or below its first colour", item.index);
         break;
-      case CMD_SLOWER:
-        --speed;
+      case MessageItem::Kind::restore:
+      case MessageItem::Kind::drop:
+        if (--slots < 0) {
+          p.add(S::message,
+                std::string(item.kind == MessageItem::Kind::restore ? "{RESTORE}" : "{DROP}") +
+                    " finds no active cycle to end",
+                item.index);
+        }
         break;
-      case CMD_CYCLE_ADD: {
-        const int first = operand(), end = operand();
-        operand();
-        if (end <= first)
-          w.problems.push_back("a colour cycle at text index " + std::to_string(at) +
-                               " ends at or below its first colour");
-        ++slots;
+      case MessageItem::Kind::copy:
+        if (b <= a) {
+          p.add(S::message, "the palette copy's source ends at or below its first colour",
+                item.index);
+        } else if (c + (b - a) > 256) {
+          p.add(S::message,
+                "the palette copy runs past colour 255: " + std::to_string(b - a) +
+                    " colours from " + std::to_string(c),
+                item.index);
+        }
         break;
-      }
-      case CMD_CYCLE_RESTORE:
-      case CMD_CYCLE_DROP:
-        if (--slots < 0)
-          w.problems.push_back("a restore or drop at text index " + std::to_string(at) +
-                               " finds no active cycle");
-        break;
-      case CMD_PALETTE_COPY: {
-        const int first = operand(), end = operand(), to = operand();
-        if (end <= first) {
-          w.problems.push_back("a palette copy at text index " + std::to_string(at) +
-                               " has a source that ends at or below its first colour");
-        } else if (to + (end - first) > 256) {
-          w.problems.push_back("a palette copy at text index " + std::to_string(at) +
-                               " runs past colour 255");
+      case MessageItem::Kind::glyph: {
+        ++glyphs;
+        if (glyph_checked.test(static_cast<std::size_t>(item.code)) || height < 1 || glyph_told)
+          break;
+        glyph_checked.set(static_cast<std::size_t>(item.code));
+        const long offset = f::glyph_offset.get(image, static_cast<std::size_t>(item.code));
+        if (offset + (height - 1) * 320L + width > kSheetBytes) {
+          glyph_told = true;
+          p.add(S::glyph,
+                "the glyph of code " + std::to_string(item.code) +
+                    " reaches past the font sheet (sheet offset " + std::to_string(offset) + ", " +
+                    std::to_string(width) + " x " + std::to_string(height) + ")",
+                item.index);
         }
         break;
       }
-      default:
-        ++w.glyphs;
-        w.glyph_codes.set(b);
+      case MessageItem::Kind::restart:
         break;
     }
-    std::array<int, 3> operands{-1, -1, -1};
-    if (markup::is_command(b)) {
-      for (std::size_t k = 0; k < static_cast<std::size_t>(markup::operand_count(b)); ++k)
-        operands[k] = at + 1 + k < kTextSize ? text[at + 1 + k] : -1;
-      w.decoded += markup::spell_command(
-          b, std::span(operands).first(static_cast<std::size_t>(markup::operand_count(b))));
-    } else {
-      w.decoded += markup::spell_glyph(b);
+  }
+  const int text_size = static_cast<int>(f::scroll_text.size());
+  if (!walk.reaches_restart) {
+    p.add(S::pass, "the message does not reach {RESTART} before index " + std::to_string(text_size),
+          text_size);
+    return;  // the fetch reads on: nothing below describes a pass
+  }
+  if (glyphs == 0)
+    p.add(S::pass, "a pass through the message draws no glyph; write some text", end_index);
+  if (slots != 0) {
+    p.add(S::pass,
+          "each pass through the message leaves " + std::to_string(slots) +
+              " colour cycles more active than it began with; balance each {CYCLE} with a "
+              "{RESTORE} or {DROP}",
+          end_index);
+  }
+  if (speed != start_speed) {
+    p.add(S::pass,
+          "each pass through the message changes scroll_speed by " +
+              std::to_string(speed - start_speed) + "; balance {FASTER} and {SLOWER}",
+          end_index);
+  }
+}
+
+// Every pixel the blit writes: column j of row r lands at column_offset[j] plus the sum of
+// row_step[0..r]. Each row offset is read as the nearest whole number of screen lines and a
+// remainder of -160..159 pixels, so a row that passes the left or right edge is caught as well
+// as one that runs past the bottom (into the window's hidden bytes, or round to the top).
+void check_band(const IntroImage& image, Problems& p) {
+  const int height = f::glyph_height.get(image);
+  const int columns = f::path_width.get(image);
+  if (height < 1 || height > kMostRows || columns < 1 || columns > kMostColumns) return;
+  int first_row = -1, last_row = -1, first_column = -1, last_column = -1;
+  long pixels = 0;
+  int example_x = 0, example_y = 0;
+  std::uint16_t row_offset = 0;
+  for (int r = 0; r < height; ++r) {
+    row_offset = static_cast<std::uint16_t>(row_offset + f::row_step.get(image, r));
+    const int signed_offset = static_cast<std::int16_t>(row_offset);
+    const int lines = (signed_offset + 160 >= 0) ? (signed_offset + 160) / kScreenWidth
+                                                 : -((-(signed_offset + 160) + 319) / kScreenWidth);
+    const int across = signed_offset - lines * kScreenWidth;
+    for (int j = 0; j < columns; ++j) {
+      const int point = f::column_offset.get(image, static_cast<std::size_t>(j));
+      if (point >= kScreenWidth * kScreenHeight) continue;  // a path point problem already
+      const int x = point % kScreenWidth + across, y = point / kScreenWidth + lines;
+      if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) continue;
+      if (pixels++ == 0) {
+        first_row = r;
+        example_x = x;
+        example_y = y;
+      }
+      last_row = r;
+      first_column = first_column < 0 ? j : std::min(first_column, j);
+      last_column = std::max(last_column, j);
     }
-    w.items.push_back(MessageItem{item_kind(b), static_cast<int>(at), b, operands});
-    w.min_speed = std::min(w.min_speed, speed);
-    w.max_speed = std::max(w.max_speed, speed);
-    w.max_slots = std::max(w.max_slots, slots);
-    w.min_slots = std::min(w.min_slots, slots);
-    if (w.reaches_restart) break;
   }
-  w.end_slots = slots;
-  w.end_speed = speed;
-  if (!w.reaches_restart) {
-    // A text without its end reads on through zeros; show where the written part stops.
-    while (w.decoded.size() >= 3 && w.decoded.ends_with("{0}"))
-      w.decoded.resize(w.decoded.size() - 3);
-    w.decoded += "{0}... (zeros up to index 4000, no {RESTART})";
+  if (pixels == 0) return;
+  p.add(S::band,
+        "the band leaves the screen: rows " + range_text(first_row, last_row) + " (of " +
+            std::to_string(height) + ") at path columns " + range_text(first_column, last_column) +
+            ", " + std::to_string(pixels) + " pixels in all (row " + std::to_string(first_row) +
+            " would be at (" + std::to_string(example_x) + ", " + std::to_string(example_y) +
+            "), outside 0..319 x 0..199); move the path or use a smaller font",
+        -1, first_column);
+}
+
+}  // namespace
+
+bool rise_step_ends(int step) { return step >= 1 && 400 % step == 0; }
+
+bool drop_step_ends(int step) {
+  return step >= 1 && (kDropLastLine / step + 1) * step < kLineCompareEnd;
+}
+
+std::vector<LimitProblem> check_limits(const IntroImage& image) {
+  Problems p;
+  const int height = f::glyph_height.get(image);
+  const int width = f::glyph_width.get(image);
+  const int columns = f::path_width.get(image);
+  if (height < 1 || height > kMostRows)
+    p.add(S::glyph_height,
+          "glyph_height " + std::to_string(height) + " is outside 1..50 (the rows of row_step)");
+  if (width < 1 || width > kMostGlyphWidth)
+    p.add(S::glyph_width, "glyph_width " + std::to_string(width) + " is outside 1..255");
+  if (columns < 1 || columns > kMostColumns)
+    p.add(S::path_width, "path_width " + std::to_string(columns) + " is outside 1..8001" +
+                             (columns == 0 ? " (the path has no points)" : ""));
+  const long strip = static_cast<long>(columns + width) * height;
+  const auto buffer_size = static_cast<long>(f::scroll_buffer.size());
+  if (strip > buffer_size) {
+    p.add(S::strip, "the strip does not fit scroll_buffer: (path_width " + std::to_string(columns) +
+                        " + glyph_width " + std::to_string(width) + ") x glyph_height " +
+                        std::to_string(height) + " = " + std::to_string(strip) +
+                        " bytes, larger than scroll_buffer (" + std::to_string(buffer_size) +
+                        "); shorten the path or use a smaller font");
   }
-  return w;
+  const int speed = f::scroll_speed.get(image);
+  if (speed < 0 || speed > strip)
+    p.add(S::scroll_speed, "scroll_speed " + std::to_string(speed) + " is outside 0.." +
+                               std::to_string(std::max(0L, strip)) + " (the strip's bytes)");
+  const int length = f::end_screen_length.get(image);
+  if (length > static_cast<int>(f::end_screen.size()))
+    p.add(S::end_screen_length, "end_screen_length " + std::to_string(length) + " is above 4000");
+  const int rise = f::rise_step.get(image);
+  if (!rise_step_ends(rise))
+    p.add(S::rise_step, "rise_step " + std::to_string(rise) + " is not a positive divisor of 400");
+  const int drop = f::drop_step.get(image);
+  if (!drop_step_ends(drop)) {
+    p.add(S::drop_step,
+          drop < 1 ? "drop_step " + std::to_string(drop) + " is below 1, so the drop never ends"
+                   : "drop_step " + std::to_string(drop) + " ends the drop at split line " +
+                         std::to_string((kDropLastLine / drop + 1) * drop) +
+                         ", which the line compare's nine bits cannot hold; steps that end are "
+                         "1..127, 134..170, 201..255 and 402..511");
+  }
+
+  check_message(image, strip, p);
+
+  for (int j = 0; j < std::min(columns, kMostColumns); ++j) {
+    const int point = f::column_offset.get(image, static_cast<std::size_t>(j));
+    if (point >= kScreenWidth * kScreenHeight) {
+      p.add(S::path_point,
+            "path point " + std::to_string(j) + " at offset " + std::to_string(point) +
+                " lies outside the visible screen (0..63999)",
+            -1, j);
+      break;
+    }
+  }
+  check_band(image, p);
+
+  // The start values every run relies on (the other state fields are set before first use).
+  if (f::text_pos.get(image) != 0xFFFF)
+    p.add(S::start_value, "text_pos starts at " + std::to_string(f::text_pos.get(image)) +
+                              ", not 65535 (before the first byte)");
+  if (f::fade_out_steps.get(image) != 64 || f::fade_in_steps.get(image) != 64)
+    p.add(S::start_value, "fade_out_steps and fade_in_steps do not start at 64");
+  if (f::cycle_top.get(image) != -1)
+    p.add(S::start_value, "cycle_top starts at " + std::to_string(f::cycle_top.get(image)) +
+                              ", not -1 (no cycle active)");
+  const auto scroll_buffer = f::scroll_buffer.span(image);
+  if (std::any_of(scroll_buffer.begin(), scroll_buffer.end(),
+                  [](std::uint8_t b) { return b != 0; }))
+    p.add(S::start_value, "scroll_buffer does not start blank (all zero)");
+  return p.list;
 }
 
 std::vector<std::string> broken_limits(const IntroImage& image) {
-  std::vector<std::string> problems;
-  const int height = f::glyph_height.get(image);
-  const int width = f::glyph_width.get(image);
-  const int path = f::path_width.get(image);
-  if (height < 1 || height > 50)
-    problems.push_back("glyph_height " + std::to_string(height) + " is outside 1..50");
-  if (width < 1 || width > 255)
-    problems.push_back("glyph_width " + std::to_string(width) + " is outside 1..255");
-  if (path < 1 || path > 8001)
-    problems.push_back("path_width " + std::to_string(path) + " is outside 1..8001");
-  const long strip = static_cast<long>(path + width) * height;
-  if (strip > 32000)
-    problems.push_back("the strip, (path_width + glyph_width) x glyph_height = " +
-                       std::to_string(strip) + " bytes, is larger than scroll_buffer (32000)");
-  if (f::end_screen_length.get(image) > 4000)
-    problems.push_back("end_screen_length " + std::to_string(f::end_screen_length.get(image)) +
-                       " is above 4000");
-  const int rise = f::rise_step.get(image);
-  if (rise < 1 || 400 % rise != 0)
-    problems.push_back("rise_step " + std::to_string(rise) + " is not a positive divisor of 400");
-  const int drop = f::drop_step.get(image);
-  if (drop < 1 || drop >= 128)
-    problems.push_back("drop_step " + std::to_string(drop) + " is outside 1..127");
-
-  const TextWalk w = walk_text(image);
-  if (!w.reaches_restart)
-    problems.push_back("the message does not reach {RESTART} before index 4000");
-  if (w.glyphs == 0) problems.push_back("a pass through the message draws no glyph");
-  if (w.max_slots > 20)
-    problems.push_back("the message has more than 20 colour cycles active at once");
-  if (w.end_slots != 0)
-    problems.push_back("each pass through the message leaves " + std::to_string(w.end_slots) +
-                       " colour cycles more active than it began with");
-  if (w.min_speed < 0) problems.push_back("the message takes scroll_speed below 0");
-  if (w.max_speed > strip)
-    problems.push_back("scroll_speed reaches " + std::to_string(w.max_speed) +
-                       ", above the strip's " + std::to_string(strip) + " bytes");
-  if (w.end_speed != f::scroll_speed.get(image))
-    problems.push_back("each pass through the message changes scroll_speed by " +
-                       std::to_string(w.end_speed - f::scroll_speed.get(image)));
-  problems.insert(problems.end(), w.problems.begin(), w.problems.end());
-
-  // Glyph rectangles of the codes the text uses must lie inside the sheet.
-  for (int code = 0; code < 256 && height >= 1; ++code) {
-    if (!w.glyph_codes.test(static_cast<std::size_t>(code))) continue;
-    const long end = static_cast<long>(f::glyph_offset.get(image, static_cast<std::size_t>(code))) +
-                     (height - 1) * 320L + width;
-    if (end > 64000) {
-      problems.push_back("the glyph of code " + std::to_string(code) +
-                         " reaches past the font sheet");
-      break;
+  std::vector<std::string> lines;
+  for (const LimitProblem& problem : check_limits(image)) {
+    if (problem.text_index >= 0 && problem.subject == S::message) {
+      lines.push_back("the message at text index " + std::to_string(problem.text_index) + ": " +
+                      problem.text);
+    } else {
+      lines.push_back(problem.text);
     }
   }
-  for (std::size_t j = 0; j < static_cast<std::size_t>(std::min(path, 8001)); ++j) {
-    if (f::column_offset.get(image, j) >= 64000) {
-      problems.push_back("path point " + std::to_string(j) + " lies outside the visible screen");
-      break;
-    }
-  }
-  // The start values every run relies on (the other state fields are set before first use).
-  if (f::text_pos.get(image) != 0xFFFF)
-    problems.push_back("text_pos starts at " + std::to_string(f::text_pos.get(image)) +
-                       ", not 65535 (before the first byte)");
-  if (f::fade_out_steps.get(image) != 64 || f::fade_in_steps.get(image) != 64)
-    problems.push_back("fade_out_steps and fade_in_steps do not start at 64");
-  if (f::cycle_top.get(image) != -1)
-    problems.push_back("cycle_top starts at " + std::to_string(f::cycle_top.get(image)) +
-                       ", not -1 (no cycle active)");
-  const auto buffer = f::scroll_buffer.span(image);
-  if (std::any_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b != 0; }))
-    problems.push_back("scroll_buffer does not start blank (all zero)");
-  return problems;
+  return lines;
 }
 
 }  // namespace vgaintro::image

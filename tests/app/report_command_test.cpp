@@ -69,7 +69,7 @@ TEST(InspectJson, ListsTheLimitsBrokenAndTheDemoHasNoFileName) {
       fixture(dir, testing::ImageBuilder().set(fields::drop_step, std::int16_t{0}));
   const json report = json::parse(testing::run_vgaintro({"inspect", file, "--json"}).out);
   ASSERT_EQ(report["limits_broken"].size(), 1u);
-  EXPECT_EQ(report["limits_broken"][0], "drop_step 0 is outside 1..127");
+  EXPECT_EQ(report["limits_broken"][0], "drop_step 0 is below 1, so the drop never ends");
   EXPECT_EQ(json::parse(testing::run_vgaintro({"inspect", "--json"}).out)["image"], nullptr);
 }
 
@@ -89,7 +89,8 @@ TEST(InspectCheck, IsSilentWhenAllLimitsHoldAndStatusFourNamingEachOtherwise) {
   EXPECT_EQ(broken.err, "vgaintro: '" + file +
                             "' breaks a limit: rise_step 3 is not a positive divisor of 400\n"
                             "vgaintro: '" +
-                            file + "' breaks a limit: drop_step 0 is outside 1..127\n");
+                            file + "' breaks a limit: drop_step 0 is below 1, so the drop never "
+                            "ends\n");
   // Without --check the report is shown and the status stays 0.
   EXPECT_EQ(testing::run_vgaintro({"inspect", file}).status, 0);
 }

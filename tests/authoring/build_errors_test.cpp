@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "authoring/project_builder.hpp"
+#include "image/fields.hpp"
 #include "render/png_writer.hpp"
 
 namespace vgaintro::authoring {
@@ -45,15 +46,15 @@ const std::vector<ErrorCase>& error_cases() {
       {"[message]\nfile = \"message.txt\"\n", "{231}",
        "message.txt:1:2: error: 231 is a command code"},
       {"[message]\nfile = \"message.txt\"\n", "HI{SLOWER}{SLOWER}{FASTER}{FASTER}",
-       "message.txt:1:11: error: this takes scroll_speed to -1"},
+       "message.txt:1:11: error: {SLOWER} takes scroll_speed to -1, below 0"},
       {"[message]\nfile = \"message.txt\"\n", "{FASTER}{SLOWER}",
        "message.txt:1:17: error: a pass through the message draws no glyph"},
       {"[message]\nfile = \"message.txt\"\n", "A{CYCLE 1..5 delay 0}B",
        "message.txt:1:23: error: each pass through the message leaves 1 colour cycles more active"},
       {"[message]\nfile = \"message.txt\"\n", "A{DROP}",
-       "message.txt:1:2: error: no colour cycle is active here"},
+       "message.txt:1:2: error: {DROP} finds no active cycle to end"},
       {"[message]\nfile = \"message.txt\"\n", "A{COPY 10..20 to 250}",
-       "message.txt:1:2: error: the copy runs past colour 255"},
+       "message.txt:1:2: error: the palette copy runs past colour 255"},
       {"[message]\nfile = \"message.txt\"\n", "caf\xC3\xA9 \xE2\x82\xAC",
        "message.txt:1:7: error: the font has no glyph code for this character"},
       {"[message]\nfile = \"absent.txt\"\n", nullptr,
@@ -65,6 +66,40 @@ const std::vector<ErrorCase>& error_cases() {
        nullptr,
        "intro.toml:5:9: error: the strip does not fit scroll_buffer: (path_width 1277 + "
        "glyph_width 32) x glyph_height 31 = 40579 bytes"},
+      // Numbers are whole and in range where a key says so; nothing wraps.
+      {"[path]\npoints = [[4294967301, 100]]\n", nullptr,
+       "intro.toml:5:11: error: each point of 'path.points' must be two whole numbers [x, y], x "
+       "from -32768 to 32767"},
+      {"[path]\npoints = [[1e300, -1e300]]\n", nullptr,
+       "intro.toml:5:11: error: each point of 'path.points' must be two whole numbers"},
+      {"[font]\nsheet = \"picture.png\"\ncell = [1e300, 28]\ncharacters = \"A\"\n", nullptr,
+       "intro.toml:6:8: error: 'font.cell' must be two whole numbers [x, y], x from 1 to 320 and y "
+       "from 1 to 200"},
+      {"[font]\nsheet = \"picture.png\"\ncell = [8, 8]\norigin = [-1e300, 0]\ncharacters = "
+       "\"A\"\n",
+       nullptr, "intro.toml:7:10: error: 'font.origin' must be two whole numbers [x, y], x from 0"},
+      {"[path]\nshape = \"sine\"\nfrom = [0, 100]\nto = [300, 100]\namplitude = 1e300\n", nullptr,
+       "intro.toml:8:13: error: 'path.amplitude' must be a number from -32767 to 32767"},
+      {"[path]\nshape = \"straight\"\nfrom = [0, 100]\nto = [9e99, 100]\n", nullptr,
+       "intro.toml:7:6: error: 'path.to' must be a pair of numbers [x, y], each from -32767"},
+      // The band, every pixel of it, and the one form of a path.
+      {"[path]\nshape = \"straight\"\nfrom = [0, 190]\nto = [300, 190]\n", nullptr,
+       "intro.toml:5:9: error: the band leaves the screen: rows 10..30 (of 31) at path columns "
+       "0..300"},
+      {"[path]\noffsets = [64000]\n", nullptr,
+       "intro.toml:5:11: error: path point 0 at offset 64000 lies outside the visible screen"},
+      {"[path]\nshape = \"straight\"\nfrom = [0, 10]\nto = [100, 10]\nmask = \"picture.png\"\n",
+       nullptr,
+       "intro.toml:8:8: error: [path] takes one of 'points = [[x, y], ...]', 'offsets = [...]', "
+       "'shape = \"straight|sine|arc|polyline\"' or 'mask = \"path.png\"'; 'shape' and 'mask' both "
+       "give the path, keep one"},
+      {"[path]\nshape = \"straight\"\nfrom = [0, 10]\nto = [100, 10]\nradius = 5\n", nullptr,
+       "intro.toml:8:10: error: 'path.radius' is not read by a straight path; remove it"},
+      {"[path]\npoints = [[0, 10]]\nfrom = [0, 10]\n", nullptr,
+       "intro.toml:6:8: error: 'path.from' is not read by this path; it belongs to a shape"},
+      {"drop_step = 128\n", nullptr,
+       "intro.toml:1:13: error: drop_step 128 ends the drop at split line 512, which the line "
+       "compare's nine bits cannot hold"},
       {"[path]\nshape = \"spiral\"\n", nullptr,
        "intro.toml:5:9: error: unknown path shape 'spiral'"},
       {"[path]\nshape = \"arc\"\ncentre = [160, 100]\n", nullptr,
@@ -154,6 +189,26 @@ TEST_F(BuildErrors, TheQuotedLineCarriesACaretUnderTheColumn) {
     const std::string what = e.what();
     EXPECT_NE(what.find("\n  shape =   \"spiral\"\n            ^"), std::string::npos) << what;
   }
+}
+
+TEST_F(BuildErrors, EveryDropStepThatEndsBuilds) {
+  for (const int step : {1, 127, 134, 170, 201, 255, 402, 511}) {
+    write("intro.toml",
+          "drop_step = " + std::to_string(step) + "\n[picture]\nfile = \"picture.png\"\n");
+    EXPECT_NO_THROW(build_project(folder_, {})) << step;
+  }
+}
+
+TEST_F(BuildErrors, AMaskAloneGivesThePathItDraws) {
+  std::vector<std::uint8_t> pixels(64000, 0);
+  for (int x = 10; x < 60; ++x) pixels[static_cast<std::size_t>(50 * 320 + x)] = 3;
+  std::array<render::Rgb, 256> palette{};
+  render::write_indexed_png(folder_ / "m.png", 320, 200, pixels, palette);
+  write("intro.toml", "[picture]\nfile = \"picture.png\"\n[path]\nmask = \"m.png\"\n");
+  const BuiltProject built = build_project(folder_, {});
+  EXPECT_EQ(fields::path_width.get(built.image), 50);
+  EXPECT_EQ(fields::column_offset.get(built.image, 0), 50 * 320 + 10);
+  EXPECT_EQ(fields::column_offset.get(built.image, 49), 50 * 320 + 59);
 }
 
 TEST_F(BuildErrors, OutOfLimitsDataBuildsWhenAllowedAndIsWarnedAbout) {

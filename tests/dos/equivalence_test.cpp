@@ -248,7 +248,7 @@ const std::vector<Case>& cases() {
                .with([](auto& b) { b.set(fields::scroll_speed, std::int16_t{4}); })
                .image();
          },
-         "esc@60"},
+         "esc@60", false},  // the last stretch's band leaves the screen
         {"glyphs 7x5",
          [] {
            return Built().text(kEveryCommand).with([](auto& b) { glyph_size(b, 7, 5); }).image();
@@ -296,7 +296,7 @@ const std::vector<Case>& cases() {
                })
                .image();
          },
-         "esc@30"},
+         "esc@30", false},  // a band that leaves the screen
         {"filtered and passed keys", [] { return Built().text(kEveryCommand).image(); },
          "a@3,lshift@5,0xE0@7,0x4B@7,0xCB@8,0x81@9,space@10,0xCA@12,kp+@20,esc@21,a@24"},
         {"key during the startup fade ends after one frame",
