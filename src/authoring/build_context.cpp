@@ -1,50 +1,28 @@
 #include "authoring/build_context.hpp"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fstream>
 
 #include "authoring/palette_conversion.hpp"
 
 namespace vgaintro::authoring {
 
-std::filesystem::path BuildContext::resolve(const std::string& name) const {
-  const std::filesystem::path p(name);
-  return p.is_absolute() ? p : folder / p;
-}
-
 std::vector<std::uint8_t> BuildContext::read_file(const TomlSection& section, std::string_view key,
-                                                  std::size_t max_bytes) {
+                                                  std::size_t max_bytes, FileRole role) {
   const auto name = section.string(key);
   if (!name || name->empty())
     section.fail(key, "'" + section.qualified(key) + "' must name a file");
-  const std::filesystem::path path = resolve(*name);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    section.fail(key, "'" + *name + "' is not a file" +
-                          (std::filesystem::exists(path, error) ? "" : " (no such file)") +
-                          "; name a file of the project folder or give its full path");
+  ProjectFileRead read = read_project_file(folders, *name, role, max_bytes);
+  if (read.fault) {
+    // Messages are C strings: a NUL in the name is shown, not left to cut the message short.
+    std::string shown;
+    for (char c : *name) shown += c == '\0' ? std::string("\\u0000") : std::string(1, c);
+    section.fail(key, "'" + shown + "' " +
+                          (read.outside ? "(" + section.qualified(key) + ") " : std::string()) +
+                          *read.fault);
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) section.fail(key, "'" + *name + "' cannot be read: " + std::strerror(errno));
-  std::vector<std::uint8_t> bytes;
-  constexpr std::size_t kChunk = 65536;
-  while (in) {
-    const std::size_t at = bytes.size();
-    if (at > max_bytes) {
-      section.fail(key, "'" + *name + "' is larger than " + std::to_string(max_bytes) +
-                            " bytes, far too large for what it is meant to hold");
-    }
-    bytes.resize(at + kChunk);
-    in.read(reinterpret_cast<char*>(bytes.data() + at), kChunk);
-    bytes.resize(at + static_cast<std::size_t>(in.gcount()));
-  }
-  if (bytes.size() > max_bytes) {
-    section.fail(key, "'" + *name + "' is larger than " + std::to_string(max_bytes) + " bytes");
-  }
-  inputs.push_back(path);
-  return bytes;
+  const std::filesystem::path given(*name);
+  inputs.push_back(given.is_absolute() ? given : folders.project / given);
+  return std::move(read.bytes);
 }
 
 SourceFile BuildContext::read_text(const TomlSection& section, std::string_view key,

@@ -12,6 +12,7 @@
 
 #include "authoring/diagnostic.hpp"
 #include "authoring/png_input.hpp"
+#include "authoring/project_files.hpp"
 #include "authoring/toml_reader.hpp"
 #include "image/intro_image.hpp"
 
@@ -35,12 +36,12 @@ struct ColourByValue {
 };
 
 struct BuildContext {
-  BuildContext(std::filesystem::path folder_in, SourceFile settings_in, bool allow_out_of_limits)
-      : folder(std::move(folder_in)),
+  BuildContext(ReadableFolders folders_in, SourceFile settings_in, bool allow_out_of_limits)
+      : folders(std::move(folders_in)),
         settings(std::move(settings_in)),
         diagnostics(allow_out_of_limits) {}
 
-  std::filesystem::path folder;
+  ReadableFolders folders;
   SourceFile settings;
   Diagnostics diagnostics;
   std::vector<std::filesystem::path> inputs;
@@ -58,16 +59,16 @@ struct BuildContext {
   } message;
 
   // The bytes of the file that `section.key` names (relative to the project folder unless
-  // absolute); fails at the key when it cannot be read or is larger than `max_bytes`.
+  // absolute); fails at the key when it cannot be read, lies outside the folders the project
+  // may read, or is larger than `max_bytes`.
   std::vector<std::uint8_t> read_file(const TomlSection& section, std::string_view key,
-                                      std::size_t max_bytes);
+                                      std::size_t max_bytes, FileRole role = FileRole::project);
   // The same as text, with the name to quote in messages about its lines.
   SourceFile read_text(const TomlSection& section, std::string_view key, std::size_t max_bytes);
   // The PNG that `section.key` names, decoded; fails at the key when it is not one. Pictures
   // other than 320 x 200 are refused with `size_fault` after the name.
   PngPicture read_screen_png(const TomlSection& section, std::string_view key,
                              std::string_view size_fault);
-  [[nodiscard]] std::filesystem::path resolve(const std::string& name) const;
 };
 
 // "first..end" from a string, both 0..256 and end above first.

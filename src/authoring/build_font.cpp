@@ -14,6 +14,8 @@ namespace vgaintro::authoring {
 namespace {
 
 constexpr std::size_t kLargestFont = 64u << 20;
+// A console font of 512 glyphs of 32 x 32 dots with its Unicode table is well below this.
+constexpr std::size_t kLargestConsoleFont = 1u << 20;
 constexpr int kSheetWidth = 320;
 constexpr int kSheetHeight = 200;
 constexpr std::string_view kPrintableAscii =
@@ -169,16 +171,16 @@ void build_rendered_font(BuildContext& context, const TomlSection& font, std::st
   auto sheet = fields::font_sheet.span(context.image).first<64000>();
   std::ranges::fill(sheet, style.background);
   if (console) {
-    context.read_file(font, key, kLargestFont);  // checked and followed like every input
+    const auto bytes = context.read_file(font, key, kLargestFont, FileRole::font);
     try {
-      // Console fonts are usually gzip-compressed: load_psf reads both kinds by name.
-      const render::TextFont psf = render::load_psf(context.resolve(*font.string(key)));
+      const render::TextFont psf = render::parse_psf(
+          console_font_bytes(bytes, *font.string(key), kLargestConsoleFont), *font.string(key));
       render_console_font(psf, scale, style, grid.codes, grid.offsets, sheet);
     } catch (const render::FontError& e) {
       font.fail(key, e.what());
     }
   } else {
-    const auto bytes = context.read_file(font, key, kLargestFont);
+    const auto bytes = context.read_file(font, key, kLargestFont, FileRole::font);
     try {
       render_truetype(bytes, style, grid.characters, grid.offsets, sheet);
     } catch (const FontInputError& e) {

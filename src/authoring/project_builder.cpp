@@ -1,6 +1,12 @@
 #include "authoring/project_builder.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "authoring/build_context.hpp"
 #include "image/fields.hpp"
@@ -14,26 +20,42 @@ namespace {
 constexpr std::size_t kLargestSettingsFile = 4u << 20;
 
 SourceFile read_settings(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) {
-    throw BuildError(file.string() +
+  const std::string name = file.string();
+  // Without waiting: a FIFO named intro.toml would otherwise hold the build up for a writer.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 && errno == ENOENT) {
+    throw BuildError(name +
                      ": error: no such project file; a project is a folder "
                      "with an intro.toml (vgaintro new DIR starts one)");
   }
-  if (std::filesystem::file_size(file, error) > kLargestSettingsFile) {
-    throw BuildError(file.string() + ": error: far too large for a project's settings");
+  if (fd < 0) throw BuildError(name + ": error: cannot be read: " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    throw BuildError(name + ": error: cannot be read: " + std::strerror(errno));
   }
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (in == nullptr) throw BuildError(file.string() + ": error: cannot be read");
+  if (!S_ISREG(status.st_mode)) {
+    throw BuildError(name + ": error: is " + file_kind(status.st_mode) +
+                     ", not a project file; a project's intro.toml is a text file");
+  }
+  if (static_cast<std::uintmax_t>(status.st_size) > kLargestSettingsFile) {
+    throw BuildError(name + ": error: far too large for a project's settings");
+  }
   SourceFile source;
-  source.display_name = file.string();
-  char buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0 &&
-         source.text.size() <= kLargestSettingsFile) {
-    source.text.append(buffer, n);
+  source.display_name = name;
+  source.text.resize(static_cast<std::size_t>(status.st_size));
+  std::size_t filled = 0;
+  while (filled < source.text.size()) {
+    const ssize_t n = ::read(fd, source.text.data() + filled, source.text.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw BuildError(name + ": error: cannot be read: " + std::strerror(errno));
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
   }
-  std::fclose(in);
+  source.text.resize(filled);
   return source;
 }
 
@@ -47,8 +69,8 @@ std::filesystem::path project_file(const std::filesystem::path& project) {
 
 BuiltProject build_project(const std::filesystem::path& project, const BuildOptions& options) {
   const std::filesystem::path settings_path = project_file(project);
-  BuildContext context(settings_path.parent_path(), read_settings(settings_path),
-                       options.allow_out_of_limits);
+  BuildContext context({settings_path.parent_path(), options.allowed_outside},
+                       read_settings(settings_path), options.allow_out_of_limits);
   context.inputs.push_back(settings_path);
   const toml::table table = parse_toml(context.settings);
   const TomlSection top(table, context.settings, "");

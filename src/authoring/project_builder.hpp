@@ -14,7 +14,16 @@ namespace vgaintro::authoring {
 struct BuildOptions {
   // Keep data that breaks the limits of a well-formed intro (reported as warnings).
   bool allow_out_of_limits = false;
+  // Folders (or files) outside the project folder that its files may come from.
+  std::vector<std::filesystem::path> allowed_outside;
 };
+
+// The default options, with out-of-limits data kept or not.
+inline BuildOptions out_of_limits_allowed(bool allowed = true) {
+  BuildOptions options;
+  options.allow_out_of_limits = allowed;
+  return options;
+}
 
 struct BuiltProject {
   image::IntroImage image;

@@ -350,7 +350,7 @@ ExtractReport extract_project(const IntroImage& image, const std::filesystem::pa
   const std::filesystem::path toml = folder / kProjectFileName;
   write_text(toml, settings.text);
   // Build what the named files say, then keep every byte they do not.
-  const BuiltProject built = build_project(folder, BuildOptions{.allow_out_of_limits = true});
+  const BuiltProject built = build_project(folder, out_of_limits_allowed());
   ExtractReport report;
   const std::string raw = raw_section(image, built.image, &report.raw_bytes);
   if (!raw.empty()) write_text(toml, settings.text + raw);

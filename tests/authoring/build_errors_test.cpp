@@ -213,7 +213,7 @@ TEST_F(BuildErrors, AMaskAloneGivesThePathItDraws) {
 
 TEST_F(BuildErrors, OutOfLimitsDataBuildsWhenAllowedAndIsWarnedAbout) {
   write("intro.toml", "rise_step = 3\n[picture]\nfile = \"picture.png\"\n");
-  const BuiltProject built = build_project(folder_, {.allow_out_of_limits = true});
+  const BuiltProject built = build_project(folder_, out_of_limits_allowed());
   ASSERT_EQ(built.warnings.size(), 1u);
   EXPECT_NE(built.warnings[0].find("intro.toml:1:13: warning: rise_step 3"), std::string::npos);
 }

@@ -144,7 +144,7 @@ TEST_F(ProjectFolder, ExtractThenBuildGivesBackEveryByte) {
     const ExtractReport report = extract_project(original, folder_);
     EXPECT_EQ(report.broken_limits.empty(), c.in_limits)
         << c.name << ": " << (report.broken_limits.empty() ? "" : report.broken_limits[0]);
-    const BuiltProject built = build_project(folder_, {.allow_out_of_limits = !c.in_limits});
+    const BuiltProject built = build_project(folder_, out_of_limits_allowed(!c.in_limits));
     EXPECT_TRUE(built.image == original) << c.name;
     if (!c.in_limits) {
       EXPECT_THROW(build_project(folder_, {}), BuildError) << c.name;

@@ -1,0 +1,136 @@
+#include "authoring/project_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace vgaintro::authoring {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// True when `path` is `folder` or lies below it (both without symbolic links).
+bool lies_in(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+    if (f->empty()) continue;  // the trailing "" of a folder written with a final slash
+    if (p == path.end() || *p != *f) return false;
+  }
+  return true;
+}
+
+std::optional<fs::path> resolved(const fs::path& path) {
+  std::error_code error;
+  fs::path real = fs::canonical(path, error);
+  if (error) return std::nullopt;
+  return real;
+}
+
+// Closes a descriptor on every way out.
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+std::string file_kind(unsigned mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
+
+std::vector<fs::path> system_font_folders() {
+  std::vector<fs::path> folders = {"/usr/share/fonts", "/usr/local/share/fonts",
+                                   "/usr/share/consolefonts", "/usr/share/kbd/consolefonts"};
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
+    folders.push_back(fs::path(data) / "fonts");
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
+    folders.push_back(fs::path(home) / ".local/share/fonts");
+    folders.push_back(fs::path(home) / ".fonts");
+  }
+  std::vector<fs::path> existing;
+  for (const fs::path& f : folders) {
+    if (auto real = resolved(f)) existing.push_back(*real);
+  }
+  return existing;
+}
+
+ProjectFileRead read_project_file(const ReadableFolders& folders, const std::string& name,
+                                  FileRole role, std::size_t max_bytes) {
+  ProjectFileRead out;
+  const auto fail = [&](std::string fault) {
+    out.fault = std::move(fault);
+    return out;
+  };
+  if (name.find('\0') != std::string::npos) {
+    return fail("holds a NUL byte (\\u0000), which no file name can hold; remove it");
+  }
+  const fs::path given(name);
+  const fs::path project = folders.project.empty() ? fs::path(".") : folders.project;
+  const fs::path path = given.is_absolute() ? given : project / given;
+  std::error_code error;
+  const fs::path real = fs::canonical(path, error);
+  if (error) {
+    if (error == std::errc::no_such_file_or_directory) {
+      return fail("is not a file (no such file); name a file of the project folder");
+    }
+    return fail("cannot be read: " + error.message());
+  }
+  std::vector<fs::path> readable;
+  if (auto folder = resolved(project)) readable.push_back(*folder);
+  for (const fs::path& allowed : folders.allowed) {
+    if (auto folder = resolved(allowed)) readable.push_back(*folder);
+  }
+  if (role == FileRole::font) {
+    for (const fs::path& f : system_font_folders()) readable.push_back(f);
+  }
+  bool inside = false;
+  for (const fs::path& folder : readable) inside = inside || lies_in(real, folder);
+  if (!inside) {
+    out.outside = true;
+    return fail("is '" + real.string() + "', outside the project folder" +
+                (role == FileRole::font ? " and the system's font folders" : "") +
+                "; copy it into the folder, or build with --allow-outside '" +
+                real.parent_path().string() + "' if the project may read there");
+  }
+  // Without waiting: opening a FIFO for reading would otherwise wait for a writer.
+  Descriptor file{::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)};
+  if (file.fd < 0) return fail("cannot be read: " + std::string(std::strerror(errno)));
+  struct stat status {};
+  if (::fstat(file.fd, &status) != 0) {
+    return fail("cannot be read: " + std::string(std::strerror(errno)));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return fail("is " + file_kind(status.st_mode) + ", not a file; name a file of the project " +
+                "folder");
+  }
+  if (static_cast<std::uintmax_t>(status.st_size) > max_bytes) {
+    return fail("is larger than " + std::to_string(max_bytes) +
+                " bytes, far too large for what it is meant to hold");
+  }
+  // The size fstat gave: a file that grows meanwhile is cut off there.
+  out.bytes.resize(static_cast<std::size_t>(status.st_size));
+  std::size_t filled = 0;
+  while (filled < out.bytes.size()) {
+    const ssize_t n = ::read(file.fd, out.bytes.data() + filled, out.bytes.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail("cannot be read: " + std::string(std::strerror(errno)));
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  out.bytes.resize(filled);
+  return out;
+}
+
+}  // namespace vgaintro::authoring
