@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "authoring/toml_nesting.hpp"
+
 namespace vgaintro::authoring {
 
 SourcePlace place_of(const toml::node& node) {
@@ -233,6 +235,11 @@ std::string TomlSection::qualified(std::string_view key) const {
 }
 
 toml::table parse_toml(const SourceFile& file) {
+  if (const auto place = too_deep_nesting(file.text)) {
+    file.fail(*place, "keys and values nest more than " + std::to_string(kMostTomlNesting) +
+                          " levels deep here (dotted key parts, arrays and inline tables); a "
+                          "project needs a few");
+  }
   try {
     return toml::parse(file.text, file.display_name);
   } catch (const toml::parse_error& e) {
