@@ -102,7 +102,8 @@ bench:
 	@for b in $(BUILD_DIR)/*_bench; do echo "== $$b"; $$b; done
 
 install: build
-	install -D -m 755 $(BUILD_DIR)/vgaintro $(DESTDIR)$(PREFIX)/bin/vgaintro
+	@# Installed without its debug information (build/vgaintro keeps it, for backtraces).
+	install -D -s -m 755 $(BUILD_DIR)/vgaintro $(DESTDIR)$(PREFIX)/bin/vgaintro
 	install -D -m 644 doc/vgaintro.1 $(DESTDIR)$(PREFIX)/share/man/man1/vgaintro.1
 	install -D -m 644 doc/vgaintro.bash-completion \
 	  $(DESTDIR)$(PREFIX)/share/bash-completion/completions/vgaintro

@@ -19,6 +19,7 @@ namespace {
 struct ExtractArguments {
   std::optional<std::string> image;
   std::optional<std::string> output;
+  bool force = false;
 };
 
 int run_extract(const ExtractArguments& args) {
@@ -38,7 +39,10 @@ int run_extract(const ExtractArguments& args) {
   }
   authoring::ExtractReport report;
   try {
-    report = authoring::extract_project(image, *args.output);
+    report = authoring::extract_project(image, *args.output, {.replace = args.force});
+  } catch (const authoring::ExtractRefused& e) {
+    std::fprintf(stderr, "vgaintro: extract: %s\n", e.what());
+    return kExitBadInput;
   } catch (const io::WriteError& e) {
     std::fprintf(stderr, "vgaintro: %s\n", e.what());
     return kExitRunFailure;
@@ -70,7 +74,11 @@ void add_extract_command(CommandLine& line) {
       [args] { return run_extract(*args); });
   add_argument(extract, "IMAGE", args->image, "intro image: an executable or a raw image");
   add_text_option(extract, "-o,--output", "DIR", args->output,
-                  "the project folder to write (created when missing)");
+                  "the project folder to write (created when missing); a folder that holds files "
+                  "is refused unless --force");
+  add_flag(extract, "--force", args->force,
+           "write into a folder that holds files: the project's files replace their namesakes "
+           "there, each at once and only when all are written; the folder's other files stay");
   extract.add_example(
       "vgaintro extract intro.exe -o myintro && vgaintro build myintro -o "
       "again.exe",

@@ -1,6 +1,7 @@
 #include "authoring/project_extractor.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 
@@ -15,6 +16,7 @@
 #include "image/named_values.hpp"
 #include "image/stored_values.hpp"
 #include "io/atomic_file.hpp"
+#include "io/folder_beside.hpp"
 #include "render/colour.hpp"
 #include "render/cp437.hpp"
 #include "render/png_writer.hpp"
@@ -52,8 +54,17 @@ void write_png_file(const std::filesystem::path& path, std::span<const std::uint
                     const IntroImage& image) {
   io::AtomicFile file(path);
   const auto palette = render::palette_colours(f::picture_palette.span(image).first<768>());
-  render::write_indexed_png(file.temporary_path().empty() ? path : file.temporary_path(), 320, 200,
-                            pixels, palette);
+  const std::filesystem::path written =
+      file.temporary_path().empty() ? path : file.temporary_path();
+  try {
+    render::write_indexed_png(written, 320, 200, pixels, palette);
+  } catch (const render::PngError& e) {
+    // The encoder names the file it wrote: the message names the file it stands for.
+    std::string message = e.what();
+    if (const auto at = message.find(written.string()); at != std::string::npos)
+      message.replace(at, written.string().size(), path.string());
+    throw io::WriteError(message);
+  }
   file.commit();
 }
 
@@ -340,14 +351,32 @@ std::string raw_section(const IntroImage& wanted, const IntroImage& built, std::
 
 }  // namespace
 
-ExtractReport extract_project(const IntroImage& image, const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (!std::filesystem::is_directory(folder, error)) {
-    throw io::WriteError("'" + folder.string() + "' cannot be made a folder");
+namespace {
+
+namespace fs = std::filesystem;
+
+// `text` with every mention of the temporary folder made one of the folder it stands for.
+std::string naming(std::string text, const fs::path& temporary, const fs::path& folder) {
+  const std::string from = temporary.string(), to = folder.string();
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), to);
+    at += to.size();
   }
+  return text;
+}
+
+// The files written so far, removed with their folder unless it took the target's place.
+struct TemporaryFolder {
+  fs::path path;
+  ~TemporaryFolder() {
+    std::error_code error;
+    if (!path.empty()) fs::remove_all(path, error);
+  }
+};
+
+ExtractReport write_project(const IntroImage& image, const fs::path& folder) {
   Settings settings = write_named_files(image, folder);
-  const std::filesystem::path toml = folder / kProjectFileName;
+  const fs::path toml = folder / kProjectFileName;
   write_text(toml, settings.text);
   // Build what the named files say, then keep every byte they do not.
   const BuiltProject built = build_project(folder, out_of_limits_allowed());
@@ -359,6 +388,56 @@ ExtractReport extract_project(const IntroImage& image, const std::filesystem::pa
   report.broken_limits = image::broken_limits(image);
   report.broken_limits.insert(report.broken_limits.end(), built.warnings.begin(),
                               built.warnings.end());
+  return report;
+}
+
+}  // namespace
+
+ExtractReport extract_project(const IntroImage& image, const fs::path& folder,
+                              const ExtractOptions& options) {
+  std::error_code error;
+  const bool exists = fs::exists(fs::symlink_status(folder, error));
+  if (exists && !fs::is_directory(folder, error)) {
+    throw ExtractRefused("'" + folder.string() + "' is not a folder; give a new folder");
+  }
+  const bool holds_files = exists && !fs::is_empty(folder, error);
+  if (holds_files && !options.replace) {
+    throw ExtractRefused("'" + folder.string() +
+                         "' already holds files; give a new or empty folder, or --force to "
+                         "replace the project's files in it");
+  }
+  if (folder.has_parent_path()) {
+    fs::create_directories(folder.parent_path(), error);
+    if (error) throw io::WriteError(io::write_failure(folder.string(), error.value()));
+  }
+  TemporaryFolder temporary{io::make_folder_beside(folder)};
+  ExtractReport report;
+  try {
+    report = write_project(image, temporary.path);
+  } catch (const io::WriteError& e) {
+    throw io::WriteError(naming(e.what(), temporary.path, folder));
+  } catch (const render::PngError& e) {
+    throw io::WriteError(naming(e.what(), temporary.path, folder));
+  } catch (const BuildError& e) {
+    throw BuildError(naming(e.what(), temporary.path, folder));
+  }
+  for (fs::path& file : report.files) file = folder / file.filename();
+  for (std::string& line : report.broken_limits) line = naming(line, temporary.path, folder);
+  if (!holds_files) {
+    // A new or empty folder: the whole project takes its place at once.
+    if (::rename(temporary.path.c_str(), folder.c_str()) != 0) {
+      throw io::WriteError(io::write_failure(folder.string(), errno));
+    }
+    temporary.path.clear();
+    return report;
+  }
+  // Replacing: each file replaces its namesake at once; the folder's other files stay.
+  for (const fs::path& file : report.files) {
+    const fs::path written = temporary.path / file.filename();
+    if (::rename(written.c_str(), file.c_str()) != 0) {
+      throw io::WriteError(io::write_failure(file.string(), errno));
+    }
+  }
   return report;
 }
 

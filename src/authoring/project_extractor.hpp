@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,23 @@ struct ExtractReport {
   std::vector<std::string> broken_limits;
 };
 
-// Writes the project into `folder` (created when missing); files there of the same names are
-// replaced. Throws io::WriteError or BuildError.
-ExtractReport extract_project(const image::IntroImage& image, const std::filesystem::path& folder);
+// A folder that extract will not write into: it holds files and replacing them was not asked.
+class ExtractRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ExtractOptions {
+  // Write into a folder that already holds files, replacing those of the project's names.
+  bool replace = false;
+};
+
+// Writes the project into `folder` (created when missing, with its parents): every file goes
+// into a fresh folder beside it first, which takes the folder's place (or, with `replace`, whose
+// files replace their namesakes in it) only once all are written, so a failure leaves no half
+// project. Messages name `folder`, never the temporary one. Throws ExtractRefused for a folder
+// that holds files without `replace`, io::WriteError or BuildError.
+ExtractReport extract_project(const image::IntroImage& image, const std::filesystem::path& folder,
+                              const ExtractOptions& options = {});
 
 }  // namespace vgaintro::authoring

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "io/atomic_file.hpp"
+#include "io/folder_beside.hpp"
 #include "render/png_writer.hpp"
 
 namespace vgaintro::record {
@@ -53,14 +54,7 @@ PngFramesSink::PngFramesSink(std::filesystem::path target, bool four_by_three,
                                "' already holds files; give a new or an empty directory");
     }
   }
-  const std::filesystem::path parent = target_.has_parent_path() ? target_.parent_path() : ".";
-  std::string pattern = (parent / ("." + target_.filename().string() + ".XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (::mkdtemp(name.data()) == nullptr) {
-    throw std::runtime_error(io::write_failure(target_.string(), errno));
-  }
-  temporary_ = name.data();
+  temporary_ = io::make_folder_beside(target_);  // made as mkdir makes a folder: the umask holds
 }
 
 PngFramesSink::~PngFramesSink() {

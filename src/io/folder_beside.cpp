@@ -1,0 +1,31 @@
+#include "io/folder_beside.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <random>
+
+#include "io/atomic_file.hpp"
+
+namespace vgaintro::io {
+
+std::filesystem::path make_folder_beside(const std::filesystem::path& target) {
+  const std::filesystem::path parent = target.has_parent_path() ? target.parent_path() : ".";
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device seed;
+  std::mt19937 random(seed());
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+  // mkdtemp makes its folder 0700 whatever the umask; mkdir with 0777 applies it.
+  constexpr int kTries = 100;
+  int error = EEXIST;
+  for (int attempt = 0; attempt < kTries && error == EEXIST; ++attempt) {
+    std::string name = "." + target.filename().string() + ".";
+    for (int i = 0; i < 6; ++i) name += kLetters[letter(random)];
+    const std::filesystem::path folder = parent / name;
+    if (::mkdir(folder.c_str(), 0777) == 0) return folder;
+    error = errno;
+  }
+  throw WriteError(write_failure(target.string(), error));
+}
+
+}  // namespace vgaintro::io
