@@ -81,8 +81,8 @@ void build_message(BuildContext& context, const std::optional<TomlSection>& sect
       origin.place = section->place("text");
     }
   }
-  const std::string_view markup_text = origin.file ? std::string_view(origin.file->text)
-                                                   : std::string_view(inline_text);
+  const std::string_view markup_text =
+      origin.file ? std::string_view(origin.file->text) : std::string_view(inline_text);
   const auto fail_at = [&](std::size_t offset, const std::string& message) {
     if (origin.file) origin.file->fail_at_offset(offset, message);
     if (section) section->fail("text", message);

@@ -15,7 +15,7 @@ struct BuildOptions {
   // Keep data that breaks the limits of a well-formed intro (reported as warnings).
   bool allow_out_of_limits = false;
   // Folders (or files) outside the project folder that its files may come from.
-  std::vector<std::filesystem::path> allowed_outside;
+  std::vector<std::filesystem::path> allowed_outside = {};  // (= {}: designated inits may omit it)
 };
 
 // The default options, with out-of-limits data kept or not.
