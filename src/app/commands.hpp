@@ -21,5 +21,6 @@ void add_extract_command(CommandLine& line);
 void add_new_command(CommandLine& line);
 void add_scan_command(CommandLine& line);
 void add_shot_command(CommandLine& line);
+void add_gallery_command(CommandLine& line);
 
 }  // namespace vgaintro::app

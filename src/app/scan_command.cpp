@@ -24,22 +24,6 @@ struct ScanArguments {
   bool json = false;
 };
 
-// The form by the size the input has: its file's, or the size its archive states.
-std::string form_of(const collection::IntroInput& input) {
-  if (input.project) return "project";
-  std::int64_t size = -1;
-  if (input.member) {
-    size = input.member->stated_size;
-  } else if (input.name != "-") {
-    std::error_code error;
-    const auto file_size = std::filesystem::file_size(input.file, error);
-    if (!error) size = static_cast<std::int64_t>(file_size);
-  }
-  if (size == image::kImageSize) return "raw";
-  if (size == image::kExecutableSize) return "executable";
-  return "image";
-}
-
 collection::JobResult scan_one(const ScanArguments& args, const collection::IntroInput& input,
                                const image::IntroImage& image) {
   const auto problems = tools::limit_problems(image);
@@ -47,7 +31,7 @@ collection::JobResult scan_one(const ScanArguments& args, const collection::Intr
   if (args.json) {
     nlohmann::json line;
     line["path"] = input.name;
-    line["form"] = form_of(input);
+    line["form"] = collection::form_of(input);
     line["code"] = tools::code_identity(image);
     line["limits_broken"] = problems;
     line["sha256"] = collection::image_sha256(image);
@@ -55,7 +39,7 @@ collection::JobResult scan_one(const ScanArguments& args, const collection::Intr
     result.out = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   } else {
     result.out =
-        input.name + "\t" + form_of(input) + "\t" + tools::code_identity(image) + "\t" +
+        input.name + "\t" + collection::form_of(input) + "\t" + tools::code_identity(image) + "\t" +
         (problems.empty() ? std::string("limits kept")
                           : std::to_string(problems.size()) +
                                 (problems.size() == 1 ? " limit broken" : " limits broken")) +

@@ -22,6 +22,7 @@ CommandLine vgaintro_command_line() {
   add_new_command(line);
   add_scan_command(line);
   add_shot_command(line);
+  add_gallery_command(line);
   return line;
 }
 

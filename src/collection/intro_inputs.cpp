@@ -158,6 +158,21 @@ ExpandedInputs expand_inputs(const std::vector<std::string>& arguments, bool rec
   return out;
 }
 
+std::string form_of(const IntroInput& input) {
+  if (input.project) return "project";
+  std::int64_t size = -1;
+  if (input.member) {
+    size = input.member->stated_size;
+  } else if (input.name != "-" && !input.name.empty()) {
+    std::error_code error;
+    const auto file_size = fs::file_size(input.file, error);
+    if (!error) size = static_cast<std::int64_t>(file_size);
+  }
+  if (size == image::kImageSize) return "raw";
+  if (size == image::kExecutableSize) return "executable";
+  return "image";
+}
+
 image::IntroImage load_intro(const IntroInput& input) {
   if (!input.member) return image::load_image_file(input.file);
   const std::vector<std::uint8_t> bytes = read_archive_member(input.file, *input.member);

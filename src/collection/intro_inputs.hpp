@@ -49,6 +49,10 @@ std::optional<ArchiveReference> archive_reference(const std::string& argument);
 ExpandedInputs expand_inputs(const std::vector<std::string>& arguments, bool recursive,
                              bool (*is_project)(const std::string&));
 
+// The input's form by the size its file has, or the size its archive states: "executable",
+// "raw", "project", or "image" when the size says neither.
+std::string form_of(const IntroInput& input);
+
 // The image of a file input or of an archive entry (not a project nor standard input). Throws
 // image::ImageFileError or ArchiveError, naming the input.
 image::IntroImage load_intro(const IntroInput& input);

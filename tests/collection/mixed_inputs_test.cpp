@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -183,6 +184,94 @@ TEST(IntroInputStem, KeepsOnlyPlainCharactersOfTheBaseName) {
     IntroInput input{"x.zip:" + name, "x.zip", ArchiveMember{0, name, -1}, false};
     EXPECT_EQ(input.stem(), stem) << name;
   }
+}
+
+}  // namespace
+}  // namespace vgaintro::collection
+
+namespace vgaintro::collection {
+namespace {
+
+std::map<std::string, std::string> site_files(const std::filesystem::path& site) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(site)) {
+    if (!e.is_regular_file()) continue;
+    const auto bytes = testing::file_bytes(e.path());
+    files[std::filesystem::relative(e.path(), site).string()] =
+        std::string(bytes.begin(), bytes.end());
+  }
+  return files;
+}
+
+TEST_F(MixedInputs, GalleryHasAnEntryPerDistinctIntroAndWritesOnlyInsideTheSite) {
+  testing::TempDir out;
+  const auto site = out / "site";
+  const auto r = testing::run_vgaintro(
+      {"gallery", "-r", dir.path().string(), "-o", site.string(), "--no-video", "--jobs", "4"});
+  EXPECT_EQ(r.status, 2) << r.err;  // the damaged and the lying archive
+  EXPECT_NE(r.err.find("damaged.zip:HURT.EXE' cannot be read"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the pages show posters without the player"), std::string::npos) << r.err;
+  const auto files = site_files(site);
+  const std::string& index = files.at("index.html");
+  // raw.bin and two.zip:TWO.BIN are the same image: one card, both names on its page.
+  std::size_t cards = 0;
+  for (auto at = index.find("<li class=\"card\""); at != std::string::npos;
+       at = index.find("<li class=\"card\"", at + 1)) {
+    ++cards;
+  }
+  EXPECT_EQ(cards, 4u) << index;
+  for (const char* id : {">ONE<", ">FOLDER<", ">ESCAPE<", ">(no id text)<"}) {
+    EXPECT_NE(index.find(id), std::string::npos) << id;
+  }
+  std::size_t pages = 0;
+  for (const auto& [name, text] : files) {
+    if (name.rfind("i/", 0) != 0 || name.find("/index.html") == std::string::npos) continue;
+    ++pages;
+    const std::string folder = name.substr(0, name.size() - std::string("index.html").size());
+    for (const char* file : {"intro.exe", "poster.png", "preview.gif", "inspect.json"}) {
+      EXPECT_EQ(files.count(folder + file), 1u) << folder << file;
+      const std::string& page = std::string(file) == "preview.gif" ? index : text;
+      EXPECT_NE(page.find(std::string(file) + "\""), std::string::npos) << "linked: " << file;
+    }
+    EXPECT_NE(text.find("<pre class=\"closing\""), std::string::npos);
+    EXPECT_EQ(text.find("intro.mp4"), std::string::npos) << "--no-video";
+    if (text.find("escape.exe") != std::string::npos) {
+      EXPECT_NE(text.find("dotdot.zip:../escape.exe"), std::string::npos) << "shown, never a path";
+    }
+  }
+  EXPECT_EQ(pages, 4u);
+  EXPECT_NE(index.find("raw.bin"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(out / "escape.exe"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "escape.exe"));
+
+  // A second run with nothing changed renders nothing and leaves every file as it was.
+  const auto again = testing::run_vgaintro(
+      {"gallery", "-r", dir.path().string(), "-o", site.string(), "--no-video"});
+  EXPECT_NE(again.err.find("(0 rendered, 4 from the cache)"), std::string::npos) << again.err;
+  EXPECT_EQ(site_files(site), files);
+  // Another site from the same inputs, one job at a time, holds the same bytes.
+  const auto other = out / "other";
+  testing::run_vgaintro(
+      {"gallery", "-r", dir.path().string(), "-o", other.string(), "--no-video", "--jobs", "1"});
+  EXPECT_EQ(site_files(other), files);
+}
+
+TEST(Gallery, ACacheFilledSeparatelyIsAssembledWithoutRenderingAgain) {
+  testing::TempDir dir;
+  const auto exe = image::to_executable_form(testing::ImageBuilder().build());
+  testing::write_zip(dir / "a.zip", {{"A.EXE", exe}});
+  const auto cache = dir / "cache";
+  const auto filled = testing::run_vgaintro({"gallery", (dir / "a.zip").string(), "--cache",
+                                             cache.string(), "--render-only", "--no-video"});
+  ASSERT_EQ(filled.status, 0) << filled.err;
+  EXPECT_NE(filled.err.find("(1 rendered)"), std::string::npos) << filled.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "site"));
+  const auto site =
+      testing::run_vgaintro({"gallery", (dir / "a.zip").string(), "--cache", cache.string(), "-o",
+                             (dir / "site").string(), "--no-video"});
+  ASSERT_EQ(site.status, 0) << site.err;
+  EXPECT_NE(site.err.find("(0 rendered, 1 from the cache)"), std::string::npos) << site.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "site" / "index.html"));
 }
 
 }  // namespace

@@ -1,0 +1,225 @@
+// vgaintro gallery PATH... -o SITE/: a static site of many intros. The per-intro work (poster,
+// preview, report, recordings) is done once per image, in a folder named after its SHA-256 (the
+// cache: SITE/i/ unless --cache names a shared one); the site is then assembled from those
+// folders. --render-only fills a cache without a site, so many machines can share the work.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/batch_inputs.hpp"
+#include "app/commands.hpp"
+#include "app/exit_status.hpp"
+#include "app/image_argument.hpp"
+#include "collection/gallery_entry.hpp"
+#include "collection/gallery_site.hpp"
+#include "collection/image_digest.hpp"
+#include "collection/web_player_files.hpp"
+
+namespace vgaintro::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GalleryArguments {
+  BatchArguments batch;
+  std::optional<std::string> output;
+  std::optional<std::string> cache;
+  std::optional<std::string> web;
+  std::optional<std::string> title;
+  bool no_video = false;
+  bool render_only = false;
+};
+
+int bad(const std::string& message) {
+  std::fprintf(stderr, "vgaintro: gallery: %s\n", message.c_str());
+  return kExitBadInput;
+}
+
+std::string size_text(const std::string& form) {
+  if (form == "executable") return "executable, 191,358 bytes";
+  if (form == "raw") return "raw image, 191,134 bytes";
+  return form;
+}
+
+// One intro of the gallery, with every name it was found under.
+struct Found {
+  std::string sha256;
+  std::size_t input = 0;  // the first input that holds it
+  std::string form;
+  std::vector<std::string> names;
+};
+
+int gallery(const GalleryArguments& args) {
+  if (args.batch.images.empty()) {
+    return bad("no PATH given; name intro files, archives or folders (with -r)");
+  }
+  if (!args.render_only && !args.output) {
+    return bad("-o SITE is missing; say which folder the site goes into");
+  }
+  if (args.render_only && !args.cache) {
+    return bad("--render-only fills a cache: give --cache DIR");
+  }
+  std::optional<fs::path> web;
+  if (args.web) {
+    if (!collection::is_web_build(*args.web)) {
+      return bad("'" + *args.web +
+                 "' holds no web player (vgaintro-core.wasm and embed.js); build one with "
+                 "'make web' and give its folder (build-web)");
+    }
+    web = *args.web;
+  }
+  const fs::path cache =
+      args.cache ? fs::path(*args.cache) : fs::path(*args.output) / collection::kEntriesFolder;
+  const std::string software = std::string("vgaintro ") + VGAINTRO_VERSION;
+
+  // First every image's digest, so that an intro found twice is rendered once. A search of a
+  // folder that holds the site or the cache does not take their own files for inputs.
+  collection::ExpandedInputs expanded = expand_batch(args.batch);
+  std::vector<fs::path> own;
+  for (const fs::path& folder : {cache, args.output ? fs::path(*args.output) : cache}) {
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(folder, error);
+    if (!error) own.push_back(canonical);
+  }
+  std::erase_if(expanded.inputs, [&own](const collection::IntroInput& input) {
+    std::error_code error;
+    const fs::path file = fs::weakly_canonical(input.file, error);
+    if (error || input.name == "-") return false;
+    for (const fs::path& folder : own) {
+      const auto [end, rest] =
+          std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+      if (end == folder.end()) return true;
+    }
+    return false;
+  });
+  std::vector<std::optional<Found>> digests(expanded.inputs.size());
+  BatchOutcome outcome = run_on_inputs(
+      args.batch, expanded,
+      [&](const collection::IntroInput& input, const image::IntroImage& image, std::size_t index,
+          std::size_t) {
+        digests[index] =
+            Found{collection::image_sha256(image), index, collection::form_of(input), {input.name}};
+        return collection::JobResult{};
+      });
+  std::vector<Found> found;
+  std::map<std::string, std::size_t> by_digest;
+  for (const auto& d : digests) {
+    if (!d) continue;
+    const auto [it, fresh] = by_digest.emplace(d->sha256, found.size());
+    if (fresh) {
+      found.push_back(*d);
+    } else {
+      found[it->second].names.push_back(d->names.front());
+    }
+  }
+
+  collection::RenderOptions render;
+  render.video = !args.no_video;
+  render.software = software;
+  std::vector<collection::SiteEntry> entries(found.size());
+  std::vector<bool> ready(found.size(), false);
+  std::size_t rendered = 0;
+  const std::size_t jobs = args.batch.jobs ? *args.batch.jobs : collection::default_jobs();
+  const int render_status = collection::run_batch(
+      found.size(), jobs,
+      [&](std::size_t i) {
+        const Found& f = found[i];
+        collection::SiteEntry& entry = entries[i];
+        entry.names = f.names;
+        entry.size = size_text(f.form);
+        entry.folder = cache / f.sha256;
+        collection::JobResult result;
+        try {
+          // The cache is checked before the image is read again: a re-run reads each image once.
+          if (!collection::read_entry_facts(entry.folder, software, entry.facts) ||
+              (render.video && !entry.facts.has_video) || entry.facts.sha256 != f.sha256) {
+            std::string warnings;
+            const image::IntroImage image = load_input(expanded.inputs[f.input], warnings);
+            if (collection::render_entry(image, f.sha256, entry.folder, render, entry.facts)) {
+              result.status = -1;  // rendered
+            }
+          }
+          ready[i] = true;
+        } catch (const std::exception& e) {
+          result.err = "vgaintro: '" + f.names.front() + "' cannot be rendered: " + e.what() + "\n";
+          result.status = kExitRunFailure;
+        }
+        return result;
+      },
+      [&](std::size_t, const collection::JobResult& result) {
+        if (!result.err.empty()) std::fputs(result.err.c_str(), stderr);
+        if (result.status == -1) ++rendered;
+      },
+      isatty(STDERR_FILENO) == 1);
+
+  const std::size_t failed_renders =
+      static_cast<std::size_t>(std::count(ready.begin(), ready.end(), false));
+  if (!args.render_only) {
+    std::vector<collection::SiteEntry> site_entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (ready[i]) site_entries.push_back(entries[i]);
+    }
+    collection::SiteOptions site;
+    site.title = args.title.value_or("Intros");
+    site.software = software;
+    site.web = web;
+    collection::write_site(*args.output, site_entries, site);
+    if (!web) {
+      std::fputs(
+          "vgaintro: gallery: no web player build (make web, then --web build-web); the "
+          "pages show posters without the player\n",
+          stderr);
+    }
+    std::fprintf(stderr,
+                 "vgaintro: gallery of %zu intros in '%s' (%zu rendered, %zu from the cache)\n",
+                 site_entries.size(), args.output->c_str(), rendered,
+                 site_entries.size() - std::min(rendered, site_entries.size()));
+  } else {
+    std::fprintf(stderr, "vgaintro: %zu intros in the cache '%s' (%zu rendered)\n",
+                 found.size() - failed_renders, cache.c_str(), rendered);
+  }
+  if (outcome.failed > 0) return kExitBadInput;
+  return render_status > 0 ? kExitRunFailure : 0;
+}
+
+}  // namespace
+
+void add_gallery_command(CommandLine& line) {
+  auto args = std::make_shared<GalleryArguments>();
+  Command command = line.add_command(
+      "gallery",
+      "Write a static web site of many intros: an index of posters with previews and a search, "
+      "and a page per intro with the web player, its message, its closing screen and downloads.",
+      [args] { return gallery(*args); });
+  add_batch_options(command, args->batch,
+                    "PATH: intro files, archives (.zip, .lha) or folders (with -r)");
+  add_text_option(command, "-o,--output", "SITE", args->output,
+                  "the site's folder (made when missing); its i/ holds a folder per intro");
+  add_text_option(command, "--cache", "DIR", args->cache,
+                  "where each intro's rendered files are kept, by the image's SHA-256 (default "
+                  "SITE/i); a shared folder lets many machines render into it");
+  add_flag(command, "--render-only", args->render_only,
+           "render into --cache and write no site (the per-intro part, for a batch of machines)");
+  add_flag(command, "--no-video", args->no_video,
+           "leave out the MP4 and GIF of each intro (posters and previews only)");
+  add_text_option(command, "--web", "DIR", args->web,
+                  "the web player build to embed (the folder make web writes, build-web); "
+                  "without it the pages leave the player out");
+  add_text_option(command, "--title", "TEXT", args->title, "the site's title (default Intros)");
+  command.add_note(
+      "A re-run renders only intros that are not in the cache yet and rewrites only files "
+      "whose content changes; the same inputs give the same site byte for byte. The site works "
+      "from any static host and from file:// (the player itself needs a web server).");
+  command.add_example("vgaintro gallery -r intros/ releases.zip -o site/", "the whole site");
+  command.add_example("vgaintro gallery one.exe --cache shared/ --render-only",
+                      "one intro's share of the work, into a shared cache");
+}
+
+}  // namespace vgaintro::app
