@@ -26,6 +26,7 @@
 #include "io/decimal_number.hpp"
 #include "pc/video_timing.hpp"
 #include "record/recording_format.hpp"
+#include "sequence/key_filter.hpp"
 
 namespace vgaintro::app {
 
@@ -89,12 +90,11 @@ int bad_usage(const std::string& message) {
   return kExitBadInput;
 }
 
-// The first retrace at which the script presses a key that ends the presentation.
+// The first retrace at which the script presses a key that ends the presentation: one that
+// the keyboard filter passes.
 std::optional<std::uint64_t> first_ending_key(const std::vector<host::KeyEvent>& keys) {
   for (const host::KeyEvent& key : keys) {
-    for (const char* name : {"esc", "kp-", "kp+"}) {
-      if (key.byte == host::make_code_of(name)) return key.wait_index;
-    }
+    if (sequence::key_filter_passes(key.byte)) return key.wait_index;
   }
   return std::nullopt;
 }

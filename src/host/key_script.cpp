@@ -3,31 +3,50 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <string>
 #include <utility>
 
 #include "io/decimal_number.hpp"
+#include "pc/keyboard_keys.hpp"
 
 namespace vgaintro::host {
 
 namespace {
 
+// The script's names of keys that are not a letter, a digit or f1..f10, and the PC's names of
+// them.
 struct NamedKey {
   std::string_view name;
-  std::uint8_t make;
+  std::string_view code;
 };
 
-constexpr std::array<NamedKey, 21> kNamedKeys = {{
-    {"esc", 0x01},    {"kp-", 0x4A},    {"kp+", 0x4E},  {"space", 0x39}, {"enter", 0x1C},
-    {"lshift", 0x2A}, {"rshift", 0x36}, {"ctrl", 0x1D}, {"alt", 0x38},   {"f1", 0x3B},
-    {"f2", 0x3C},     {"f3", 0x3D},     {"f4", 0x3E},   {"f5", 0x3F},    {"f6", 0x40},
-    {"f7", 0x41},     {"f8", 0x42},     {"f9", 0x43},   {"f10", 0x44},   {"0", 0x0B},
-    {"tab", 0x0F},
+constexpr std::array<NamedKey, 10> kNamedKeys = {{
+    {"esc", "Escape"},
+    {"kp-", "NumpadSubtract"},
+    {"kp+", "NumpadAdd"},
+    {"space", "Space"},
+    {"enter", "Enter"},
+    {"tab", "Tab"},
+    {"lshift", "ShiftLeft"},
+    {"rshift", "ShiftRight"},
+    {"ctrl", "ControlLeft"},
+    {"alt", "AltLeft"},
 }};
 
-// Set-1 make codes of the letters a..z.
-constexpr std::array<std::uint8_t, 26> kLetters = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+// The PC's name of the key the script names; empty for an unknown name.
+std::string code_of(std::string_view name) {
+  for (const NamedKey& k : kNamedKeys) {
+    if (k.name == name) return std::string(k.code);
+  }
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') {
+    return std::string("Key") + static_cast<char>(name[0] - 'a' + 'A');
+  }
+  if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return "Digit" + std::string(name);
+  if (name == "f10" || (name.size() == 2 && name[0] == 'f' && name[1] >= '1' && name[1] <= '9')) {
+    return "F" + std::string(name.substr(1));
+  }
+  return {};
+}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -42,15 +61,9 @@ bool is_hex_digit(char c) {
 }  // namespace
 
 std::optional<std::uint8_t> make_code_of(std::string_view name) {
-  for (const NamedKey& k : kNamedKeys) {
-    if (k.name == name) return k.make;
-  }
-  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z')
-    return kLetters[static_cast<std::size_t>(name[0] - 'a')];
-  if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') {
-    return static_cast<std::uint8_t>(0x02 + (name[0] - '1'));
-  }
-  return std::nullopt;
+  const pc::KeyboardKey* key = pc::keyboard_key(code_of(name));
+  if (key == nullptr) return std::nullopt;
+  return key->make;
 }
 
 std::string key_names() {

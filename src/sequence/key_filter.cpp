@@ -13,10 +13,6 @@ static_assert(kKeyFilterAddress.offset == fields::vector_slot.offset() + fields:
 constexpr pc::FarPtr kVector9Offset{0, pc::kKeyboardVector * 4};
 constexpr pc::FarPtr kVector9Segment{0, pc::kKeyboardVector * 4 + 2};
 
-bool passes(std::uint8_t code) {
-  return code == kEscPressCode || code == kKeypadMinusPressCode || code == kKeypadPlusPressCode;
-}
-
 }  // namespace
 
 void install_key_filter(Program& program) {
@@ -42,7 +38,7 @@ void remove_key_filter(Program& program) {
 
 void key_filter_isr(pc::Pc& pc) {
   const std::uint8_t code = pc.in8(pc::kKeyboardData);
-  if (passes(code)) {
+  if (key_filter_passes(code)) {
     // The byte stays readable at port 60h; the previous handler reads it again and does its own
     // acknowledgement and end-of-interrupt. The slot is read through the program's memory, as
     // the handler's code would read it at interrupt time.

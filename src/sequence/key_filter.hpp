@@ -4,15 +4,21 @@
 
 #include <cstdint>
 
+#include "pc/keyboard_keys.hpp"
 #include "pc/pc.hpp"
 #include "program/program.hpp"
 
 namespace vgaintro::sequence {
 
 // Set-1 press codes that the filter hands on to the previous handler.
-inline constexpr std::uint8_t kEscPressCode = 0x01;
-inline constexpr std::uint8_t kKeypadMinusPressCode = 0x4A;
-inline constexpr std::uint8_t kKeypadPlusPressCode = 0x4E;
+inline constexpr std::uint8_t kEscPressCode = pc::make_code("Escape");
+inline constexpr std::uint8_t kKeypadMinusPressCode = pc::make_code("NumpadSubtract");
+inline constexpr std::uint8_t kKeypadPlusPressCode = pc::make_code("NumpadAdd");
+
+// True for the bytes the filter hands on: the presses that end the presentation.
+constexpr bool key_filter_passes(std::uint8_t code) {
+  return code == kEscPressCode || code == kKeypadMinusPressCode || code == kKeypadPlusPressCode;
+}
 
 // Where the filter's code lies: the first routine of the code area, right after the vector
 // slot, in the program's own segment.
