@@ -5,8 +5,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/commands.hpp"
+#include "app/engine_option.hpp"
 #include "app/exit_status.hpp"
 #include "app/image_argument.hpp"
 #include "app/key_list_option.hpp"
@@ -25,6 +27,9 @@ namespace vgaintro::app {
 namespace {
 
 constexpr std::uint64_t kLargestScale = 16;
+
+// The choices of --end-screen, in the order of the window's EndScreen values.
+const std::vector<std::string> kEndScreenChoices = {"auto", "ansi", "dos-output", "none"};
 
 struct PlayArguments {
   std::optional<std::string> image;
@@ -45,9 +50,7 @@ struct PlayArguments {
   bool watch = false;
 };
 
-host::Engine engine_of(const PlayArguments& args) {
-  return args.engine == "x86" ? host::Engine::x86 : host::Engine::native;
-}
+host::Engine engine_of(const PlayArguments& args) { return engine_named(args.engine); }
 
 int play_headless(const PlayArguments& args) {
   const bool snapshot = args.snapshot_at.has_value() || args.snapshot_at_end;
@@ -107,14 +110,11 @@ int play_in_window(const PlayArguments& args) {
   options.fullscreen = args.fullscreen;
   if (args.font) options.font = *args.font;
   if (args.screenshot_dir) options.screenshot_dir = *args.screenshot_dir;
-  if (args.end_screen == "ansi") {
-    options.end_screen = host::window::EndScreen::ansi;
-  } else if (args.end_screen == "dos-output") {
-    options.end_screen = host::window::EndScreen::raw;
-  } else if (args.end_screen == "none") {
-    options.end_screen = host::window::EndScreen::none;
-  } else {
-    options.end_screen = host::window::EndScreen::automatic;
+  static_assert(static_cast<int>(host::window::EndScreen::none) == 3);
+  for (std::size_t i = 0; i < kEndScreenChoices.size(); ++i) {
+    if (args.end_screen == kEndScreenChoices[i]) {
+      options.end_screen = static_cast<host::window::EndScreen>(i);
+    }
   }
   options.image_name = args.image ? *args.image : "the built-in demo";
   options.image_argument = args.image.value_or("");
@@ -158,7 +158,7 @@ void add_play_command(CommandLine& line) {
                "intro image: an executable (191,358 bytes) or a raw image (191,134 bytes), - "
                "for standard input, or a project folder (built in memory, nothing written); "
                "without it, the built-in demo");
-  add_choice_option(play, "--engine", args->engine, {"native", "x86"},
+  add_engine_option(play, args->engine,
                     "native: the presentation built into vgaintro (default); x86: the image's "
                     "own code on an emulated CPU, with the same trace");
   const Option headless = add_flag(play, "--headless", args->headless,
@@ -205,7 +205,7 @@ void add_play_command(CommandLine& line) {
   add_text_option(play, "--screenshot-dir", "DIR", args->screenshot_dir,
                   "window: where F12 writes its screenshots (default: the current directory)")
       .excludes(headless);
-  add_choice_option(play, "--end-screen", args->end_screen, {"auto", "ansi", "dos-output", "none"},
+  add_choice_option(play, "--end-screen", args->end_screen, kEndScreenChoices,
                     "window: the closing screen in the terminal: ANSI colour text, the bytes the "
                     "presentation printed through DOS, or nothing; auto: ANSI on a terminal, "
                     "the DOS output otherwise ('raw' is an older name of dos-output)",

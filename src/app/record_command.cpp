@@ -16,6 +16,7 @@
 #include "app/batch_inputs.hpp"
 #include "app/command_line.hpp"
 #include "app/commands.hpp"
+#include "app/engine_option.hpp"
 #include "app/exit_status.hpp"
 #include "app/intro_metadata.hpp"
 #include "app/key_list_option.hpp"
@@ -120,7 +121,7 @@ RecordingEnd record_one(const RecordArguments& args, record::SinkSettings settin
   RecordingEnd end;
   collection::JobResult& out = end.result;
   host::RecordOptions options;
-  options.engine = args.engine == "x86" ? host::Engine::x86 : host::Engine::native;
+  options.engine = engine_named(args.engine);
   options.keys = args.keys;
   const std::optional<std::uint64_t> ending = first_ending_key(options.keys);
   std::uint64_t length_frames = frames_in(args.length_seconds);
@@ -292,7 +293,7 @@ void add_record_command(CommandLine& line) {
   add_number_option(cmd, "--scale", args->scale, 1, kLargestScale,
                     "frame size as N times 320x240 (4:3) or 320x200 (square)")
       .excludes(size);
-  add_choice_option(cmd, "--engine", args->engine, {"native", "x86"},
+  add_engine_option(cmd, args->engine,
                     "native: the presentation built into vgaintro (default); x86: the image's "
                     "own code on an emulated CPU, frame for frame the same");
   add_choice_option(cmd, "--aspect", args->aspect, {"4:3", "square"},

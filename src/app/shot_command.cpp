@@ -8,6 +8,7 @@
 
 #include "app/batch_inputs.hpp"
 #include "app/commands.hpp"
+#include "app/engine_option.hpp"
 #include "app/exit_status.hpp"
 #include "app/intro_metadata.hpp"
 #include "app/key_list_option.hpp"
@@ -83,7 +84,7 @@ int shot(const ShotArguments& args) {
   const collection::ExpandedInputs expanded = expand_batch(args.batch);
   const OutputNames names = output_names(*args.output, expanded.inputs);
   if (!names.fault.empty()) return bad("-o " + names.fault);
-  const host::Engine engine = args.engine == "x86" ? host::Engine::x86 : host::Engine::native;
+  const host::Engine engine = engine_named(args.engine);
   const BatchOutcome outcome = run_on_inputs(
       args.batch, expanded,
       [&](const collection::IntroInput&, const image::IntroImage& image, std::size_t index,
@@ -150,7 +151,7 @@ void add_shot_command(CommandLine& line) {
   add_text_option(command, "--size", "WxH", args->size,
                   "the picture's size, each side 1..8192 (default 1280x960)");
   add_key_list_option(command, args->keys, "keys for the run, as for play --headless");
-  add_choice_option(command, "--engine", args->engine, {"native", "x86"},
+  add_engine_option(command, args->engine,
                     "native (default) or x86: the image's own code, frame for frame the same");
   command.add_example("vgaintro shot intro.exe -o intro.png", "the poster frame at 1280x960");
   command.add_example("vgaintro shot intro.exe --at 12.5s -o at.png", "12.5 seconds in");

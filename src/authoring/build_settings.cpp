@@ -4,7 +4,7 @@
 
 #include "authoring/build_context.hpp"
 #include "authoring/effect_names.hpp"
-#include "demo/dos_stub.hpp"
+#include "dos/presentation_code.hpp"
 #include "image/fields.hpp"
 
 namespace vgaintro::authoring {
@@ -61,7 +61,7 @@ void build_settings(BuildContext& context, const TomlSection& top) {
     }
     std::ranges::copy(code, code_area.begin());
   } else {
-    const auto code = demo::dos_stub();
+    const auto code = dos::presentation_code();
     std::copy_n(code.begin(), std::min(code.size(), code_area.size()), code_area.begin());
   }
 }

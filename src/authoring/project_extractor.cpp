@@ -9,7 +9,7 @@
 #include "authoring/effect_names.hpp"
 #include "authoring/hex_bytes.hpp"
 #include "authoring/project_builder.hpp"
-#include "demo/dos_stub.hpp"
+#include "dos/presentation_code.hpp"
 #include "image/fields.hpp"
 #include "image/limits.hpp"
 #include "image/message_markup.hpp"
@@ -239,7 +239,7 @@ std::optional<std::string> path_points(const std::vector<std::uint16_t>& offsets
 
 std::vector<std::uint8_t> own_code_area() {
   std::vector<std::uint8_t> code(f::code_area.size(), 0);
-  const auto stub = demo::dos_stub();
+  const auto stub = dos::presentation_code();
   std::copy_n(stub.begin(), std::min(stub.size(), code.size()), code.begin());
   return code;
 }

@@ -12,6 +12,7 @@
 #include "io/stream_output.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
+#include "pc/video_timing.hpp"
 
 namespace vgaintro::host {
 
@@ -31,7 +32,9 @@ class ProgressLine {
     }
     last_ = now;
     shown_ = true;
-    const double seconds = static_cast<double>(retraces) * 1796.0 / 125875.0;
+    const double seconds = static_cast<double>(retraces) *
+                           static_cast<double>(pc::kFrameRateDenominator) /
+                           static_cast<double>(pc::kFrameRateNumerator);
     std::fprintf(stderr, "\rvgaintro: retrace %llu (%.1f s of emulated time)",
                  static_cast<unsigned long long>(retraces), seconds);
   }

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "host/machine_digest.hpp"
+#include "image/fields.hpp"
 #include "image/layout.hpp"
 
 namespace vgaintro::host {
@@ -83,8 +84,9 @@ std::string end_line(const pc::Pc& pc, int exit_code, std::uint64_t retraces,
   line += ",\"cursor\":[" + std::to_string(cursor.row) + "," + std::to_string(cursor.column) + "]";
   line += ",\"vector9\":[" + std::to_string(vector9.offset) + "," +
           std::to_string(vector9.segment) + "]";
-  line += ",\"vector_slot\":[" + std::to_string(program_word(pc, 3)) + "," +
-          std::to_string(program_word(pc, 5)) + "]";
+  line += ",\"vector_slot\":[" +
+          std::to_string(program_word(pc, fields::vector_slot_offset.offset())) + "," +
+          std::to_string(program_word(pc, fields::vector_slot_segment.offset())) + "]";
   line += ",\"keys_in_buffer\":" + std::to_string(pc.keys_in_buffer()) + "}";
   return line;
 }

@@ -474,7 +474,7 @@ TEST_F(WindowOnXvfb, ShowsTheIntroAndTheClosingTextScreenAtFourByThree) {
   const auto image = still_picture_image();
   WindowOptions options;
   options.scale = 5;  // 1600 x 1200: each scan line five dots across and three down
-  options.end_screen = EndScreen::raw;
+  options.end_screen = EndScreen::dos_output;
   Player player(image, options, Player::Output::pipe, display(), dir_);
   const std::string window = window_of(player);
   ASSERT_FALSE(window.empty()) << player.stderr_bytes();
@@ -693,7 +693,7 @@ TEST_F(WindowOnXvfb, TheRealKeyboardReachesTheKeyboardFilterAsSet1Bytes) {
   WindowOptions options;
   options.aspect = Aspect::square;
   options.scale = 2;
-  options.end_screen = EndScreen::raw;
+  options.end_screen = EndScreen::dos_output;
   Player player(image, options, Player::Output::pipe, display(), dir_);
   const std::string window = window_of(player);
   ASSERT_FALSE(window.empty()) << player.stderr_bytes();
@@ -718,7 +718,7 @@ TEST_F(WindowOnXvfb, TheX86EngineTakesRealKeysThroughTheImagesOwnFilter) {
   const auto image = testing::image_with_program("frame_loop");
   WindowOptions options;
   options.engine = Engine::x86;
-  options.end_screen = EndScreen::raw;
+  options.end_screen = EndScreen::dos_output;
   Player player(image, options, Player::Output::pipe, display(), dir_);
   const std::string window = window_of(player);
   ASSERT_FALSE(window.empty()) << player.stderr_bytes();
@@ -780,7 +780,7 @@ TEST_F(WindowOnXvfb, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
 TEST_F(WindowOnXvfb, ClosingTheWindowStopsTheX86EngineAtOnce) {
   WindowOptions options;
   options.engine = Engine::x86;
-  options.end_screen = EndScreen::raw;
+  options.end_screen = EndScreen::dos_output;
   Player player(testing::image_with_program("frame_loop"), options, Player::Output::pipe, display(),
                 dir_);
   const std::string window = window_of(player);

@@ -37,7 +37,7 @@ bool resolve_ansi(EndScreen choice) {
   return choice == EndScreen::ansi || (choice == EndScreen::automatic && isatty(STDOUT_FILENO));
 }
 bool resolve_raw(EndScreen choice) {
-  return choice == EndScreen::raw || (choice == EndScreen::automatic && !isatty(STDOUT_FILENO));
+  return choice == EndScreen::dos_output || (choice == EndScreen::automatic && !isatty(STDOUT_FILENO));
 }
 
 void say_no_display(const WindowOptions& options, const std::string& reason) {

@@ -11,7 +11,7 @@
 namespace vgaintro::host::window {
 
 enum class Aspect { four_by_three, square };
-enum class EndScreen { automatic, ansi, raw, none };
+enum class EndScreen { automatic, ansi, dos_output, none };
 
 struct WindowOptions {
   Engine engine = Engine::native;
