@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "io/output_stream.hpp"
+#include "io/stream_output.hpp"
 #include "pc/pc.hpp"
 
 namespace vgaintro::host {
@@ -49,7 +49,7 @@ class TraceWriter {
   void write_buffer();
   void finish();
 
-  io::OutputStream stream_;
+  io::StreamingFile stream_;
   std::string buffer_;
 };
 
