@@ -7,7 +7,6 @@
 #include <csignal>
 #include <utility>
 
-#include "io/atomic_file.hpp"
 
 namespace vgaintro::io {
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/atomic_file.hpp"  // WriteError
+
 namespace vgaintro::io {
 
 // Writes all of `bytes` to `stream` and flushes it. Throws WriteError naming `name` ("standard
