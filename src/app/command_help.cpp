@@ -69,9 +69,11 @@ std::string option_entry(const std::string& label, const std::string& help) {
 }  // namespace
 
 std::string CommandLine::usage() const {
-  // The command names on a line of their own: with every command they pass 80 columns.
-  return "usage: " + program_ + " COMMAND [OPTIONS]\n       " + program_ +
-         " --help | --version\n       (COMMAND: " + command_names() + ")\n";
+  // The command names on lines of their own, wrapped under the first: with every command they
+  // pass 80 columns.
+  const std::string lead = "       (COMMAND: ";
+  return "usage: " + program_ + " COMMAND [OPTIONS] | --help | --version\n" + lead +
+         wrap(command_names() + ")", lead.size(), lead.size()) + "\n";
 }
 
 std::string CommandLine::help(const CommandSpec* command) const {

@@ -120,7 +120,7 @@ const OptionCase kOptionCases[] = {
     {"inspect FIXTURE --check --bogus", 2, "inspect has no option '--bogus'"},
     {"frobnicate", 2,
      "unknown command 'frobnicate'; the commands are play, demo, inspect, record, build, "
-     "extract, new, scan or shot"},
+     "extract, new, scan, shot or gallery"},
     {"--headless", 2, "unknown option '--headless'"},
     {"", 2, "no command given"},
 };
