@@ -47,6 +47,7 @@ struct PlayArguments {
   std::string end_screen = "auto";
   std::string engine = "native";
   std::optional<std::string> screenshot_dir;
+  std::optional<std::uint64_t> start_at;
   bool watch = false;
 };
 
@@ -119,13 +120,31 @@ int play_in_window(const PlayArguments& args) {
   options.image_name = args.image ? *args.image : "the built-in demo";
   options.image_argument = args.image.value_or("");
   options.engine = engine_of(args);
+  options.start_at = args.start_at.value_or(0);
+  const WatchedPlayer watched = watched_player();
+  if (!watched.project.empty()) options.image_name = watched.project;
+  std::uint64_t reached = 0;
+  options.retrace_reached = &reached;
   auto image = load_image_argument(args.image);
   if (!image) return kExitBadInput;
-  return host::window::play_in_window(std::move(*image), options);
+  const int status = host::window::play_in_window(std::move(*image), options);
+  report_retrace_reached(watched, reached);
+  return status;
 }
 #endif
 
-// The window options as given, for the player process that --watch restarts.
+// The window options as given, for the player process that --watch restarts (its --start-at
+// is the watcher's to give).
+std::vector<std::string> window_arguments(const PlayArguments& args) {
+  std::vector<std::string> window = {"--aspect",      args.aspect, "--end-screen",
+                                     args.end_screen, "--engine",  args.engine};
+  if (args.scale) window.insert(window.end(), {"--scale", std::to_string(*args.scale)});
+  if (args.fullscreen) window.push_back("--fullscreen");
+  if (args.font) window.insert(window.end(), {"--font", *args.font});
+  if (args.screenshot_dir) window.insert(window.end(), {"--screenshot-dir", *args.screenshot_dir});
+  return window;
+}
+
 int play_watching_project(const PlayArguments& args) {
   if (!args.image || !is_project_argument(*args.image)) {
     std::fputs(
@@ -134,12 +153,7 @@ int play_watching_project(const PlayArguments& args) {
         stderr);
     return kExitBadInput;
   }
-  std::vector<std::string> window = {"--aspect",      args.aspect, "--end-screen",
-                                     args.end_screen, "--engine",  args.engine};
-  if (args.scale) window.insert(window.end(), {"--scale", std::to_string(*args.scale)});
-  if (args.fullscreen) window.push_back("--fullscreen");
-  if (args.font) window.insert(window.end(), {"--font", *args.font});
-  return play_watching(*args.image, window);
+  return play_watching(*args.image, window_arguments(args), args.start_at.value_or(0));
 }
 
 }  // namespace
@@ -211,9 +225,21 @@ void add_play_command(CommandLine& line) {
                     "the DOS output otherwise ('raw' is an older name of dos-output)",
                     {{"raw", "dos-output"}})
       .excludes(headless);
+  add_checked_option(play, "--start-at", "N",
+                     "window: run the retraces before N (" + retraces +
+                         ", or seconds such as 12.5s) at once, unseen, and show the intro from "
+                         "there on",
+                     [args](const std::string& value) -> std::string {
+                       const RetraceTime t = parse_retrace_time(value, host::kRetraceNumberLimit);
+                       if (!t.fault.empty()) return t.fault;
+                       args->start_at = t.retrace;
+                       return {};
+                     })
+      .excludes(headless);
   add_flag(play, "--watch", args->watch,
-           "window, project folder: rebuild and restart whenever a file of the project changes "
-           "(a failed build is shown and the last good one keeps playing)")
+           "window, project folder: rebuild and restart at the retrace reached whenever a file "
+           "of the project changes (a failed build is shown and the last good one keeps "
+           "playing)")
       .excludes(headless);
   play.add_note(
       "Headless: standard output receives exactly the bytes the presentation prints; all "

@@ -1,19 +1,24 @@
 #include "app/project_watch.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <thread>
 
 #include "app/exit_status.hpp"
 #include "authoring/project_builder.hpp"
+#include "host/key_script.hpp"
 #include "image/executable_form.hpp"
+#include "io/decimal_number.hpp"
 
 namespace vgaintro::app {
 
@@ -24,6 +29,10 @@ constexpr auto kPollInterval = std::chrono::milliseconds(50);
 // A save often writes a file in several steps: wait until the files stand still this long.
 constexpr auto kSettleTime = std::chrono::milliseconds(40);
 constexpr auto kStopGrace = std::chrono::milliseconds(1500);
+// The watcher's word to the playing process it starts (see WatchedPlayer).
+constexpr const char* kProjectVariable = "VGAINTRO_WATCHED_PROJECT";
+constexpr const char* kReportVariable = "VGAINTRO_WATCH_REPORT_FD";
+constexpr std::string_view kReportWord = "reached ";
 
 struct FileStamp {
   std::filesystem::file_time_type time{};
@@ -48,11 +57,21 @@ std::vector<FileStamp> stamps(const std::vector<std::filesystem::path>& files) {
 // One playing window: this program again, reading the image from a pipe on standard input.
 class PlayerProcess {
  public:
-  bool start(const image::IntroImage& image, const std::vector<std::string>& window_arguments) {
+  bool start(const image::IntroImage& image, const std::vector<std::string>& window_arguments,
+             std::uint64_t start_at) {
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) return false;
+    // The report comes back on a pipe of its own, whose write end only the child keeps open.
+    int report_fds[2];
+    if (::pipe2(report_fds, O_CLOEXEC) != 0) return false;
+    const int child_report = ::fcntl(report_fds[1], F_DUPFD, 3);
+    ::close(report_fds[1]);
+    report_fd_ = report_fds[0];
+    started_at_ = start_at;
+    ::setenv(kReportVariable, std::to_string(child_report).c_str(), 1);
     const std::vector<std::uint8_t> bytes = image::to_executable_form(image);
-    std::vector<std::string> args = {"vgaintro", "play", "-"};
+    std::vector<std::string> args = {"vgaintro", "play", "-", "--start-at",
+                                     std::to_string(start_at)};
     args.insert(args.end(), window_arguments.begin(), window_arguments.end());
     // Everything the child needs is made before the fork: after it, only exec-safe calls.
     std::vector<char*> argv;
@@ -70,6 +89,7 @@ class PlayerProcess {
       std::_Exit(kExitRunFailure);
     }
     ::close(pipe_fds[0]);
+    ::close(child_report);
     // The image is smaller than a pipe buffer of most systems, but write it whole in any case.
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -87,8 +107,13 @@ class PlayerProcess {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
     pid_ = -1;
+    close_report();
     return WIFEXITED(status) ? WEXITSTATUS(status) : kExitRunFailure;
   }
+
+  // The retrace the stopped process had reached: what it reported, and at least where it
+  // started (a process stopped before it could say more).
+  [[nodiscard]] std::uint64_t reached() const { return reached_; }
 
   // Asks the window to close (SDL turns SIGTERM into a quit), then insists.
   void stop() {
@@ -105,17 +130,67 @@ class PlayerProcess {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     pid_ = -1;
+    reached_ = std::max(started_at_, read_report());
+    close_report();
   }
 
-  ~PlayerProcess() { stop(); }
+  ~PlayerProcess() {
+    stop();
+    close_report();
+  }
 
  private:
+  // The process has ended, so its end of the pipe is closed: the read does not wait.
+  std::uint64_t read_report() const {
+    if (report_fd_ < 0) return 0;
+    std::string text;
+    char buffer[64];
+    ssize_t n = 0;
+    while (text.size() < 256 && (n = ::read(report_fd_, buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (text.rfind(kReportWord, 0) != 0) return 0;
+    const io::BoundedNumber number = io::parse_bounded_decimal(
+        text.substr(kReportWord.size(), text.find('\n') - kReportWord.size()), 0,
+        host::kRetraceNumberLimit);
+    return number.value.value_or(0);
+  }
+  void close_report() {
+    if (report_fd_ >= 0) ::close(report_fd_);
+    report_fd_ = -1;
+  }
+
   pid_t pid_ = -1;
+  int report_fd_ = -1;
+  std::uint64_t started_at_ = 0;
+  std::uint64_t reached_ = 0;
 };
 
 }  // namespace
 
-int play_watching(const std::string& project, const std::vector<std::string>& window_arguments) {
+WatchedPlayer watched_player() {
+  WatchedPlayer player;
+  if (const char* project = std::getenv(kProjectVariable)) player.project = project;
+  if (const char* fd = std::getenv(kReportVariable)) {
+    const io::BoundedNumber number = io::parse_bounded_decimal(fd, 3, 1'000'000);
+    if (number.value) player.report_fd = static_cast<int>(*number.value);
+  }
+  // Only this process was meant: a process it starts in turn is not watched.
+  ::unsetenv(kProjectVariable);
+  ::unsetenv(kReportVariable);
+  return player;
+}
+
+void report_retrace_reached(const WatchedPlayer& player, std::uint64_t retrace) {
+  if (player.report_fd < 0) return;
+  const std::string text = std::string(kReportWord) + std::to_string(retrace) + "\n";
+  // One short write to a pipe; a watcher that has gone away is no fault of the player's.
+  [[maybe_unused]] const ssize_t n = ::write(player.report_fd, text.data(), text.size());
+  ::close(player.report_fd);
+}
+
+int play_watching(const std::string& project, const std::vector<std::string>& window_arguments,
+                  std::uint64_t start_at) {
   authoring::BuiltProject built;
   try {
     built = authoring::build_project(project, {});
@@ -125,8 +200,11 @@ int play_watching(const std::string& project, const std::vector<std::string>& wi
   }
   std::vector<std::filesystem::path> watched = built.inputs;
   std::vector<FileStamp> seen = stamps(watched);
+  // The window's title names the project.
+  ::setenv(kProjectVariable,
+           ("project " + std::filesystem::path(project).lexically_normal().string()).c_str(), 1);
   PlayerProcess player;
-  if (!player.start(built.image, window_arguments)) {
+  if (!player.start(built.image, window_arguments, start_at)) {
     std::fputs("vgaintro: cannot start the player process\n", stderr);
     return kExitRunFailure;
   }
@@ -149,11 +227,13 @@ int play_watching(const std::string& project, const std::vector<std::string>& wi
       watched = next.inputs;
       seen = stamps(watched);
       player.stop();
-      if (!player.start(next.image, window_arguments)) {
+      const std::uint64_t again_at = player.reached();
+      if (!player.start(next.image, window_arguments, again_at)) {
         std::fputs("vgaintro: cannot start the player process\n", stderr);
         return kExitRunFailure;
       }
-      std::fputs("vgaintro: rebuilt; the intro starts again\n", stderr);
+      std::fprintf(stderr, "vgaintro: rebuilt; the intro goes on from retrace %llu\n",
+                   static_cast<unsigned long long>(again_at));
     } catch (const authoring::BuildError& e) {
       // The files named by a broken intro.toml are still the ones of the last good build.
       std::fprintf(stderr, "vgaintro: %s\nvgaintro: the last good build keeps playing\n", e.what());

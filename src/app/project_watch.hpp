@@ -1,15 +1,29 @@
 // play DIR --watch: the project plays in a window of its own process, and every time one of its
-// files changes it is rebuilt and that window restarted with the new image. A build that fails
-// is reported on stderr and the last good build keeps playing.
+// files changes it is rebuilt and that window restarted with the new image at the retrace the
+// last one had reached. A build that fails is reported on stderr and the last good build keeps
+// playing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vgaintro::app {
 
-// `window_arguments` are the window options of play, passed on to each playing process.
-// Returns when the playing window ends by itself (closed, or the intro ran to its end).
-int play_watching(const std::string& project, const std::vector<std::string>& window_arguments);
+// `window_arguments` are the window options of play, passed on to each playing process; the
+// first starts at retrace `start_at`. Returns when the playing window ends by itself (closed,
+// or the intro ran to its end).
+int play_watching(const std::string& project, const std::vector<std::string>& window_arguments,
+                  std::uint64_t start_at);
+
+// What a playing process learns from the watcher that started it, through its environment:
+// the project's name for the window's title, and where to say the retrace it reached.
+struct WatchedPlayer {
+  std::string project;  // empty: not started by a watcher
+  int report_fd = -1;
+};
+WatchedPlayer watched_player();
+// Tells the watcher the last retrace wait the run began, when there is one to tell.
+void report_retrace_reached(const WatchedPlayer& player, std::uint64_t retrace);
 
 }  // namespace vgaintro::app

@@ -1,6 +1,9 @@
 #include "host/window/realtime_host.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 
 #include "io/atomic_file.hpp"
@@ -37,7 +40,28 @@ void RealtimeHost::keep_pacing_log(bool keep) {
   if (keep) log_.reserve(8192);
 }
 
-bool RealtimeHost::retrace_wait_begins(const pc::Pc&, std::uint64_t) { return !abandoned_; }
+bool RealtimeHost::retrace_wait_begins(const pc::Pc&, std::uint64_t wait_index) {
+  reached_ = wait_index;
+  return !abandoned_;
+}
+
+void RealtimeHost::end_fast_forward(std::uint64_t dot) {
+  fast_forwarding_ = false;
+  if (fast_forward_to_ == 0) return;
+  const auto now = Clock::now();
+  start_ = now - std::chrono::nanoseconds(dot_to_nanoseconds(dot));
+  if (progress_shown_) std::fprintf(stderr, "\n");
+}
+
+void RealtimeHost::show_fast_forward_progress(std::uint64_t wait_index) {
+  constexpr std::uint64_t kCheckEvery = 1024;
+  if (wait_index % kCheckEvery != 0 || isatty(STDERR_FILENO) != 1) return;
+  if (Clock::now() - origin_ < std::chrono::seconds(1)) return;
+  std::fprintf(stderr, "\rvgaintro: fast-forwarding to retrace %llu: %llu",
+               static_cast<unsigned long long>(fast_forward_to_),
+               static_cast<unsigned long long>(wait_index));
+  progress_shown_ = true;
+}
 
 bool RealtimeHost::sleep_until_due(std::uint64_t dot) {
   auto due = start_ + std::chrono::nanoseconds(dot_to_nanoseconds(dot));
@@ -58,7 +82,14 @@ bool RealtimeHost::sleep_until_due(std::uint64_t dot) {
   return now > start_ + std::chrono::nanoseconds(dot_to_nanoseconds(dot + pc::kDotsPerFrame));
 }
 
-void RealtimeHost::retrace_started(pc::Pc& pc, std::uint64_t) {
+void RealtimeHost::retrace_started(pc::Pc& pc, std::uint64_t wait_index) {
+  if (fast_forwarding_) {
+    if (wait_index < fast_forward_to_) {
+      show_fast_forward_progress(wait_index);
+      return;
+    }
+    end_fast_forward(pc.dot_clock());
+  }
   const bool behind = sleep_until_due(pc.dot_clock());
   listener_.retrace_due(pc, behind);
 }

@@ -49,6 +49,12 @@ class RealtimeHost : public pc::Host {
   // The window was closed: the next retrace wait gives the run up.
   void abandon() { abandoned_ = true; }
   void keep_pacing_log(bool keep);
+  // The run goes through the retrace waits before `wait_index` at once, on emulated time with
+  // nothing shown, and plays in real time from there (with a progress line on a terminal's
+  // standard error when that takes more than a second).
+  void fast_forward_to(std::uint64_t wait_index) { fast_forward_to_ = wait_index; }
+  // The number of the last retrace wait the run began.
+  [[nodiscard]] std::uint64_t retrace_reached() const { return reached_; }
   [[nodiscard]] const std::vector<PacingSample>& pacing_log() const { return log_; }
 
   bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override;
@@ -65,6 +71,9 @@ class RealtimeHost : public pc::Host {
  private:
   // Sleeps until the retrace at `dot` is due; true when the next one is due already.
   bool sleep_until_due(std::uint64_t dot);
+  // The deadlines counted from now on, once the fast-forward has reached its retrace.
+  void end_fast_forward(std::uint64_t dot);
+  void show_fast_forward_progress(std::uint64_t wait_index);
 
   RetraceListener& listener_;
   std::FILE* console_;
@@ -76,6 +85,10 @@ class RealtimeHost : public pc::Host {
   bool keep_log_ = false;
   std::vector<PacingSample> log_;
   int exit_code_ = 0;
+  std::uint64_t fast_forward_to_ = 0;
+  bool fast_forwarding_ = true;  // until the first retrace at or past fast_forward_to_
+  bool progress_shown_ = false;
+  std::uint64_t reached_ = 0;
 };
 
 }  // namespace vgaintro::host::window

@@ -211,12 +211,14 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
   loop.attach(host);
   const char* pacing_log = std::getenv(kPacingLogVariable);
   host.keep_pacing_log(pacing_log != nullptr && *pacing_log != '\0');
+  host.fast_forward_to(options.start_at);
 
   bool failed = false;
   // Lives as long as the PC: the program's memory stays readable after the run.
   auto pc = std::make_unique<pc::Pc>();
   std::unique_ptr<Presentation> presentation;
   const bool ended = run_presentation(image, options.engine, *pc, host, presentation, failed);
+  if (options.retrace_reached != nullptr) *options.retrace_reached = host.retrace_reached();
   if (ended) {
     if (ansi_end && !write_ansi_closing_screen(*pc)) failed = true;
     loop.show_closing_screen(*pc);

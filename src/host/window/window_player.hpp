@@ -1,6 +1,7 @@
 // The window player: the intro in a real window, in real time, with the real keyboard.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ struct WindowOptions {
   EndScreen end_screen = EndScreen::automatic;
   std::string image_name;      // for messages
   std::string image_argument;  // IMAGE as given on the command line; empty for the built-in demo
+  std::uint64_t start_at = 0;  // the first retrace shown; those before it run at once, unseen
+  // When set, receives the number of the last retrace wait the run began (where a restarted
+  // run can take up).
+  std::uint64_t* retrace_reached = nullptr;
 };
 
 // Plays the presentation in a window; returns the process exit status (the presentation's own

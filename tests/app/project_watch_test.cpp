@@ -1,0 +1,187 @@
+// play DIR --watch on a virtual X server: the window starts where it is told, a save restarts it
+// at the retrace it had reached, a failed build leaves it playing, the window options reach the
+// playing process (its title names the project, F12 writes into --screenshot-dir).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "process_runner.hpp"
+#include "shell_commands.hpp"
+#include "temp_dir.hpp"
+#include "xvfb_display.hpp"
+
+namespace vgaintro::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program started with fork and exec, its standard error on a pipe; killed at the end.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::string& display) {
+    int err[2];
+    if (pipe(err) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("SDL_VIDEODRIVER");
+      const int null_out = open("out.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(null_out, STDOUT_FILENO);
+      dup2(err[1], STDERR_FILENO);
+      close(err[0]);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+    close(err[1]);
+    err_ = err[0];
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (err_ >= 0) close(err_);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // Reads standard error until `pattern` matches what came since the last match (waiting up
+  // to 30 s); the match, or empty.
+  std::smatch wait_for(const std::regex& pattern) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::smatch match;
+    while (!std::regex_search(unread_, match, pattern)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd p{err_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return {};
+      char buffer[4096];
+      const ssize_t n = read(err_, buffer, sizeof buffer);
+      if (n <= 0) return {};
+      unread_.append(buffer, static_cast<std::size_t>(n));
+      all_.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::smatch found = match;
+    kept_ = match.suffix();
+    unread_ = kept_;
+    return found;
+  }
+  [[nodiscard]] const std::string& everything() const { return all_; }
+  [[nodiscard]] pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int err_ = -1;
+  std::string unread_, kept_, all_;
+};
+
+class Xvfb {
+ public:
+  Xvfb() {
+    if (!testing::have_program("Xvfb") || !testing::have_program("xdotool")) {
+      skip_reason_ = "Xvfb or xdotool is not installed (Debian packages xvfb, xdotool)";
+      return;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const int null_err = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(null_err, STDERR_FILENO);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    display_ = testing::read_xvfb_display(fds[0]);
+    if (display_.empty()) skip_reason_ = "Xvfb did not start: " + testing::file_contents(log_);
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    fs::remove(log_);
+  }
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+  [[nodiscard]] const std::string& display() const { return display_; }
+  [[nodiscard]] const std::string& skip_reason() const { return skip_reason_; }
+
+ private:
+  fs::path log_ = fs::temp_directory_path() / ("vgaintro-watch-xvfb-" + std::to_string(getpid()));
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string skip_reason_;
+};
+
+void append(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::app) << text;
+}
+
+TEST(ProjectWatch, ASaveRestartsTheWindowWhereItWasAndABrokenBuildLeavesItPlaying) {
+  const Xvfb x;
+  if (!x.skip_reason().empty()) GTEST_SKIP() << x.skip_reason();
+  const testing::TempDir dir;
+  ASSERT_EQ(testing::run_vgaintro({"new", (dir / "intro").string()}).status, 0);
+  fs::create_directory(dir / "shots");
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.path());
+  Child watcher({VGAINTRO_BINARY, "play", "intro", "--watch", "--start-at", "300",
+                 "--screenshot-dir", (dir / "shots").string(), "--scale", "1"},
+                x.display());
+  fs::current_path(previous);
+  ASSERT_FALSE(watcher.wait_for(std::regex("watching 5 files of 'intro'")).empty())
+      << watcher.everything();
+
+  // The window is there, named after the project; F12 in it writes into --screenshot-dir.
+  const std::string window = testing::command_output(
+      "DISPLAY=" + x.display() + " timeout 20 xdotool search --sync --onlyvisible --name " +
+      "'vgaintro - project intro' | head -n 1");
+  ASSERT_FALSE(window.empty()) << watcher.everything();
+  std::system(("DISPLAY=" + x.display() + " xdotool windowfocus --sync " +
+               window.substr(0, window.size() - 1) + " key F12")
+                  .c_str());
+  ASSERT_FALSE(watcher.wait_for(std::regex("vgaintro-[0-9-]+-retrace([0-9]+)\\.png")).empty())
+      << watcher.everything();
+  bool shot = false;
+  for (const auto& entry : fs::directory_iterator(dir / "shots"))
+    shot = shot || entry.is_regular_file();
+  EXPECT_TRUE(shot);
+
+  // A save: the intro goes on from where the window was, at least the retrace it started at.
+  append(dir / "intro" / "message.txt", "More text.");
+  const std::smatch rebuilt =
+      watcher.wait_for(std::regex("rebuilt; the intro goes on from retrace ([0-9]+)"));
+  ASSERT_FALSE(rebuilt.empty()) << watcher.everything();
+  EXPECT_GE(std::stoull(rebuilt[1].str()), 300u);
+
+  // A broken save: the error, and the window keeps playing.
+  append(dir / "intro" / "message.txt", "{NO SUCH COMMAND");
+  ASSERT_FALSE(watcher
+                   .wait_for(std::regex("message.txt:[0-9]+:[0-9]+: error: a '\\{' without "
+                                        "its '\\}'[^]*the last good build keeps playing"))
+                   .empty())
+      << watcher.everything();
+  EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
+}
+
+}  // namespace
+}  // namespace vgaintro::app
