@@ -7,6 +7,7 @@
 
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
+#include "app/image_argument.hpp"
 #include "authoring/diagnostic.hpp"
 #include "authoring/project_extractor.hpp"
 #include "image/executable_form.hpp"
@@ -32,8 +33,11 @@ int run_extract(const ExtractArguments& args) {
   }
   image::IntroImage image;
   try {
-    image = image::load_image_file(*args.image);
+    image = load_image_or_archive(*args.image);
   } catch (const image::ImageFileError& e) {
+    std::fprintf(stderr, "vgaintro: %s\n", e.what());
+    return kExitBadInput;
+  } catch (const collection::ArchiveError& e) {
     std::fprintf(stderr, "vgaintro: %s\n", e.what());
     return kExitBadInput;
   }
@@ -72,7 +76,9 @@ void add_extract_command(CommandLine& line) {
       "Take an intro image apart into a project folder that builds back to the same "
       "bytes.",
       [args] { return run_extract(*args); });
-  add_argument(extract, "IMAGE", args->image, "intro image: an executable or a raw image");
+  add_argument(extract, "IMAGE", args->image,
+               "intro image: an executable or a raw image, an archive (.zip, .lha) holding one, or "
+               "ARCHIVE:ENTRY");
   add_text_option(extract, "-o,--output", "DIR", args->output,
                   "the project folder to write (created when missing); a folder that holds files "
                   "is refused unless --force");

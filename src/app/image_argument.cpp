@@ -67,6 +67,11 @@ bool is_project_argument(const std::string& argument) {
          std::filesystem::path(argument).filename() == authoring::kProjectFileName;
 }
 
+image::IntroImage load_image_or_archive(const std::string& file) {
+  if (const auto member = archive_input(file)) return collection::load_intro(*member);
+  return image::load_image_file(file);
+}
+
 image::IntroImage load_input(const collection::IntroInput& input, std::string& warnings) {
   if (input.name.empty()) return demo::make_demo_intro();
   if (input.name == "-" && !input.member) return read_standard_input();
@@ -97,8 +102,7 @@ std::optional<image::IntroImage> load_image_argument(const std::optional<std::st
       for (const std::string& w : built.warnings) std::fprintf(stderr, "vgaintro: %s\n", w.c_str());
       return std::move(built.image);
     }
-    if (const auto member = archive_input(*file)) return collection::load_intro(*member);
-    return image::load_image_file(*file);
+    return load_image_or_archive(*file);
   } catch (const image::ImageFileError& e) {
     std::fprintf(stderr, "vgaintro: %s\n", e.what());
     return std::nullopt;

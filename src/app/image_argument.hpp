@@ -15,6 +15,10 @@ namespace vgaintro::app {
 // The image to use, or nothing after a message on standard error naming the file and its fault.
 std::optional<image::IntroImage> load_image_argument(const std::optional<std::string>& file);
 
+// An image file, an archive holding one intro or ARCHIVE:ENTRY (no project, no standard input).
+// Throws image::ImageFileError or collection::ArchiveError naming the file.
+image::IntroImage load_image_or_archive(const std::string& file);
+
 // A folder, or a file named intro.toml: a project to build.
 bool is_project_argument(const std::string& argument);
 

@@ -1,5 +1,6 @@
 #include "app/output_template.hpp"
 
+#include <filesystem>
 #include <map>
 
 namespace vgaintro::app {
@@ -10,8 +11,11 @@ OutputNames output_names(const std::string& output_template,
   const std::string key = "{name}";
   const bool templated = output_template.find(key) != std::string::npos;
   if (!templated && inputs.size() > 1) {
+    // The example keeps the kind of file asked for.
+    std::string extension = std::filesystem::path(output_template).extension().string();
+    if (extension.empty()) extension = ".png";
     out.fault = "'" + output_template + "' names one file for " + std::to_string(inputs.size()) +
-                " intros; put {name} in it, e.g. -o out/{name}.png";
+                " intros; put {name} in it, e.g. -o out/{name}" + extension;
     return out;
   }
   std::map<std::string, int> seen;

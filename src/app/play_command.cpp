@@ -170,8 +170,9 @@ void add_play_command(CommandLine& line) {
       });
   add_argument(play, "IMAGE", args->image,
                "intro image: an executable (191,358 bytes) or a raw image (191,134 bytes), - "
-               "for standard input, or a project folder (built in memory, nothing written); "
-               "without it, the built-in demo");
+               "for standard input, a project folder (built in memory, nothing written), an "
+               "archive (.zip, .lha) holding one intro or ARCHIVE:ENTRY; without it, the "
+               "built-in demo");
   add_engine_option(play, args->engine,
                     "native: the presentation built into vgaintro (default); x86: the image's "
                     "own code on an emulated CPU, with the same trace");

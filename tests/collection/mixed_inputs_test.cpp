@@ -155,22 +155,62 @@ TEST_F(MixedInputs, CheckReportsEachImageByNameAndTheStatusCoversAll) {
       << r.err;
 }
 
-TEST_F(MixedInputs, APlayerTakesAnArchiveWithOneIntroOrAnEntryByName) {
-  const std::vector<std::string> headless = {"--headless", "--keys", "esc@5", "--max-retraces",
-                                             "3000"};
-  const auto one = [&](const std::string& image) {
-    std::vector<std::string> a = {"play", image};
-    a.insert(a.end(), headless.begin(), headless.end());
-    return testing::run_vgaintro(a);
+TEST_F(MixedInputs, EveryCommandOfOneImageTakesAnArchiveWithOneIntroOrAnEntryByName) {
+  testing::TempDir out;
+  // Each command with the image in the place of IMAGE, and what it writes (if anything).
+  struct Command {
+    std::vector<std::string> arguments;
+    std::string writes;
+    bool many = false;  // takes many images: an archive of two needs a template
   };
-  EXPECT_EQ(one(at("dotdot.zip")).status, 0);
-  EXPECT_EQ(one(at("two.zip") + ":ONE.EXE").status, 0);
-  const auto both = one(at("two.zip"));
-  EXPECT_EQ(both.status, 2);
-  EXPECT_NE(both.err.find("holds 2 intros (ONE.EXE, TWO.BIN); name one as '" + at("two.zip") +
-                          ":ONE.EXE'"),
-            std::string::npos)
-      << both.err;
+  const std::vector<Command> commands = {
+      {{"play", "IMAGE", "--headless", "--keys", "esc@5", "--max-retraces", "3000"}, ""},
+      {{"inspect", "IMAGE", "--check"}, ""},
+      {{"shot", "IMAGE", "-o", "OUT.png"}, "OUT.png", true},
+      {{"record", "IMAGE", "-o", "OUT.gif", "--max-retraces", "3"}, "OUT.gif", true},
+      {{"extract", "IMAGE", "-o", "OUT"}, "OUT/intro.toml"},
+  };
+  int n = 0;
+  for (const Command& c : commands) {
+    for (const std::string& image : {at("dotdot.zip"), at("two.zip") + ":ONE.EXE"}) {
+      const std::string output = (out / ("out" + std::to_string(n++))).string();
+      std::vector<std::string> arguments;
+      for (const std::string& a : c.arguments) {
+        if (a == "IMAGE") {
+          arguments.push_back(image);
+        } else if (a.rfind("OUT", 0) == 0) {
+          arguments.push_back(output + a.substr(3));
+        } else {
+          arguments.push_back(a);
+        }
+      }
+      const auto r = testing::run_vgaintro(arguments);
+      // --max-retraces ends a recording early, with the recording kept.
+      EXPECT_EQ(r.status, c.arguments.front() == "record" ? 3 : 0)
+          << c.arguments.front() << " " << image << ": " << r.err;
+      if (!c.writes.empty()) {
+        EXPECT_TRUE(std::filesystem::exists(output + c.writes.substr(3)))
+            << c.arguments.front() << " " << image;
+      }
+    }
+    // An archive of two intros is refused with the names to give; a command of many images
+    // asks for a template instead.
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& a : arguments) {
+      if (a == "IMAGE") a = at("two.zip");
+      if (a.rfind("OUT", 0) == 0) a = (out / "refused").string() + a.substr(3);
+    }
+    const auto both = testing::run_vgaintro(arguments);
+    if (c.arguments.front() == "inspect") continue;  // inspect reports on each
+    EXPECT_EQ(both.status, 2) << c.arguments.front();
+    const std::string message =
+        c.many ? "names one file for 2 intros; put {name} in it, e.g. -o out/{name}" +
+                     c.writes.substr(c.writes.find('.'))
+               : "holds 2 intros (ONE.EXE, TWO.BIN); name one as '" + at("two.zip") + ":ONE.EXE'";
+    EXPECT_NE(both.err.find(message), std::string::npos) << c.arguments.front() << ": " << both.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "escape.exe"));
+  EXPECT_FALSE(std::filesystem::exists(out.path().parent_path() / "escape.exe"));
 }
 
 TEST(IntroInputStem, KeepsOnlyPlainCharactersOfTheBaseName) {
