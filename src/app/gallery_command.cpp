@@ -68,12 +68,12 @@ int gallery(const GalleryArguments& args) {
   }
   std::optional<fs::path> web;
   if (args.web) {
-    if (!collection::is_web_build(*args.web)) {
+    web = collection::web_player_folder(*args.web);
+    if (!web) {
       return bad("'" + *args.web +
-                 "' holds no web player (vgaintro-core.wasm and embed.js); build one with "
-                 "'make web' and give its folder (build-web)");
+                 "' holds no web player (embed.js and vgaintro-core.wasm, in it or in its dist/); "
+                 "build one with 'make web' and give its folder (build-web)");
     }
-    web = *args.web;
   }
   const fs::path cache =
       args.cache ? fs::path(*args.cache) : fs::path(*args.output) / collection::kEntriesFolder;
@@ -210,8 +210,8 @@ void add_gallery_command(CommandLine& line) {
   add_flag(command, "--no-video", args->no_video,
            "leave out the MP4 and GIF of each intro (posters and previews only)");
   add_text_option(command, "--web", "DIR", args->web,
-                  "the web player build to embed (the folder make web writes, build-web); "
-                  "without it the pages leave the player out");
+                  "the web player build to embed (the folder make web writes, build-web, or its "
+                  "dist/); without it the pages leave the player out");
   add_text_option(command, "--title", "TEXT", args->title, "the site's title (default Intros)");
   command.add_note(
       "A re-run renders only intros that are not in the cache yet and rewrites only files "

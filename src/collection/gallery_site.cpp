@@ -176,9 +176,17 @@ SiteResult write_site(const fs::path& site, const std::vector<SiteEntry>& entrie
   }
   put(site / "gallery.css", std::string(kStyleSheet), result);
   put(site / "gallery.js", std::string(kIndexScript), result);
+  // The player's files, and none of an older build (their names carry hashes of their content).
+  std::set<std::string> player_files;
   if (options.web) {
     for (const fs::path& file : web_player_files(*options.web)) {
       copy(file, site / kPlayerFolder / file.filename(), result);
+      player_files.insert(file.filename().string());
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(site / kPlayerFolder, error)) {
+    if (entry.is_regular_file(error) && player_files.count(entry.path().filename().string()) == 0) {
+      fs::remove(entry.path(), error);
     }
   }
   put(site / "index.html",

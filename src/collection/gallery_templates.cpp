@@ -88,34 +88,28 @@ const std::string_view kIntroTemplate = R"(<!doctype html>
 </html>
 )";
 
+// The player's embed: embed.js makes the element a player that shows the poster under a play
+// button and plays on a click. Until it has (and where it cannot: module scripts and the image's
+// fetch do not work from file://) the poster stands over the same place, and the box keeps the
+// player's height (4:3 and its button bar), so nothing below moves when it comes.
 const std::string_view kPlayerTemplate =
-    R"(<button type="button" class="play" id="play" aria-label="Play {{id}}">
-<img src="poster.png" width="640" height="480" alt="{{alt}}">
-<span class="play-sign" aria-hidden="true">&#9654;</span>
-</button>
-<p class="note" id="player-note">Click to play; keys reach the intro while the player has the focus.</p>
+    R"(<div class="embed" data-vgaintro-src="{{image}}" data-vgaintro-poster="poster.png">
+<div class="still" id="still"><img src="poster.png" width="640" height="480" alt="{{alt}}"></div>
+</div>
+<p class="note" id="player-note">Click the picture to play {{id}}; keys reach the intro while the player has the focus, and Esc ends it.</p>
 <script>
 (function () {
-  var button = document.getElementById('play');
-  var note = document.getElementById('player-note');
-  button.addEventListener('click', function () {
-    if (location.protocol === 'file:') {
-      note.textContent = 'Browsers run the player only from a web server: serve this folder ' +
-        '(for example python3 -m http.server) and open it there.';
-      return;
-    }
-    var element = document.createElement('div');
-    element.className = 'embed';
-    element.tabIndex = 0;
-    element.setAttribute('data-vgaintro-src', '{{image}}');
-    button.replaceWith(element);
-    note.textContent = 'Playing; Esc ends the intro.';
-    import('{{embed}}').then(function () { element.focus(); }, function (error) {
-      note.textContent = 'The player could not start: ' + error;
-    });
-  });
+  var embed = document.querySelector('.embed');
+  var still = document.getElementById('still');
+  if (location.protocol === 'file:') {
+    document.getElementById('player-note').textContent = 'Browsers run the player only from ' +
+      'a web server: serve the site\'s folder (for example with python3 -m http.server) and ' +
+      'open it there.';
+  }
+  embed.addEventListener('vgaintro-ready', function () { still.remove(); });
 })();
-</script>)";
+</script>
+<script type="module" src="{{embed}}"></script>)";
 
 const std::string_view kNoPlayerTemplate =
     R"(<img src="poster.png" width="640" height="480" alt="{{alt}}">
@@ -134,13 +128,12 @@ a:focus-visible, button:focus-visible, input:focus-visible, .embed:focus-visible
 .card { background: var(--card); border-radius: .4rem; overflow: hidden; }
 .card[hidden] { display: none; }
 .card a { display: block; text-decoration: none; color: inherit; }
-.card img, .player img { display: block; width: 100%; height: auto; aspect-ratio: 4 / 3; background: #000; image-rendering: auto; }
+.card img, .player > img, .still img { display: block; width: 100%; height: auto; aspect-ratio: 4 / 3; background: #000; image-rendering: auto; }
 .card .id { display: block; padding: .4rem .6rem 0; font-weight: 600; overflow-wrap: anywhere; }
 .card .facts { margin: .2rem .6rem .6rem; font-size: .85rem; opacity: .85; }
-.intro .player { max-width: 640px; }
-.play { position: relative; display: block; width: 100%; padding: 0; border: 0; background: #000; cursor: pointer; }
-.play-sign { position: absolute; inset: 0; display: grid; place-items: center; font-size: 4rem; color: #fff; text-shadow: 0 0 1rem #000; }
-.embed { width: 100%; aspect-ratio: 4 / 3; background: #000; }
+.intro .player { max-width: 640px; container-type: inline-size; }
+.embed { position: relative; width: 100%; min-height: calc(75cqw + 2.5rem); }
+.still { position: absolute; left: 0; top: 0; width: 100%; }
 .note { font-size: .9rem; opacity: .85; }
 .message { overflow-wrap: anywhere; }
 .closing { font-family: ui-monospace, monospace; background: #000; color: #ccc; padding: .5rem; overflow-x: auto; user-select: text; }

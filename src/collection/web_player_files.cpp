@@ -9,16 +9,33 @@ namespace vgaintro::collection {
 
 namespace fs = std::filesystem;
 
-bool is_web_build(const fs::path& build) {
+namespace {
+
+bool holds_player(const fs::path& folder) {
   std::error_code error;
-  return fs::is_regular_file(build / "vgaintro-core.wasm", error) &&
-         fs::is_regular_file(build / "embed.js", error);
+  if (!fs::is_regular_file(folder / "embed.js", error)) return false;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("vgaintro-core", 0) == 0 && entry.path().extension() == ".wasm" &&
+        entry.is_regular_file(error)) {
+      return true;
+    }
+  }
+  return false;
 }
 
-std::vector<fs::path> web_player_files(const fs::path& build) {
+}  // namespace
+
+std::optional<fs::path> web_player_folder(const fs::path& build) {
+  if (holds_player(build / "dist")) return build / "dist";
+  if (holds_player(build)) return build;
+  return std::nullopt;
+}
+
+std::vector<fs::path> web_player_files(const fs::path& folder) {
   std::vector<fs::path> files;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(build, error)) {
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
     const std::string ext = entry.path().extension().string();
     if (entry.is_regular_file(error) && (ext == ".js" || ext == ".wasm" || ext == ".psf")) {
       files.push_back(entry.path());

@@ -316,3 +316,70 @@ TEST(Gallery, ACacheFilledSeparatelyIsAssembledWithoutRenderingAgain) {
 
 }  // namespace
 }  // namespace vgaintro::collection
+
+namespace vgaintro::collection {
+namespace {
+
+TEST(Gallery, TakesTheWebPlayersDeployableFolderAndNoFileOfAnOlderOne) {
+  testing::TempDir dir;
+  const auto exe = image::to_executable_form(testing::ImageBuilder().build());
+  put(dir / "A.EXE", exe);
+  const auto write = [](const std::filesystem::path& file, const std::string& text) {
+    put(file, std::vector<std::uint8_t>(text.begin(), text.end()));
+  };
+  // A web build as make web leaves it: its own files, and dist/ with hashed names.
+  const auto build = dir / "build-web";
+  write(build / "embed.js", "unhashed");
+  write(build / "vgaintro-core.wasm", "unhashed");
+  write(build / "dist" / "embed.js", "embed");
+  write(build / "dist" / "player.1111111111.js", "player");
+  write(build / "dist" / "vgaintro-core.2222222222.wasm", "core");
+  write(build / "dist" / "index.html", "page");
+  const auto site = dir / "site";
+  const auto gallery = [&](const std::string& web) {
+    return testing::run_vgaintro(
+        {"gallery", (dir / "A.EXE").string(), "-o", site.string(), "--no-video", "--web", web});
+  };
+  ASSERT_EQ(gallery(build.string()).status, 0);
+  const auto player_files = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(site / "player")) {
+      const auto bytes = testing::file_bytes(e.path());
+      files[e.path().filename().string()] = std::string(bytes.begin(), bytes.end());
+    }
+    return files;
+  };
+  const std::map<std::string, std::string> first = {{"embed.js", "embed"},
+                                                    {"player.1111111111.js", "player"},
+                                                    {"vgaintro-core.2222222222.wasm", "core"}};
+  EXPECT_EQ(player_files(), first);
+  std::string page;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(site / "i")) {
+    if (e.path().filename() == "index.html") {
+      const auto bytes = testing::file_bytes(e.path());
+      page.assign(bytes.begin(), bytes.end());
+    }
+  }
+  EXPECT_NE(page.find("<script type=\"module\" src=\"../../player/embed.js\"></script>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("data-vgaintro-src=\"intro.exe\" data-vgaintro-poster=\"poster.png\""),
+            std::string::npos)
+      << page;
+
+  // A new build: its files replace the old ones, which go.
+  std::filesystem::remove(build / "dist" / "player.1111111111.js");
+  write(build / "dist" / "player.3333333333.js", "new player");
+  ASSERT_EQ(gallery((build / "dist").string()).status, 0);
+  const std::map<std::string, std::string> second = {{"embed.js", "embed"},
+                                                     {"player.3333333333.js", "new player"},
+                                                     {"vgaintro-core.2222222222.wasm", "core"}};
+  EXPECT_EQ(player_files(), second);
+
+  const auto refused = gallery((dir / "nowhere").string());
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("holds no web player"), std::string::npos) << refused.err;
+}
+
+}  // namespace
+}  // namespace vgaintro::collection

@@ -24,6 +24,7 @@ export function scratchDir() {
 const types = {
   '.png': 'image/png', '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.psf': 'application/octet-stream', '.exe': 'application/octet-stream',
+  '.css': 'text/css', '.gif': 'image/gif', '.json': 'application/json',
 };
 
 // Serves `root`, and `extra` (url path -> bytes) for fixtures.
