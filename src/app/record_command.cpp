@@ -27,6 +27,7 @@
 #include "io/decimal_number.hpp"
 #include "pc/video_timing.hpp"
 #include "record/recording_format.hpp"
+#include "render/look.hpp"
 #include "sequence/key_filter.hpp"
 
 namespace vgaintro::app {
@@ -57,6 +58,7 @@ struct RecordArguments {
   std::string codec;
   std::optional<std::uint64_t> max_retraces;
   std::string engine = "native";
+  std::string look = "plain";
 };
 
 // Seconds as typed: decimal digits with an optional fraction of up to three digits, in
@@ -148,6 +150,7 @@ RecordingEnd record_one(const RecordArguments& args, record::SinkSettings settin
       args.max_retraces.value_or(end_frame + frames_in(kDefaultBoundAfterEndingKeySeconds));
   options.show_progress = !several && isatty(STDERR_FILENO) == 1;
   options.expected_frames = end_frame + options.closing_frames;
+  options.look = render::look_named(args.look).value_or(render::Look::plain);
   settings.metadata = intro_metadata(image);
   std::unique_ptr<record::FrameSink> sink;
   try {
@@ -226,6 +229,14 @@ int record(const RecordArguments& args) {
     if (!args.codec.empty()) settings.codec = args.codec;
   } catch (const record::RecordingSetupError& e) {
     return bad_usage(e.what());
+  }
+  // GIF keeps the frame's palette, PNG frames the display's own indices: no room for the look's
+  // darker colours.
+  if (args.look != "plain" &&
+      (settings.format == record::Format::gif || settings.format == record::Format::png)) {
+    return bad_usage("--look " + args.look +
+                     " needs full colour: record to mp4, mkv, webm or apng; gif and png frames "
+                     "keep the display's own colours");
   }
   const collection::ExpandedInputs expanded = expand_batch(args.batch);
   const OutputNames names = output_names(*args.output, expanded.inputs);
@@ -307,6 +318,9 @@ void add_record_command(CommandLine& line) {
                     "mp4, webm: 420 (default, plays everywhere) or 444 (archives)");
   add_choice_option(cmd, "--codec", args->codec, {"h264", "ffv1"},
                     "mkv: h264 (lossless RGB, default) or ffv1");
+  add_choice_option(cmd, "--look", args->look, {"plain", "scanlines"},
+                    "plain (default), or scanlines: a dark gap under each of the 400 scan lines "
+                    "where each gets two rows of the frame or more (mp4, mkv, webm, apng)");
   add_number_option(cmd, "--max-retraces", args->max_retraces, 0, host::kRetraceNumberLimit,
                     "give the run up at retrace N, with exit status 3 (default: 60 s of "
                     "retraces after the ending key)");

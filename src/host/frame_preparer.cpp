@@ -6,9 +6,14 @@
 
 namespace vgaintro::host {
 
-FramePreparer::FramePreparer(const record::FrameRequest& request) : request_(request) {
+FramePreparer::FramePreparer(const record::FrameRequest& request, render::Look look)
+    : request_(request) {
   if (request.form != record::PixelForm::display_indices) {
     scaler_.emplace(request.width, request.height);
+  }
+  // Both modes show 400 scan lines.
+  if (request.form == record::PixelForm::rgb) {
+    row_gains_ = render::row_gains(look, render::kMode13ScanLines, request.height);
   }
 }
 
@@ -71,6 +76,7 @@ void FramePreparer::prepare(const render::IndexedScreen& screen,
       out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) *
                         3);
       scaler_->scale_rgb(screen, out.palette, out.pixels);
+      darken_rows(out);
       break;
   }
   if (!remember) {
@@ -85,6 +91,19 @@ void FramePreparer::prepare(const render::IndexedScreen& screen,
   last_width_ = out.width;
   last_height_ = out.height;
   have_last_ = true;
+}
+
+void FramePreparer::darken_rows(record::RecordedFrame& frame) const {
+  if (row_gains_.size() != static_cast<std::size_t>(frame.height)) return;
+  const auto row_bytes = static_cast<std::size_t>(frame.width) * 3;
+  for (std::size_t row = 0; row < row_gains_.size(); ++row) {
+    const unsigned gain = row_gains_[row];
+    if (gain == 255) continue;
+    std::uint8_t* at = frame.pixels.data() + row * row_bytes;
+    for (std::size_t i = 0; i < row_bytes; ++i) {
+      at[i] = static_cast<std::uint8_t>((at[i] * gain + 127) / 255);
+    }
+  }
 }
 
 }  // namespace vgaintro::host

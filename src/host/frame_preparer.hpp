@@ -2,6 +2,7 @@
 // colour indices through the palette's lookup table into RGB, scaled (exact or sharp
 // bilinear), or indices scaled by whole pixels, or the display's own indices. A frame that
 // shows the same indices under the same palette as the one before is copied, not converted.
+// RGB frames take the look's darkening of rows (the scanline gaps).
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include "pc/pc.hpp"
 #include "record/frame_sink.hpp"
 #include "render/frame_scaler.hpp"
+#include "render/look.hpp"
 #include "render/mode13_scanout.hpp"
 #include "render/text_mode.hpp"
 
@@ -19,7 +21,8 @@ namespace vgaintro::host {
 
 class FramePreparer {
  public:
-  explicit FramePreparer(const record::FrameRequest& request);
+  explicit FramePreparer(const record::FrameRequest& request,
+                         render::Look look = render::Look::plain);
 
   // Fills `out` with what the display of `pc` shows at retrace `frame`.
   void prepare(const pc::Pc& pc, std::uint64_t frame, record::RecordedFrame& out);
@@ -34,8 +37,11 @@ class FramePreparer {
                std::uint64_t frame, record::RecordedFrame& out);
 
  private:
+  void darken_rows(record::RecordedFrame& frame) const;
+
   record::FrameRequest request_;
   std::optional<render::FrameScaler> scaler_;
+  std::vector<std::uint8_t> row_gains_;  // of the RGB frames' rows; empty: none
   render::IndexedScreen last_screen_;
   std::array<std::uint8_t, 768> last_dac_{};
   std::vector<std::uint8_t> last_pixels_;

@@ -136,7 +136,7 @@ class RecorderHost : public pc::Host {
       : options_(options),
         request_(request),
         queue_(queue),
-        preparer_(request),
+        preparer_(request, options.look),
         keys_(options.keys),
         progress_(options.show_progress, options.expected_frames) {}
 

@@ -13,6 +13,7 @@
 #include "host/presentation.hpp"
 #include "image/intro_image.hpp"
 #include "record/frame_sink.hpp"
+#include "render/look.hpp"
 
 namespace vgaintro::host {
 
@@ -21,8 +22,9 @@ struct RecordOptions {
   std::vector<KeyEvent> keys;
   std::uint64_t closing_frames = 0;  // how long the closing screen is held
   std::optional<std::uint64_t> max_retraces;
-  bool show_progress = false;         // a progress line on stderr
-  std::uint64_t expected_frames = 0;  // for the progress line's ETA; 0 when unknown
+  bool show_progress = false;               // a progress line on stderr
+  std::uint64_t expected_frames = 0;        // for the progress line's ETA; 0 when unknown
+  render::Look look = render::Look::plain;  // of frames in full colour
 };
 
 struct RecordResult {

@@ -32,6 +32,7 @@ extern "C" {
 #include "record/png_frames_sink.hpp"
 #include "recording_host.hpp"
 #include "render/colour.hpp"
+#include "render/look.hpp"
 #include "render/mode13_scanout.hpp"
 #include "shell_commands.hpp"
 
@@ -335,15 +336,38 @@ TEST_F(Recording, BadSettingsAreUsageErrorsAndWriteNothing) {
     const char* options;
     const char* message;
   } cases[] = {
-      {"a.mkv", "--quality 20", "lossless"}, {"a.mp4", "--quality 60", "CRF"},
-      {"a.mp4", "--size 321x241", "even"},   {"a.xyz", "", "--format"},
-      {"f/", "--size 640x400", "own size"},  {"a.gif", "--size 0x10", "--size"},
+      {"a.mkv", "--quality 20", "lossless"},        {"a.mp4", "--quality 60", "CRF"},
+      {"a.mp4", "--size 321x241", "even"},          {"a.xyz", "", "--format"},
+      {"f/", "--size 640x400", "own size"},         {"a.gif", "--size 0x10", "--size"},
+      {"a.gif", "--look scanlines", "full colour"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(record(dir_ / c.file, c.options), 2) << c.file << " " << c.options;
     EXPECT_NE(stderr_text().find(c.message), std::string::npos) << stderr_text();
     EXPECT_FALSE(fs::exists(dir_ / c.file)) << c.file;
   }
+}
+
+// Three rows a scan line: the frame is the display's scan lines each three times, the third of
+// each darkened as the look describes.
+TEST_F(Recording, TheScanlineLookDarkensAGapUnderEachScanLine) {
+  const fs::path out = dir_ / "scanlines.mkv";
+  ASSERT_EQ(record(out, "--size 320x1200 --look scanlines"), 0) << stderr_text();
+  const Decoded video = decode(out);
+  const std::uint64_t retrace = chosen_retraces(false, true, false).front();
+  ASSERT_GT(video.frames.size(), retrace);
+  const std::vector<std::uint8_t> screen = headless_screen(std::to_string(retrace));
+  const auto gains = render::row_gains(render::Look::scanlines, 400, 1200);
+  ASSERT_EQ(gains.size(), 1200u);
+  std::vector<std::uint8_t> expected;
+  for (std::size_t row = 0; row < 1200; ++row) {
+    const auto line = screen.begin() + static_cast<std::ptrdiff_t>(row / 3 * 320 * 3);
+    for (auto at = line; at != line + 320 * 3; ++at) {
+      expected.push_back(static_cast<std::uint8_t>((*at * gains[row] + 127) / 255));
+    }
+  }
+  EXPECT_EQ(video.frames[retrace], expected);
+  EXPECT_LT(gains[2], 255);
 }
 
 TEST_F(Recording, TheRetraceBoundStopsTheRunWithStatusThreeKeepingWhatWasShown) {
