@@ -21,6 +21,7 @@
 #include "host/window/window_player.hpp"
 #endif
 #include "io/decimal_number.hpp"
+#include "render/look.hpp"
 
 namespace vgaintro::app {
 
@@ -41,6 +42,7 @@ struct PlayArguments {
   bool snapshot_at_end = false;
   std::optional<std::string> snapshot_dir;
   std::string aspect = "4:3";
+  std::string look = "plain";
   std::optional<std::uint64_t> scale;
   bool fullscreen = false;
   std::optional<std::string> font;
@@ -107,6 +109,7 @@ int play_in_window(const PlayArguments& args) {
   host::window::WindowOptions options;
   options.aspect =
       args.aspect == "square" ? host::window::Aspect::square : host::window::Aspect::four_by_three;
+  options.look = render::look_named(args.look).value_or(render::Look::plain);
   if (args.scale) options.scale = static_cast<int>(*args.scale);
   options.fullscreen = args.fullscreen;
   if (args.font) options.font = *args.font;
@@ -136,8 +139,8 @@ int play_in_window(const PlayArguments& args) {
 // The window options as given, for the player process that --watch restarts (its --start-at
 // is the watcher's to give).
 std::vector<std::string> window_arguments(const PlayArguments& args) {
-  std::vector<std::string> window = {"--aspect",      args.aspect, "--end-screen",
-                                     args.end_screen, "--engine",  args.engine};
+  std::vector<std::string> window = {"--aspect",     args.aspect,     "--look",   args.look,
+                                     "--end-screen", args.end_screen, "--engine", args.engine};
   if (args.scale) window.insert(window.end(), {"--scale", std::to_string(*args.scale)});
   if (args.fullscreen) window.push_back("--fullscreen");
   if (args.font) window.insert(window.end(), {"--font", *args.font});
@@ -209,6 +212,10 @@ void add_play_command(CommandLine& line) {
   add_choice_option(play, "--aspect", args->aspect, {"4:3", "square"},
                     "window: the picture at 4:3 as a monitor showed it (default), or with "
                     "square pixels")
+      .excludes(headless);
+  add_choice_option(play, "--look", args->look, {"plain", "scanlines"},
+                    "window: plain (default), or scanlines: a dark gap under each of the 400 "
+                    "scan lines where each gets two window pixels or more")
       .excludes(headless);
   add_number_option(play, "--scale", args->scale, 1, kLargestScale,
                     "window: initial size as a multiple of the picture")

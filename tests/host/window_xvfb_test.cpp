@@ -37,6 +37,7 @@
 #include "pc/default_palettes.hpp"
 #include "recording_host.hpp"
 #include "render/frame_scaler.hpp"
+#include "render/look.hpp"
 #include "render/mode13_scanout.hpp"
 #include "render/psf_font.hpp"
 #include "render/text_mode.hpp"
@@ -539,6 +540,32 @@ TEST_F(WindowOnXvfb, ShowsTheIntroAndTheClosingTextScreenAtFourByThree) {
   std::string cursor_string;
   for (int i = 0; i < 23; ++i) cursor_string += "\n\r";
   EXPECT_EQ(player.stdout_bytes(), cursor_string);
+}
+
+TEST_F(WindowOnXvfb, TheScanlineLookDarkensTheThirdRowOfEachScanLineAtThreeRowsEach) {
+  const auto image = still_picture_image();
+  WindowOptions options;
+  options.scale = 5;  // 1600 x 1200: three rows a scan line
+  options.look = render::Look::scanlines;
+  options.end_screen = EndScreen::none;
+  Player player(image, options, Player::Output::pipe, display(), dir_);
+  const std::string window = window_of(player);
+  ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  std::string expected =
+      expected_window(headless_frame(image, 20), 1600, 1200, Aspect::four_by_three);
+  const auto gains = render::row_gains(render::Look::scanlines, 400, 1200);
+  ASSERT_EQ(gains.size(), 1200u);
+  for (std::size_t y = 0; y < 1200; ++y) {
+    for (std::size_t i = y * 1600 * 3; i < (y + 1) * 1600 * 3; ++i) {
+      expected[i] =
+          static_cast<char>((static_cast<std::uint8_t>(expected[i]) * gains[y] + 127) / 255);
+    }
+  }
+  EXPECT_TRUE(alike(wait_for_picture(window, expected, Match::filtered), expected, Match::filtered))
+      << "the window does not show the picture with its scan lines' gaps";
+  press(window, "Escape");
+  press(window, "space");
+  EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
 }
 
 TEST_F(WindowOnXvfb, F12WritesTheScreenshotsIntoTheScreenshotDirectoryAndSaysWhere) {

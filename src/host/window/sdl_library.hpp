@@ -32,8 +32,10 @@
   X(SDL_Quit)                     \
   X(SDL_RenderClear)              \
   X(SDL_RenderCopy)               \
+  X(SDL_RenderFillRects)          \
   X(SDL_RenderPresent)            \
   X(SDL_SetHint)                  \
+  X(SDL_SetRenderDrawBlendMode)   \
   X(SDL_SetRenderDrawColor)       \
   X(SDL_SetRenderTarget)          \
   X(SDL_SetTextureScaleMode)      \

@@ -202,7 +202,8 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
     return 1;
   }
   const StopOnSignals stop_on_signals;
-  WindowScreen screen(window.get(), renderer.get(), options.aspect, font, options.screenshot_dir);
+  WindowScreen screen(window.get(), renderer.get(), options.aspect, options.look, font,
+                      options.screenshot_dir);
   // Full screen once the window exists, so that it goes the same way as F11 (by hand where no
   // window manager does it).
   if (options.fullscreen) screen.toggle_fullscreen();

@@ -8,6 +8,7 @@
 
 #include "host/presentation.hpp"
 #include "image/intro_image.hpp"
+#include "render/look.hpp"
 
 namespace vgaintro::host::window {
 
@@ -17,6 +18,7 @@ enum class EndScreen { automatic, ansi, dos_output, none };
 struct WindowOptions {
   Engine engine = Engine::native;
   Aspect aspect = Aspect::four_by_three;
+  render::Look look = render::Look::plain;
   std::optional<int> scale;  // initial window size as a multiple of 320x200 (4:3: 320x240)
   bool fullscreen = false;
   std::optional<std::filesystem::path> font;   // PSF font for the text screen

@@ -212,8 +212,38 @@ void WindowScreen::present() {
     sdl().SDL_SetTextureScaleMode(shown, SDL_ScaleModeLinear);
     const SDL_Rect place{r.x, r.y, r.width, r.height};
     sdl().SDL_RenderCopy(renderer_, shown, nullptr, &place);
+    darken_rows(place);
   }
   sdl().SDL_RenderPresent(renderer_);
 }
 
+void WindowScreen::darken_rows(const SDL_Rect& place) {
+  if (gaps_height_ != place.h) {
+    gaps_height_ = place.h;
+    gaps_.clear();
+    const std::vector<std::uint8_t> gains =
+        render::row_gains(look_, render::kMode13ScanLines, place.h);
+    for (std::size_t row = 0; row < gains.size(); ++row) {
+      if (gains[row] == 255) continue;
+      auto group = std::find_if(gaps_.begin(), gaps_.end(),
+                                [&](const auto& g) { return g.first == gains[row]; });
+      if (group == gaps_.end()) group = gaps_.insert(gaps_.end(), {gains[row], {}});
+      group->second.push_back(SDL_Rect{0, static_cast<int>(row), 0, 1});
+    }
+  }
+  if (gaps_.empty()) return;
+  // Black drawn over a row at 1 - gain leaves it gain of its light; one call for each
+  // darkness.
+  sdl().SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  for (const auto& [gain, rows] : gaps_) {
+    placed_rows_.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      placed_rows_[i] = SDL_Rect{place.x, place.y + rows[i].y, place.w, 1};
+    }
+    sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, static_cast<std::uint8_t>(255 - gain));
+    sdl().SDL_RenderFillRects(renderer_, placed_rows_.data(),
+                              static_cast<int>(placed_rows_.size()));
+  }
+  sdl().SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+}
 }  // namespace vgaintro::host::window

@@ -10,12 +10,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/window/display_frame.hpp"
 #include "host/window/picture_layout.hpp"
 #include "host/window/sdl_library.hpp"
 #include "host/window/window_player.hpp"
 #include "render/frame_scaler.hpp"
+#include "render/look.hpp"
 #include "render/psf_font.hpp"
 #include "render/text_mode.hpp"
 
@@ -40,11 +43,12 @@ std::string screenshot_stem(std::uint64_t retrace);
 
 class WindowScreen {
  public:
-  WindowScreen(SDL_Window* window, SDL_Renderer* renderer, Aspect aspect,
+  WindowScreen(SDL_Window* window, SDL_Renderer* renderer, Aspect aspect, render::Look look,
                const std::optional<render::TextFont>& font, std::filesystem::path screenshot_dir)
       : window_(window),
         renderer_(renderer),
         aspect_(aspect),
+        look_(look),
         font_(font),
         screenshot_dir_(std::move(screenshot_dir)) {}
 
@@ -82,10 +86,17 @@ class WindowScreen {
   SDL_Texture* uploaded_picture();
   // The enlarged texture of that size; null when the renderer has no target textures.
   SDL_Texture* enlarged_texture(int width, int height);
+  // The look's gaps between the scan lines over the picture in `place`.
+  void darken_rows(const SDL_Rect& place);
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   Aspect aspect_;
+  render::Look look_;
+  // The rows the look darkens in a picture of gaps_height_ rows, grouped by how dark.
+  int gaps_height_ = -1;
+  std::vector<std::pair<std::uint8_t, std::vector<SDL_Rect>>> gaps_;
+  std::vector<SDL_Rect> placed_rows_;
   const std::optional<render::TextFont>& font_;
   std::filesystem::path screenshot_dir_;
   // The picture at its own size, and enlarged by whole factors.
