@@ -26,3 +26,19 @@ function(vgaintro_assemble_presentation source_dir out_dir version result_var)
     VERBATIM)
   set(${result_var} ${out_dir}/dos/presentation_code_bytes.inc PARENT_SCOPE)
 endfunction()
+
+# The presentation with its measuring points (src/dos/measure_points.inc) as OUT_DIR/
+# presentation_measured.bin, for the benchmark that counts instructions by routine; a target
+# named by ${target_var} builds it.
+function(vgaintro_assemble_measured_presentation source_dir out_dir target_var)
+  file(GLOB dos_sources CONFIGURE_DEPENDS ${source_dir}/src/dos/*.asm ${source_dir}/src/dos/*.inc)
+  add_custom_command(
+    OUTPUT ${out_dir}/presentation_measured.bin
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+    COMMAND ${NASM_EXECUTABLE} -f bin -w+error -DMEASURE_ROUTINES -I ${source_dir}/src/dos/
+            -o ${out_dir}/presentation_measured.bin ${source_dir}/src/dos/presentation.asm
+    DEPENDS ${dos_sources}
+    VERBATIM)
+  add_custom_target(measured_presentation DEPENDS ${out_dir}/presentation_measured.bin)
+  set(${target_var} measured_presentation PARENT_SCOPE)
+endfunction()

@@ -20,6 +20,7 @@
 
 %include "hardware.inc"
 %include "layout.inc"
+%include "measure_points.inc"
 %include "system_services.asm"
 
 %ifndef PRESENTATION_VERSION
@@ -55,6 +56,7 @@
 %include "path_blit.asm"
 %include "display_services.asm"
 %include "copy_bytes.asm"
+        measured_wait_routine
 
 ; The presentation's name and version, never read by the program; inspect finds it here.
 presentation_signature:

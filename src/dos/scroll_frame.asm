@@ -12,12 +12,18 @@ scroll_frame:
 .fetch:
         call    fetch_glyph_code
         jc      .shift
+        measure_point MEASURED_FETCH
         call    draw_glyph
+        measure_point MEASURED_GLYPH
 .shift:
+        measure_point MEASURED_FETCH
         call    shift_strip
         ; The speed commands just read act on this frame's shift and phase.
         mov     al, [scroll_speed]
         add     [scroll_phase], al
+        measure_point MEASURED_SHIFT
+        measure_tag MEASURED_FRAME_WAIT
         call    wait_retrace
         call    blit_path
+        measure_point MEASURED_BLIT
         jmp     upload_cycle_ranges
