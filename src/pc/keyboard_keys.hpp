@@ -148,10 +148,15 @@ constexpr const KeyboardKey* keyboard_key(std::string_view code) {
 const KeyboardKey* keyboard_key_of_usage(unsigned usage);
 
 // The set-1 make code of a key the keyboard has, for constants: a name it lacks does not compile.
+// It walks the table itself: a compiler that instruments pointer comparisons for a sanitizer
+// cannot evaluate keyboard_key()'s null test at compile time.
 consteval std::uint8_t make_code(std::string_view code) {
-  const KeyboardKey* key = keyboard_key(code);
-  if (key == nullptr || key->extended) throw "a key without a one-byte make code";
-  return key->make;
+  for (const KeyboardKey& key : kKeyboardKeys) {
+    if (key.code != code) continue;
+    if (key.extended) throw "a key without a one-byte make code";
+    return key.make;
+  }
+  throw "a key the keyboard lacks";
 }
 
 enum class KeyAction { press, repeat, release };
