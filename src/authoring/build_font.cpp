@@ -8,6 +8,7 @@
 #include "authoring/png_input.hpp"
 #include "authoring/truetype_font.hpp"
 #include "image/fields.hpp"
+#include "io/utf8.hpp"
 
 namespace vgaintro::authoring {
 
@@ -139,27 +140,170 @@ void build_sheet_font(BuildContext& context, const TomlSection& font) {
   set_glyph_size(context, grid.cell_width, grid.cell_height);
 }
 
-// TrueType and console fonts are drawn with a gradient; `key` names the font file.
+// "'A', 'W' and '@'" (at most eight named, then how many more), for messages about glyphs.
+std::string quoted_characters(const std::vector<char32_t>& characters) {
+  std::string text;
+  constexpr std::size_t kNamed = 8;
+  for (std::size_t i = 0; i < characters.size() && i < kNamed; ++i) {
+    if (i > 0) text += i + 1 == characters.size() ? " and " : ", ";
+    text += "'" + io::encode_utf8(characters[i]) + "'";
+  }
+  if (characters.size() > kNamed)
+    text += " and " + std::to_string(characters.size() - kNamed) + " more";
+  return text;
+}
+
+// What a font file holds, failing at `key` when FreeType cannot read it.
+FontKind read_font_kind(const TomlSection& font, std::string_view key,
+                        std::span<const std::uint8_t> bytes) {
+  try {
+    return font_kind(bytes);
+  } catch (const FontInputError& e) {
+    font.fail(key, "'" + *font.string(key) + "': " + e.what());
+  }
+}
+
+// The strike of a bitmap font that `size` names (its size in pixels), the first without it.
+std::size_t bitmap_strike(const TomlSection& font, const FontKind& kind) {
+  const std::string name = *font.string("bitmap");
+  if (kind.strikes.empty()) font.fail("bitmap", "'" + name + "' holds no bitmap glyphs");
+  if (!font.has("size")) return 0;
+  const auto size = font.integer("size", 1, 400);
+  std::string sizes;
+  for (std::size_t i = 0; i < kind.strikes.size(); ++i) {
+    if (kind.strikes[i].size == *size) return i;
+    sizes += (i > 0 ? ", " : "") + std::to_string(kind.strikes[i].size);
+  }
+  font.fail("size", "'" + name + "' has no glyphs of size " + std::to_string(*size) +
+                        "; its sizes are " + sizes + " (in pixels)");
+}
+
+// A scalable font's size in pixels: `size = N`, `size = "fit"` (the largest at which every
+// glyph fits its cell) or, without `size`, three quarters of the cell's height, or the largest
+// size that fits when that is less. A size at which glyphs leave their cell is an error naming
+// them and the largest size that fits.
+int truetype_size(BuildContext& context, const TomlSection& font,
+                  std::span<const std::uint8_t> bytes, TrueTypeStyle style,
+                  const std::vector<char32_t>& characters) {
+  const toml::node* given = font.node("size");
+  const std::string cell = std::to_string(style.cell_width) + " x " +
+                           std::to_string(style.cell_height) + " pixels" +
+                           (style.has_outline ? " (less a border of one for the outline)" : "");
+  const auto largest = [&] {
+    try {
+      return largest_fitting_size(bytes, style, characters);
+    } catch (const FontInputError& e) {
+      font.fail("truetype", "'" + *font.string("truetype") + "': " + e.what());
+    }
+  };
+  if (given != nullptr && given->is_string()) {
+    if (given->as_string()->get() != "fit") {
+      font.fail_at(*given,
+                   "'font.size' is a size in pixels from 4 to 400, or \"fit\" for the largest at "
+                   "which every glyph fits its cell");
+    }
+    const auto fit = largest();
+    if (!fit) {
+      font.fail("size", "no size from 4 lets every glyph fit the cell of " + cell +
+                            "; give a larger 'cell'");
+    }
+    context.diagnostics.warn(
+        font.file().note(font.place("size"), "size \"fit\" is " + std::to_string(*fit)));
+    return *fit;
+  }
+  style.pixel_size = given != nullptr ? static_cast<int>(*font.integer("size", 4, 400))
+                                      : std::clamp(style.cell_height * 3 / 4, 4, 400);
+  std::vector<std::uint8_t> scratch(64000);
+  std::vector<char32_t> clipped;
+  try {
+    clipped =
+        render_truetype(bytes, style, characters, std::vector<std::uint16_t>(characters.size()),
+                        std::span<std::uint8_t, 64000>(scratch.data(), 64000))
+            .clipped;
+  } catch (const FontInputError& e) {
+    font.fail("truetype", "'" + *font.string("truetype") + "': " + e.what());
+  }
+  if (clipped.empty()) return style.pixel_size;
+  const auto fit = largest();
+  if (given == nullptr && fit) {
+    context.diagnostics.warn(font.file().note(
+        font.place("truetype"), "without 'size', the font is drawn at size " +
+                                    std::to_string(*fit) +
+                                    ", the largest at which every glyph "
+                                    "fits the cell (three quarters of its height, " +
+                                    std::to_string(style.pixel_size) + ", does not)"));
+    return *fit;
+  }
+  const std::string what = std::to_string(clipped.size()) +
+                           (clipped.size() == 1 ? " glyph does" : " glyphs do") +
+                           " not fit the cell of " + cell + " at size " +
+                           std::to_string(style.pixel_size) + ": " + quoted_characters(clipped);
+  if (!fit)
+    font.fail(given ? "size" : "cell", what + "; no size from 4 fits " +
+                                           (clipped.size() == 1 ? "it" : "them") +
+                                           ": give a larger 'cell'");
+  font.fail("size", what + "; the largest size at which all fit is " + std::to_string(*fit) +
+                        ": write size = " + std::to_string(*fit) +
+                        " (or size = \"fit\"), or give a larger 'cell'");
+}
+
+// TrueType, bitmap and console fonts are drawn with a gradient; `key` names the font file.
 void build_rendered_font(BuildContext& context, const TomlSection& font, std::string_view key) {
   const bool console = key == "psf";
-  const int scale = console ? static_cast<int>(font.integer("scale", 1, 4).value_or(1)) : 1;
+  const bool bitmap = key == "bitmap";
+  const std::string name = *font.string(key);
+  if (key == "truetype" && font.has("scale")) {
+    font.fail("scale",
+              "'font.scale' enlarges the dots of a bitmap or console font; a TrueType "
+              "font takes 'size' instead");
+  }
+  if (console && font.has("size")) {
+    font.fail("size", "a console font has one size, 8 x 16 dots; enlarge it with 'scale'");
+  }
+  const int scale =
+      console || bitmap ? static_cast<int>(font.integer("scale", 1, 4).value_or(1)) : 1;
   if (console && font.has("cell")) {
     font.fail("cell", "a console font's cell is 8 x 16 dots times 'scale'; give 'scale' instead");
   }
-  const Grid grid =
-      read_grid(font, kPrintableAscii,
-                console ? std::optional(std::pair{8 * scale, 16 * scale}) : std::nullopt);
-  TrueTypeStyle style;
-  style.cell_width = grid.cell_width;
-  style.cell_height = grid.cell_height;
-  style.pixel_size =
-      static_cast<int>(font.integer("size", 4, 400).value_or(grid.cell_height * 3 / 4));
   const toml::node* colours = font.node("colours");
   if (colours == nullptr) {
     font.fail(key,
               "a drawn font needs 'colours = \"FIRST..END\"', the palette range of its "
               "gradient");
   }
+  const auto bytes = context.read_file(font, key, kLargestFont, FileRole::font);
+  FontKind kind;
+  if (!console) kind = read_font_kind(font, key, bytes);
+  if (key == "truetype" && !kind.scalable) {
+    font.fail(key, "'" + name +
+                       "' is a bitmap font, drawn at its own sizes only; give it as 'bitmap = \"" +
+                       name + "\"', with 'scale' to enlarge its dots");
+  }
+  if (bitmap && kind.scalable) {
+    font.fail(key, "'" + name + "' is a scalable font; give it as 'truetype = \"" + name +
+                       "\"', with 'size'");
+  }
+  std::optional<std::pair<int, int>> fixed_cell;
+  std::size_t strike = 0;
+  if (console) fixed_cell = std::pair{8 * scale, 16 * scale};
+  if (bitmap) {
+    strike = bitmap_strike(font, kind);
+    const FontKind::Strike& s = kind.strikes[strike];
+    if (!font.has("cell")) {
+      if (s.cell_width < 1 || s.cell_height < 1 || s.cell_width * scale > kSheetWidth ||
+          s.cell_height * scale > kSheetHeight) {
+        font.fail(font.has("scale") ? "scale" : "bitmap",
+                  "'" + name + "' draws its glyphs in cells of " + std::to_string(s.cell_width) +
+                      " x " + std::to_string(s.cell_height) + " dots, which at scale " +
+                      std::to_string(scale) + " do not fit the 320 x 200 sheet; give 'cell'");
+      }
+      fixed_cell = std::pair{s.cell_width * scale, s.cell_height * scale};
+    }
+  }
+  const Grid grid = read_grid(font, kPrintableAscii, fixed_cell);
+  TrueTypeStyle style;
+  style.cell_width = grid.cell_width;
+  style.cell_height = grid.cell_height;
   const ColourRange range = read_colour_range(font, *colours, "'font.colours'");
   style.first_colour = static_cast<std::uint8_t>(range.first);
   style.colour_count = range.count();
@@ -171,20 +315,31 @@ void build_rendered_font(BuildContext& context, const TomlSection& font, std::st
   auto sheet = fields::font_sheet.span(context.image).first<64000>();
   std::ranges::fill(sheet, style.background);
   if (console) {
-    const auto bytes = context.read_file(font, key, kLargestFont, FileRole::font);
     try {
-      const render::TextFont psf = render::parse_psf(
-          console_font_bytes(bytes, *font.string(key), kLargestConsoleFont), *font.string(key));
+      const render::TextFont psf =
+          render::parse_psf(console_font_bytes(bytes, name, kLargestConsoleFont), name);
       render_console_font(psf, scale, style, grid.codes, grid.offsets, sheet);
     } catch (const render::FontError& e) {
       font.fail(key, e.what());
     }
   } else {
-    const auto bytes = context.read_file(font, key, kLargestFont, FileRole::font);
+    if (!bitmap) style.pixel_size = truetype_size(context, font, bytes, style, grid.characters);
+    DrawnGlyphs drawn;
     try {
-      render_truetype(bytes, style, grid.characters, grid.offsets, sheet);
+      drawn = bitmap ? render_bitmap_font(bytes, strike, scale, style, grid.characters,
+                                          grid.offsets, sheet)
+                     : render_truetype(bytes, style, grid.characters, grid.offsets, sheet);
     } catch (const FontInputError& e) {
-      font.fail(key, "'" + *font.string(key) + "': " + e.what());
+      font.fail(key, "'" + name + "': " + e.what());
+    }
+    if (bitmap && !drawn.clipped.empty()) {
+      font.fail(font.has("cell") ? "cell" : "bitmap",
+                std::to_string(drawn.clipped.size()) +
+                    (drawn.clipped.size() == 1 ? " glyph reaches" : " glyphs reach") +
+                    " outside the cell of " + std::to_string(grid.cell_width) + " x " +
+                    std::to_string(grid.cell_height) +
+                    " pixels: " + quoted_characters(drawn.clipped) +
+                    "; give a larger 'cell = [WIDTH, HEIGHT]' (in pixels, dots times 'scale')");
     }
   }
   write_table(context, glyph_table(grid.codes, grid.offsets,
@@ -223,7 +378,7 @@ void build_rendered_font(BuildContext& context, const TomlSection& font, std::st
 
 std::array<bool, 256> reserved_font_colours(const TomlSection& font) {
   std::array<bool, 256> reserved{};
-  if (!font.has("truetype") && !font.has("psf")) return reserved;
+  if (!font.has("truetype") && !font.has("psf") && !font.has("bitmap")) return reserved;
   if (const toml::node* colours = font.node("colours");
       colours != nullptr && font.has("gradient")) {
     const ColourRange r = read_colour_range(font, *colours, "'font.colours'");
@@ -237,7 +392,7 @@ std::array<bool, 256> reserved_font_colours(const TomlSection& font) {
 }
 
 void collect_font_colours(BuildContext& context, const TomlSection& font) {
-  if (!font.has("truetype") && !font.has("psf")) return;
+  if (!font.has("truetype") && !font.has("psf") && !font.has("bitmap")) return;
   for (const std::string_view key : {"background", "outline"}) {
     const toml::node* n = font.node(key);
     if (n == nullptr || !n->is_string()) continue;
@@ -259,18 +414,21 @@ void collect_font_colours(BuildContext& context, const TomlSection& font) {
 
 void build_font(BuildContext& context, const std::optional<TomlSection>& font) {
   if (!font) return;  // the stored glyph table: every code at the sheet's top-left corner
-  font->only_keys({"sheet", "truetype", "psf", "scale", "size", "cell", "origin", "characters",
-                   "offsets", "glyph_width", "glyph_height", "colours", "gradient", "background",
-                   "outline", "outline_colour", "small_to_capital"});
-  if (font->has("sheet") + font->has("truetype") + font->has("psf") != 1) {
+  font->only_keys({"sheet", "truetype", "bitmap", "psf", "scale", "size", "cell", "origin",
+                   "characters", "offsets", "glyph_width", "glyph_height", "colours", "gradient",
+                   "background", "outline", "outline_colour", "small_to_capital"});
+  if (font->has("sheet") + font->has("truetype") + font->has("bitmap") + font->has("psf") != 1) {
     font->fail("sheet",
-               "[font] takes one of 'sheet = \"FILE.png\"', 'truetype = \"FILE.ttf\"' "
-               "or 'psf = \"FILE.psf\"'");
+               "[font] takes one of 'sheet = \"FILE.png\"', 'truetype = \"FILE.ttf\"', "
+               "'bitmap = \"FILE.bdf\"' or 'psf = \"FILE.psf\"'");
   }
   if (font->has("sheet")) {
     build_sheet_font(context, *font);
   } else {
-    build_rendered_font(context, *font, font->has("psf") ? "psf" : "truetype");
+    build_rendered_font(context, *font,
+                        font->has("psf")      ? "psf"
+                        : font->has("bitmap") ? "bitmap"
+                                              : "truetype");
   }
 }
 

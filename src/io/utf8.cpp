@@ -21,4 +21,15 @@ Utf8Character decode_utf8_at(std::string_view text, std::size_t at) {
   return {c, 1 + static_cast<std::size_t>(extra), Utf8Fault::none};
 }
 
+std::string encode_utf8(char32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  const auto unit = [](char32_t bits) { return static_cast<char>(bits); };
+  if (c < 0x80) return {unit(c)};
+  if (c < 0x800) return {unit(0xC0 | c >> 6), unit(0x80 | (c & 0x3F))};
+  if (c < 0x10000)
+    return {unit(0xE0 | c >> 12), unit(0x80 | (c >> 6 & 0x3F)), unit(0x80 | (c & 0x3F))};
+  return {unit(0xF0 | c >> 18), unit(0x80 | (c >> 12 & 0x3F)), unit(0x80 | (c >> 6 & 0x3F)),
+          unit(0x80 | (c & 0x3F))};
+}
+
 }  // namespace vgaintro::io

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vgaintro::io {
@@ -17,5 +18,8 @@ struct Utf8Character {
 
 // The character that starts at byte `at` of `text` (at < text.size()).
 Utf8Character decode_utf8_at(std::string_view text, std::size_t at);
+
+// The UTF-8 bytes of a character (U+FFFD for a value past U+10FFFF or a surrogate).
+std::string encode_utf8(char32_t c);
 
 }  // namespace vgaintro::io

@@ -11,7 +11,7 @@
 namespace vgaintro::authoring {
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 TEST(PaletteConversion, EverySixBitValueSurvivesTheTripThroughEightBits) {
   for (int v = 0; v < 64; ++v) {
@@ -24,7 +24,7 @@ TEST(PaletteConversion, EverySixBitValueSurvivesTheTripThroughEightBits) {
 }
 
 TEST(TrueTypeFont, GlyphsTakeTheGradientRowByRowAndMissingOnesStayBlank) {
-  std::ifstream in(kFont, std::ios::binary);
+  std::ifstream in(kDejaVuBold, std::ios::binary);
   ASSERT_TRUE(in) << "fonts-dejavu-core is in the Makefile's packages";
   const std::vector<std::uint8_t> font((std::istreambuf_iterator<char>(in)),
                                        std::istreambuf_iterator<char>());

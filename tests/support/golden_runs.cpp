@@ -30,11 +30,11 @@ image::IntroImage demo_project() {
 
 const std::vector<GoldenRun>& golden_runs() {
   static const std::vector<GoldenRun> runs = {
-      {"demo early", demo::make_demo_intro, "esc@4000", 300, "3bb3959b"},
-      {"demo later", demo::make_demo_intro, "esc@4000", 3000, "a43f8e49"},
-      {"project tiles in", demo_project, "esc@900", 150, "33d28762"},
-      {"project scrolling", demo_project, "esc@900", 700, "27cfb52c"},
-      {"project fade out", demo_project, "esc@900", 930, "08a9cf7c"},
+      {"demo early", demo::make_demo_intro, "esc@4000", 300, "9a30c538"},
+      {"demo later", demo::make_demo_intro, "esc@4000", 3000, "4f54c45a"},
+      {"project tiles in", demo_project, "esc@900", 150, "1b01d89f"},
+      {"project scrolling", demo_project, "esc@900", 700, "8323c78e"},
+      {"project fade out", demo_project, "esc@900", 930, "9e04c290"},
       {"fade in", [] { return with_effects(2, 2, 2); }, "esc@200", 100, "6d1e127a"},
       {"fade out at exit", [] { return with_effects(2, 2, 2); }, "esc@200", 230, "033559ab"},
       {"tiles in", [] { return with_effects(1, 3, 3); }, "esc@300", 80, "5dcc4ec9"},
