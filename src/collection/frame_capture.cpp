@@ -41,8 +41,6 @@ class CaptureHost : public pc::Host {
   void retrace_started(pc::Pc& pc, std::uint64_t wait_index) override {
     keys_.deliver(pc, wait_index);
   }
-  void console_output(std::span<const std::uint8_t>) override {}
-  void program_ended(int) override {}
 
   // The frames still wanted after the run ended: the closing screen.
   void finish(const pc::Pc& pc) {
@@ -88,9 +86,6 @@ class PassHost : public pc::Host {
     if (poster_known && (!whole_pass_ || pass_.restart)) return false;
     return wait_index < kPassSearchLimit;
   }
-  void retrace_started(pc::Pc&, std::uint64_t) override {}
-  void console_output(std::span<const std::uint8_t>) override {}
-  void program_ended(int) override {}
 
   std::uint64_t poster_due() const { return pass_.first_glyph.value_or(0) + crossing_; }
 
@@ -110,7 +105,7 @@ std::vector<CapturedFrame> capture_frames(const image::IntroImage& image,
   pc.attach_host(&host);
   {
     host::Presentation presentation(options.engine, image, pc);
-    presentation.run_to_end();
+    presentation.run();
   }
   host.finish(pc);
   std::vector<CapturedFrame> out;
@@ -132,7 +127,7 @@ MessagePass find_message_pass(const image::IntroImage& image, host::Engine engin
                         static_cast<unsigned>(speed));
   pc.attach_host(&host);
   host::Presentation presentation(engine, image, pc);
-  host.pass_.ended = presentation.run_to_end().ended;
+  host.pass_.ended = presentation.run().ended;
   MessagePass pass = host.pass_;
   if (pass.first_glyph) {
     pass.poster = std::min(host.poster_due(), pass.last);

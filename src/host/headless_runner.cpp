@@ -81,8 +81,6 @@ class HeadlessHost : public pc::Host {
     }
   }
 
-  void program_ended(int) override {}
-
   [[nodiscard]] const std::vector<std::uint8_t>& stdout_bytes() const { return stdout_bytes_; }
   [[nodiscard]] bool snapshot_written() const { return snapshot_written_; }
 
@@ -107,7 +105,7 @@ HeadlessResult run_headless(image::IntroImage image, const HeadlessOptions& opti
   Presentation presentation(options.engine, std::move(image), pc);
 
   HeadlessResult result;
-  const Presentation::Outcome outcome = presentation.run_to_end();
+  const Presentation::Outcome outcome = presentation.run();
   result.ended = outcome.ended;
   result.exit_status = outcome.ended ? outcome.exit_code : kExitRetraceBound;
   result.retraces = pc.retrace_waits();

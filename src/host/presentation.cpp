@@ -50,11 +50,9 @@ Presentation::Presentation(Engine engine, image::IntroImage image, pc::Pc& pc) {
 
 Presentation::~Presentation() = default;
 
-void Presentation::run() { runner_->run(); }
-
-Presentation::Outcome Presentation::run_to_end() {
+Presentation::Outcome Presentation::run() {
   try {
-    run();
+    runner_->run();
   } catch (const pc::ProgramTerminated& end) {
     return {.ended = true, .exit_code = end.exit_code};
   } catch (const pc::RunAbandoned&) {

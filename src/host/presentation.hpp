@@ -20,19 +20,16 @@ class Presentation {
   Presentation(const Presentation&) = delete;
   Presentation& operator=(const Presentation&) = delete;
 
-  // Plays the presentation. It ends only by throwing: pc::ProgramTerminated when it exits,
-  // pc::RunAbandoned when the host gave the run up, std::runtime_error (one line for the user)
-  // when the image's x86 code cannot go on.
-  void run();
-
-  // How a run that was not stopped by a fault ended: the program exited (with its code), or
-  // the host gave the run up at a retrace wait.
+  // How a run ended: the program exited (with its code), or the host gave the run up at a
+  // retrace wait.
   struct Outcome {
     bool ended = false;
     int exit_code = 0;
   };
-  // run() with its two ordinary ends as a value; faults still throw std::runtime_error.
-  Outcome run_to_end();
+  // Plays the presentation to its end, the one place where a run's end is told. A fault stops
+  // it with an exception: x86::GuestFault (a std::runtime_error, one line for the user) when
+  // the image's x86 code cannot go on, or whatever the host throws from its calls.
+  Outcome run();
 
   class Runner;
 

@@ -149,9 +149,8 @@ class RecorderHost : public pc::Host {
     keys_.deliver(pc, wait_index);
   }
 
-  // The presentation prints its closing screen through DOS; the recording has it as a picture.
-  void console_output(std::span<const std::uint8_t>) override {}
-  void program_ended(int) override {}
+  // The presentation prints its closing screen through DOS too; the recording has it as a
+  // picture, and leaves the console output unread.
   bool stop_requested() override { return StopSignals::caught() != 0; }
 
   // Hands over the frame the display shows at `frame`; false when the run must stop (a signal,
@@ -199,7 +198,7 @@ RecordResult record_run(image::IntroImage image, const RecordOptions& options,
     RecorderHost host(options, request, queue);
     pc.attach_host(&host);
     Presentation presentation(options.engine, std::move(image), pc);
-    const Presentation::Outcome outcome = presentation.run_to_end();
+    const Presentation::Outcome outcome = presentation.run();
     result.ended = outcome.ended;
     result.exit_status = outcome.ended ? outcome.exit_code : kExitRetraceBound;
     std::uint64_t frames = pc.retrace_waits();

@@ -1,5 +1,7 @@
 #include "machine/system_services.hpp"
 
+#include <cstdlib>
+
 namespace vgaintro::machine {
 
 using pc::Pc;
@@ -30,8 +32,8 @@ void print_dollar_string(Pc& pc, pc::FarPtr text) {
 void exit_program(Pc& pc, std::uint8_t code) {
   Registers r;
   r.ax = static_cast<std::uint16_t>(0x4C00 | code);
-  pc.int21(r);
-  throw pc::ProgramTerminated{code};  // DOS does not return from function 4Ch
+  pc.int21(r);   // throws pc::ProgramTerminated: DOS does not return from function 4Ch
+  std::abort();  // not reached
 }
 
 }  // namespace vgaintro::machine

@@ -32,10 +32,7 @@ void Pc::int21(Registers& r) {
       break;
     }
     case kTerminate:
-      ended_ = true;
-      exit_code_ = r.al();
-      if (host_ != nullptr) host_->program_ended(exit_code_);
-      throw ProgramTerminated{exit_code_};
+      throw ProgramTerminated{r.al()};
     default:
       break;
   }

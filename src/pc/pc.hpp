@@ -164,8 +164,6 @@ class Pc {
   // intro asks once a frame from its main loop on, so the first ask marks the end of its
   // entry transition.
   [[nodiscard]] std::uint64_t key_status_checks() const { return key_status_checks_; }
-  [[nodiscard]] bool program_ended() const { return ended_; }
-  [[nodiscard]] int exit_code() const { return exit_code_; }
 
   // Delivers keyboard bytes waiting at the controller while interrupts are enabled. Called as
   // time advances; public so a test can let a byte in without a retrace.
@@ -206,8 +204,6 @@ class Pc {
   std::uint64_t key_status_checks_ = 0;
   std::uint64_t current_wait_ = 0;
   int chain_depth_ = 0;
-  bool ended_ = false;
-  int exit_code_ = 0;
 };
 
 }  // namespace vgaintro::pc

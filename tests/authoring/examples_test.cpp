@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "authoring/picture_input.hpp"
@@ -52,8 +53,9 @@ TEST(Examples, EachBuildsAndPlaysToItsClosingScreen) {
     // Esc after the entry transition and a few seconds of scrolling.
     host.key_at(1000, {testing::kEscPress});
     host.key_at(1001, {testing::kEscRelease});
-    ASSERT_TRUE(testing::run_presentation(built.image, pc, host)) << folder;
-    EXPECT_EQ(host.exit_code(), 0) << folder;
+    const std::optional<int> exit_code = testing::run_presentation(built.image, pc, host);
+    ASSERT_TRUE(exit_code) << folder;
+    EXPECT_EQ(exit_code, 0) << folder;
     const auto cells = fields::end_screen.span(built.image);
     EXPECT_TRUE(std::equal(cells.begin(), cells.end(), pc.video_memory().begin())) << folder;
   }

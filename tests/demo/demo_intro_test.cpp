@@ -84,8 +84,9 @@ TEST(DemoIntro, PlaysToItsClosingScreenWhenEscArrives) {
   testing::RecordingHost host;
   host.key_at(3000, {testing::kEscPress});
   host.key_at(3001, {testing::kEscRelease});
-  ASSERT_TRUE(testing::run_presentation(image, pc, host));
-  EXPECT_EQ(host.exit_code(), 0);
+  const std::optional<int> exit_code = testing::run_presentation(image, pc, host);
+  ASSERT_TRUE(exit_code);
+  EXPECT_EQ(exit_code, 0);
   EXPECT_EQ(host.console.size(), 46u);
   const auto cells = fields::end_screen.span(demo());
   EXPECT_TRUE(std::equal(cells.begin(), cells.end(), pc.video_memory().begin()));

@@ -482,8 +482,6 @@ class ScreenRecorder : public pc::Host {
   void retrace_started(pc::Pc& pc, std::uint64_t wait_index) override {
     keys_.deliver(pc, wait_index);
   }
-  void console_output(std::span<const std::uint8_t>) override {}
-  void program_ended(int) override {}
 
   std::map<std::size_t, std::vector<std::uint8_t>> screens;
 
@@ -501,7 +499,7 @@ std::map<std::size_t, std::vector<std::uint8_t>> screens_at(host::Engine engine,
   pc::Pc pc;
   pc.attach_host(&recorder);
   host::Presentation presentation(engine, image, pc);
-  presentation.run_to_end();
+  presentation.run();
   return recorder.screens;
 }
 

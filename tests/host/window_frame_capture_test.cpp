@@ -51,8 +51,6 @@ class CaptureComparingHost : public pc::Host {
                   " of " + std::to_string(whole.rows.size() / 320) + " differs";
     }
   }
-  void console_output(std::span<const std::uint8_t>) override {}
-  void program_ended(int) override {}
 
   [[nodiscard]] const std::string& mismatch() const { return mismatch_; }
   std::uint64_t compared = 0;
@@ -94,7 +92,7 @@ TEST_P(CapturesOfWrittenRows, ShowWhatWholeCapturesShowAtEveryRetrace) {
   CaptureComparingHost host(c.esc_at, c.esc_at + 2000);
   pc.attach_host(&host);
   Presentation presentation(engine, c.image(), pc);
-  const auto outcome = presentation.run_to_end();
+  const auto outcome = presentation.run();
   EXPECT_TRUE(outcome.ended) << "the presentation did not end after its key";
   EXPECT_EQ(host.mismatch(), "");
   EXPECT_GT(host.compared, c.esc_at / 2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -83,8 +84,9 @@ class RealtimeRun : public ::testing::Test {
 TEST_F(RealtimeRun, KeysReachTheKeyboardControllerAndEveryRetraceIsSleptForToItsDeadline) {
   host_.keep_pacing_log(true);
   window_.keys = {0x01, 0x81};  // Esc, pressed before the first retrace
-  ASSERT_TRUE(testing::run_presentation(image_, pc_, host_));
-  EXPECT_EQ(host_.exit_code(), 0);
+  const std::optional<int> exit_code = testing::run_presentation(image_, pc_, host_);
+  ASSERT_TRUE(exit_code);
+  EXPECT_EQ(exit_code, 0);
   EXPECT_EQ(host_.console_bytes().size(), 46u);
   EXPECT_EQ(pc_.video_mode(), 0x03);  // the closing screen is left on the PC
   // The window heard of every retrace, in order.

@@ -13,14 +13,10 @@ namespace {
 
 class RecordingConsole : public Host {
  public:
-  bool retrace_wait_begins(const Pc&, std::uint64_t) override { return true; }
-  void retrace_started(Pc&, std::uint64_t) override {}
   void console_output(std::span<const std::uint8_t> bytes) override {
     out.insert(out.end(), bytes.begin(), bytes.end());
   }
-  void program_ended(int code) override { exit_code = code; }
   std::string out;
-  int exit_code = -1;
 };
 
 class BiosVideo : public ::testing::Test {
@@ -78,9 +74,13 @@ TEST_F(BiosVideo, DosPrintReadsNoFurtherThanOneSegmentWithoutADollar) {
 }
 
 TEST_F(BiosVideo, ExitEndsTheProgramWithItsCode) {
-  EXPECT_THROW(machine::exit_program(pc_, 7), ProgramTerminated);
-  EXPECT_EQ(console_.exit_code, 7);
-  EXPECT_TRUE(pc_.program_ended());
+  int exit_code = -1;
+  try {
+    machine::exit_program(pc_, 7);
+  } catch (const ProgramTerminated& end) {
+    exit_code = end.exit_code;
+  }
+  EXPECT_EQ(exit_code, 7);
 }
 
 TEST_F(BiosVideo, ModeThirteenLoadsTheStandardPalette) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "image/fields.hpp"
 #include "image/named_values.hpp"
 #include "image_builder.hpp"
@@ -33,8 +35,9 @@ std::size_t waits_of_run(const image::Scalar<std::uint8_t>& setting, int value) 
   pc::Pc pc;
   RecordingHost host;
   host.key_at(0, {kEscPress});
-  EXPECT_TRUE(run_presentation(image, pc, host));
-  EXPECT_EQ(host.exit_code(), 0);
+  const std::optional<int> exit_code = run_presentation(image, pc, host);
+  EXPECT_TRUE(exit_code);
+  EXPECT_EQ(exit_code, 0);
   return host.frames.size();
 }
 

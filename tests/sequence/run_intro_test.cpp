@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "image/fields.hpp"
 #include "image/named_values.hpp"
@@ -28,9 +29,10 @@ TEST(RunIntro, EndsAfterTheFrameInWhichEscArrivesWithTheClosingScreenAndCursorSt
   RecordingHost host;
   host.key_at(5, {kEscPress});
   host.key_at(6, {kEscRelease});
-  ASSERT_TRUE(run_presentation(image, pc, host));
+  const std::optional<int> exit_code = run_presentation(image, pc, host);
+  ASSERT_TRUE(exit_code);
 
-  EXPECT_EQ(host.exit_code(), 0);
+  EXPECT_EQ(exit_code, 0);
   EXPECT_EQ(host.console, stored_cursor_output());
   ASSERT_EQ(host.frames.size(), 6u);  // waits 0..5: the key arrives in wait 5's retrace
   EXPECT_EQ(host.frames.front().mode, 0x13);

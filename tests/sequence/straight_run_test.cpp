@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,6 @@ class OrderHost : public RecordingHost {
     log.push_back("stdout " + std::to_string(bytes.size()) + " bytes");
     RecordingHost::console_output(bytes);
   }
-  void program_ended(int code) override {
-    log.push_back("exit " + std::to_string(code));
-    RecordingHost::program_ended(code);
-  }
   std::vector<std::string> log;
 
  private:
@@ -58,7 +55,9 @@ TEST(StraightRun, ModeThirteenPalettePictureFramesTextModeClosingScreenOutputExi
     }
   });
   host.key_at(2, {kEscPress});
-  ASSERT_TRUE(run_presentation(image, pc, host));
+  const std::optional<int> exit_code = run_presentation(image, pc, host);
+  ASSERT_TRUE(exit_code);
+  host.log.push_back("exit " + std::to_string(*exit_code));
 
   const std::vector<std::string> expected = {
       "dac block from 0 mode=19",  // the picture's palette, after the switch to mode 13h

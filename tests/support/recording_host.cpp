@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "program/program.hpp"
-#include "sequence/run_intro.hpp"
+#include "host/presentation.hpp"
 
 namespace vgaintro::testing {
 
@@ -39,17 +38,18 @@ void RecordingHost::console_output(std::span<const std::uint8_t> bytes) {
   console.insert(console.end(), bytes.begin(), bytes.end());
 }
 
-bool run_presentation(image::IntroImage& image, pc::Pc& pc, pc::Host& host) {
+std::optional<int> run_presentation(image::IntroImage& image, pc::Pc& pc, pc::Host& host) {
   pc.attach_host(&host);
-  pc.load_program(image.bytes());
-  Program program{image, pc};
-  try {
-    sequence::run_intro(program);
-  } catch (const pc::ProgramTerminated&) {
-    return true;
-  } catch (const pc::RunAbandoned&) {
-    return false;
+  host::Presentation::Outcome outcome;
+  {
+    // The presentation runs on its own copy of the image, which it frees when it goes.
+    host::Presentation presentation(host::Engine::native, image, pc);
+    outcome = presentation.run();
+    std::ranges::copy(pc.program_memory(), image.bytes().begin());
   }
+  pc.load_program(image.bytes());
+  if (!outcome.ended) return std::nullopt;
+  return outcome.exit_code;
 }
 
 }  // namespace vgaintro::testing

@@ -35,22 +35,20 @@ class RecordingHost : public pc::Host {
   bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override;
   void retrace_started(pc::Pc& pc, std::uint64_t wait_index) override;
   void console_output(std::span<const std::uint8_t> bytes) override;
-  void program_ended(int exit_code) override { exit_code_ = exit_code; }
 
   std::vector<FrameRecord> frames;
   std::vector<std::uint8_t> console;
-  [[nodiscard]] std::optional<int> exit_code() const { return exit_code_; }
 
  private:
   std::map<std::uint64_t, std::vector<std::uint8_t>> keys_;
   std::optional<std::uint64_t> stop_at_;
-  std::optional<int> exit_code_;
   bool keep_frame_buffers_ = false;
 };
 
-// Runs the presentation of `image` on a fresh PC with `host` until it ends or the host stops
-// it. Returns true when it ended through the DOS exit.
-bool run_presentation(image::IntroImage& image, pc::Pc& pc, pc::Host& host);
+// Runs the native presentation of `image` on a fresh PC with `host` until it ends or the host
+// stops it. Returns the exit code when it ended through the DOS exit. Afterwards `image` holds
+// the program's memory as the run left it, and is the PC's program memory.
+std::optional<int> run_presentation(image::IntroImage& image, pc::Pc& pc, pc::Host& host);
 
 // Set-1 bytes of common keys.
 inline constexpr std::uint8_t kEscPress = 0x01;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "image/fields.hpp"
@@ -205,7 +206,8 @@ TEST(FadeRun, StartupFadeFadeInAndExitFadeTakeSixtyFourRetracesEach) {
   RecordingHost host;
   host.key_at(128, {kEscPress});  // the first wait of the frame loop
 
-  ASSERT_TRUE(run_presentation(image, pc, host));
+  const std::optional<int> exit_code = run_presentation(image, pc, host);
+  ASSERT_TRUE(exit_code);
 
   ASSERT_EQ(host.frames.size(), 64u + 64u + 1u + 64u);
   const auto frame_dac = [&](std::size_t wait) {
@@ -219,7 +221,7 @@ TEST(FadeRun, StartupFadeFadeInAndExitFadeTakeSixtyFourRetracesEach) {
   EXPECT_EQ(frame_dac(127), target);
   EXPECT_EQ(frame_dac(129), lowered(target, 1));
   EXPECT_EQ(frame_dac(192), Components(768, 0));
-  EXPECT_EQ(host.exit_code(), 0);
+  EXPECT_EQ(exit_code, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "image/fields.hpp"
@@ -213,7 +214,8 @@ TEST(DropPicture, AfterThePlainEntryTheTopDropStepPlusOneLinesTurnBlankAtTheFirs
   host.keep_frame_buffers(true);
   host.key_at(0, {kEscPress});  // ends the loop after its first frame, wait 0
 
-  ASSERT_TRUE(run_presentation(image, pc, host));
+  const std::optional<int> exit_code = run_presentation(image, pc, host);
+  ASSERT_TRUE(exit_code);
 
   ASSERT_EQ(host.frames.size(), 1u + 42u);
   const auto& drop_begins = host.frames[1];
@@ -228,7 +230,7 @@ TEST(DropPicture, AfterThePlainEntryTheTopDropStepPlusOneLinesTurnBlankAtTheFirs
   for (int y : {11, 12}) EXPECT_EQ(picture_row_on(after_first_split, image, y), 0) << y;
   EXPECT_EQ(picture_row_on(after_first_split, image, 13), 1);
   EXPECT_EQ(picture_row_on(after_first_split, image, 399), 194);
-  EXPECT_EQ(host.exit_code(), 0);
+  EXPECT_EQ(exit_code, 0);
 }
 
 TEST(SplitRun, RisenPictureStaysShownFromScanLineOneThroughTheLoopThenDrops) {
@@ -240,7 +242,8 @@ TEST(SplitRun, RisenPictureStaysShownFromScanLineOneThroughTheLoopThenDrops) {
   host.keep_frame_buffers(true);
   host.key_at(404, {kEscPress});  // the second wait of the frame loop
 
-  ASSERT_TRUE(run_presentation(image, pc, host));
+  const std::optional<int> exit_code = run_presentation(image, pc, host);
+  ASSERT_TRUE(exit_code);
 
   ASSERT_EQ(host.frames.size(), 403u + 2u + 403u);
   const auto& halfway = host.frames[203];  // after the split at 200
@@ -263,7 +266,7 @@ TEST(SplitRun, RisenPictureStaysShownFromScanLineOneThroughTheLoopThenDrops) {
   const auto& last = host.frames.back();
   EXPECT_EQ(last.line_compare, 401);
   EXPECT_EQ(pc.video_mode(), 0x03);
-  EXPECT_EQ(host.exit_code(), 0);
+  EXPECT_EQ(exit_code, 0);
 }
 
 }  // namespace

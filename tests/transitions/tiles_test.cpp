@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <span>
 #include <vector>
@@ -228,7 +229,8 @@ TEST(TileRun, RevealAndEraseEachTake160FramesAroundTheFrameLoop) {
   host.keep_frame_buffers(true);
   host.key_at(160, {kEscPress});  // the first wait of the frame loop
 
-  ASSERT_TRUE(run_presentation(image, pc, host));
+  const std::optional<int> exit_code = run_presentation(image, pc, host);
+  ASSERT_TRUE(exit_code);
 
   ASSERT_EQ(host.frames.size(), 160u + 1u + 160u);
   const auto screen = [&](std::size_t wait) {
@@ -238,7 +240,7 @@ TEST(TileRun, RevealAndEraseEachTake160FramesAroundTheFrameLoop) {
   const auto pixels = fields::picture_pixels.span(image);
   EXPECT_EQ(screen(159), Pixels(pixels.begin(), pixels.end()));
   EXPECT_EQ(screen(320), Pixels(kScreenBytes, 0));
-  EXPECT_EQ(host.exit_code(), 0);
+  EXPECT_EQ(exit_code, 0);
 }
 
 }  // namespace

@@ -39,7 +39,6 @@ class TraceHost : public pc::Host {
   void console_output(std::span<const std::uint8_t> bytes) override {
     console.insert(console.end(), bytes.begin(), bytes.end());
   }
-  void program_ended(int) override {}
   // Asks the run to stop from the stop_after_asked'th question on, as a signal would.
   bool stop_requested() override { return ++asked_to_stop >= stop_after_asked; }
 

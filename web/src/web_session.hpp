@@ -52,7 +52,6 @@ class WebSession : public pc::Host {
   bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override;
   void retrace_started(pc::Pc& pc, std::uint64_t wait_index) override;
   void console_output(std::span<const std::uint8_t> bytes) override;
-  void program_ended(int) override {}
 
  private:
   void deliver(pc::Pc& pc, std::uint8_t byte);

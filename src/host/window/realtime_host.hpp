@@ -60,10 +60,8 @@ class RealtimeHost : public pc::Host {
   bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override;
   void retrace_started(pc::Pc& pc, std::uint64_t wait_index) override;
   void console_output(std::span<const std::uint8_t> bytes) override;
-  void program_ended(int exit_code) override { exit_code_ = exit_code; }
   bool stop_requested() override { return listener_.stop_requested(); }
 
-  [[nodiscard]] int exit_code() const { return exit_code_; }
   [[nodiscard]] const std::vector<std::uint8_t>& console_bytes() const { return console_bytes_; }
   // Why the presentation's output could not be written to the console; empty when it could.
   [[nodiscard]] const std::string& console_fault() const { return console_fault_; }
@@ -84,7 +82,6 @@ class RealtimeHost : public pc::Host {
   std::string console_fault_;
   bool keep_log_ = false;
   std::vector<PacingSample> log_;
-  int exit_code_ = 0;
   std::uint64_t fast_forward_to_ = 0;
   bool fast_forwarding_ = true;  // until the first retrace at or past fast_forward_to_
   bool progress_shown_ = false;

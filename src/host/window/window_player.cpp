@@ -37,7 +37,8 @@ bool resolve_ansi(EndScreen choice) {
   return choice == EndScreen::ansi || (choice == EndScreen::automatic && isatty(STDOUT_FILENO));
 }
 bool resolve_raw(EndScreen choice) {
-  return choice == EndScreen::dos_output || (choice == EndScreen::automatic && !isatty(STDOUT_FILENO));
+  return choice == EndScreen::dos_output ||
+         (choice == EndScreen::automatic && !isatty(STDOUT_FILENO));
 }
 
 void say_no_display(const WindowOptions& options, const std::string& reason) {
@@ -114,25 +115,20 @@ void write_pacing_log(const char* path, const std::vector<PacingSample>& log) {
   }
 }
 
-// The presentation on its own PC, paced by the host; `pc` stays as the run left it. False when
-// the run did not end by itself (the window was closed, or it failed, already reported).
-bool run_presentation(image::IntroImage& image, Engine engine, pc::Pc& pc, RealtimeHost& host,
-                      std::unique_ptr<Presentation>& presentation, bool& failed) {
+// The presentation on its own PC, paced by the host; `pc` stays as the run left it. Not ended
+// when the window was closed, or when the run failed (`failed`, already reported).
+Presentation::Outcome run_presentation(image::IntroImage& image, Engine engine, pc::Pc& pc,
+                                       RealtimeHost& host,
+                                       std::unique_ptr<Presentation>& presentation, bool& failed) {
   pc.attach_host(&host);
   try {
     presentation = std::make_unique<Presentation>(engine, std::move(image), pc);
-    presentation->run();
-  } catch (const pc::ProgramTerminated& t) {
-    host.program_ended(t.exit_code);
-    return true;
-  } catch (const pc::RunAbandoned&) {
-    return false;
+    return presentation->run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vgaintro: the presentation stopped: %s\n", e.what());
     failed = true;
-    return false;
+    return {};
   }
-  return true;
 }
 
 // The closing screen on the terminal, as ANSI text; false when it could not be written.
@@ -218,9 +214,10 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
   // Lives as long as the PC: the program's memory stays readable after the run.
   auto pc = std::make_unique<pc::Pc>();
   std::unique_ptr<Presentation> presentation;
-  const bool ended = run_presentation(image, options.engine, *pc, host, presentation, failed);
+  const Presentation::Outcome outcome =
+      run_presentation(image, options.engine, *pc, host, presentation, failed);
   if (options.retrace_reached != nullptr) *options.retrace_reached = host.retrace_reached();
-  if (ended) {
+  if (outcome.ended) {
     if (ansi_end && !write_ansi_closing_screen(*pc)) failed = true;
     loop.show_closing_screen(*pc);
   }
@@ -235,7 +232,7 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
   window.reset();
   sdl().SDL_Quit();
   if (failed) return 1;
-  return ended ? host.exit_code() : 0;
+  return outcome.ended ? outcome.exit_code : 0;
 }
 
 }  // namespace vgaintro::host::window
