@@ -56,7 +56,7 @@ struct Frame {
   explicit Frame(const ImageBuilder& b) : Frame(b.build()) {}
   explicit Frame(image::IntroImage intro)
       : image(std::move(intro)), pc(std::make_unique<pc::Pc>()) {
-    machine::set_video_mode(*pc, machine::kMode13);
+    machine::set_video_mode(*pc, pc::kMode13);
     pc->load_program(image.bytes());
     std::ranges::copy(fields::picture_palette.span(image),
                       fields::working_palette.span(image).begin());

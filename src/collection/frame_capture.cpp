@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "host/scripted_keys.hpp"
-#include "host/snapshot.hpp"
 #include "image/fields.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
+#include "render/displayed_screen.hpp"
 
 namespace vgaintro::collection {
 
@@ -61,7 +61,7 @@ class CaptureHost : public pc::Host {
   static CapturedFrame take(const pc::Pc& pc, std::uint64_t retrace) {
     CapturedFrame frame;
     frame.retrace = retrace;
-    frame.shown = host::displayed_screen(pc, retrace);
+    frame.shown = render::displayed_screen(pc, retrace);
     const auto dac = pc.dac().registers();
     std::copy(dac.begin(), dac.end(), frame.dac.begin());
     return frame;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/snapshot.hpp"
+#include "render/displayed_screen.hpp"
 
 namespace vgaintro::host {
 
@@ -18,7 +18,7 @@ FramePreparer::FramePreparer(const record::FrameRequest& request, render::Look l
 }
 
 void FramePreparer::prepare(const pc::Pc& pc, std::uint64_t frame, record::RecordedFrame& out) {
-  prepare(displayed_screen(pc, frame), pc.dac().registers(), frame, out);
+  prepare(render::displayed_screen(pc, frame), pc.dac().registers(), frame, out);
 }
 
 void FramePreparer::prepare_held(const pc::Pc& pc, std::uint64_t frame,

@@ -2,9 +2,8 @@
 
 #include "io/atomic_file.hpp"
 #include "render/cp437.hpp"
-#include "render/mode13_scanout.hpp"
+#include "render/displayed_screen.hpp"
 #include "render/png_writer.hpp"
-#include "render/psf_font.hpp"
 #include "render/text_mode.hpp"
 
 namespace vgaintro::host {
@@ -19,25 +18,7 @@ void write_whole(const std::filesystem::path& file, std::span<const std::uint8_t
   }
 }
 
-// Text mode shows its 720 x 400 dots through the console font, read once.
-render::IndexedScreen text_display(const pc::Pc& pc, std::uint64_t frame) {
-  static const render::TextFont font = [] {
-    try {
-      return render::load_psf(render::kDefaultFontPath);
-    } catch (const render::FontError& e) {
-      throw SnapshotError(std::string("the text screen cannot be drawn without its font: ") +
-                          e.what() + " (Debian's console-data package installs it)");
-    }
-  }();
-  return render::compose_text_mode(render::capture_text_screen(pc), font,
-                                   render::blink_phase_at(frame));
-}
-
 }  // namespace
-
-render::IndexedScreen displayed_screen(const pc::Pc& pc, std::uint64_t frame) {
-  return pc.video_mode() == 0x13 ? render::scan_out_mode13(pc) : text_display(pc, frame);
-}
 
 void prepare_snapshot_dir(const std::filesystem::path& dir) {
   std::error_code ec;
@@ -60,7 +41,7 @@ void prepare_snapshot_dir(const std::filesystem::path& dir) {
 }
 
 void write_screen_png(const pc::Pc& pc, const std::filesystem::path& file) {
-  const render::IndexedScreen screen = displayed_screen(pc, pc.retrace_waits());
+  const render::IndexedScreen screen = render::displayed_screen(pc, pc.retrace_waits());
   const auto rgb = render::to_rgb(screen, pc.dac().registers());
   try {
     render::write_rgb_png(file, screen.width, screen.height, rgb);

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "pc/pc.hpp"
-#include "render/mode13_scanout.hpp"
 
 namespace vgaintro::host {
 
@@ -26,12 +25,8 @@ void prepare_snapshot_dir(const std::filesystem::path& dir);
 
 void write_snapshot(const pc::Pc& pc, const std::filesystem::path& dir);
 
-// What the display shows at retrace `frame`: 320x400 scan lines in mode 13h, else the 720x400
-// dots of the text screen, whose blinking follows the frame count.
-render::IndexedScreen displayed_screen(const pc::Pc& pc, std::uint64_t frame);
-
-// The RGB picture the display shows now: 320x400 scan lines in mode 13h, the 720x400 dots of
-// the text screen in text mode.
+// The RGB picture the display shows now (render::displayed_screen). A missing console font is a
+// render::FontError.
 void write_screen_png(const pc::Pc& pc, const std::filesystem::path& file);
 
 // The 80x25 text screen as UTF-8: 25 lines, CP437 mapped to Unicode, blanks at the ends of the

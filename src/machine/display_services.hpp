@@ -10,10 +10,7 @@
 
 namespace vgaintro::machine {
 
-inline constexpr std::uint8_t kMode13 = 0x13;  // 320x200, 256 colours
-inline constexpr std::uint8_t kMode03 = 0x03;  // 80x25 text
-
-// INT 10h, function 00h.
+// INT 10h, function 00h: `mode` is pc::kMode13 or pc::kMode03.
 void set_video_mode(pc::Pc& pc, std::uint8_t mode);
 
 // The 65,536-byte window at A000h and the text screen at B800h.

@@ -108,11 +108,11 @@ void Pc::int10(Registers& r) {
 
 void Pc::bios_set_video_mode(std::uint8_t requested) {
   const auto mode = static_cast<std::uint8_t>(requested & ~kDontClearBit);
-  if (mode != 0x03 && mode != 0x13) return;  // the emulated adapter offers these two modes
+  if (mode != kMode03 && mode != kMode13) return;  // the emulated adapter offers these two modes
   if (!(requested & kDontClearBit)) {
     std::fill(video_memory_.begin(), video_memory_.end(), 0);
     video_writes_.mark_all();
-    if (mode == 0x03) {
+    if (mode == kMode03) {
       auto text = text_window();
       for (std::size_t i = 0; i < text.size(); i += 2) {
         text[i] = kBlank;
@@ -121,9 +121,9 @@ void Pc::bios_set_video_mode(std::uint8_t requested) {
     }
   }
   crtc_.load_mode_defaults(mode);
-  dac_.load(mode == 0x13 ? mode13_default_palette() : text_mode_default_palette());
+  dac_.load(mode == kMode13 ? mode13_default_palette() : text_mode_default_palette());
   write_linear(bda::kVideoMode, mode);
-  write_linear(bda::kScreenColumns, mode == 0x13 ? 40 : kTextColumns);
+  write_linear(bda::kScreenColumns, mode == kMode13 ? 40 : kTextColumns);
   write_linear(bda::kScreenColumns + 1, 0);
   write_linear(bda::kScreenRowsMinusOne, kTextRows - 1);
   write_linear(bda::kActivePage, 0);
@@ -168,7 +168,7 @@ void Pc::bios_teletype(std::uint8_t ch) {
     default:
       // In text mode the character takes the cell and keeps its attribute; in the graphics
       // mode only the cursor moves (nothing the presentation prints is shown there).
-      if (video_mode() == 0x03 && c.row < kTextRows && c.column < kTextColumns) {
+      if (video_mode() == kMode03 && c.row < kTextRows && c.column < kTextColumns) {
         text_window()[(static_cast<std::size_t>(c.row) * kTextColumns + c.column) * 2] = ch;
       }
       if (++c.column >= kTextColumns) {
@@ -178,7 +178,7 @@ void Pc::bios_teletype(std::uint8_t ch) {
       break;
   }
   if (c.row >= kTextRows) {
-    if (video_mode() == 0x03) scroll_text_up();
+    if (video_mode() == kMode03) scroll_text_up();
     c.row = kTextRows - 1;
   }
   set_cursor(c);

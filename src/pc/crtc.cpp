@@ -3,16 +3,17 @@
 #include <algorithm>
 
 #include "pc/ports.hpp"
+#include "pc/video_modes.hpp"
 
 namespace vgaintro::pc {
 
 namespace {
 
 // Register sets the BIOS loads for the two modes the emulated PC offers.
-constexpr std::array<std::uint8_t, Crtc::kRegisterCount> kMode03 = {
+constexpr std::array<std::uint8_t, Crtc::kRegisterCount> kMode03Registers = {
     0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00, 0x4F, 0x0D, 0x0E, 0x00,
     0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF};
-constexpr std::array<std::uint8_t, Crtc::kRegisterCount> kMode13 = {
+constexpr std::array<std::uint8_t, Crtc::kRegisterCount> kMode13Registers = {
     0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x41, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF};
 
@@ -39,6 +40,8 @@ std::uint16_t Crtc::cursor_location() const {
                                     registers_[kCrtcCursorLocationLow]);
 }
 
-void Crtc::load_mode_defaults(std::uint8_t mode) { registers_ = mode == 0x13 ? kMode13 : kMode03; }
+void Crtc::load_mode_defaults(std::uint8_t mode) {
+  registers_ = mode == kMode13 ? kMode13Registers : kMode03Registers;
+}
 
 }  // namespace vgaintro::pc

@@ -33,7 +33,7 @@ Pc::Pc() : video_memory_(kVideoMemorySize, 0) {
   write_linear(bda::kKeyboardTail + 1, 0);
   write_linear(bda::kCrtcPort, kCrtcIndex & 0xFF);
   write_linear(bda::kCrtcPort + 1, kCrtcIndex >> 8);
-  bios_set_video_mode(0x03);
+  bios_set_video_mode(kMode03);
 }
 
 void Pc::define_routine(FarPtr address, Routine routine) {

@@ -19,6 +19,7 @@
 #include "pc/keyboard_controller.hpp"
 #include "pc/registers.hpp"
 #include "pc/vga_dac.hpp"
+#include "pc/video_modes.hpp"
 #include "pc/video_writes.hpp"
 
 namespace vgaintro::pc {

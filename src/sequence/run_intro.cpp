@@ -18,7 +18,7 @@ void run_intro(Program& program) {
   auto& image = program.image;
 
   run_startup_effect(program);
-  machine::set_video_mode(pc, machine::kMode13);
+  machine::set_video_mode(pc, pc::kMode13);
   install_key_filter(program);
   const auto picture_palette = fields::picture_palette.span(image);
   std::copy(picture_palette.begin(), picture_palette.end(),
@@ -35,7 +35,7 @@ void run_intro(Program& program) {
 
   remove_key_filter(program);
   run_exit_effect(program);
-  machine::set_video_mode(pc, machine::kMode03);
+  machine::set_video_mode(pc, pc::kMode03);
   copy_end_screen(program);
   machine::print_dollar_string(pc, Program::address_of(fields::cursor_string));
   machine::exit_program(pc, 0);

@@ -15,7 +15,7 @@ using pc::PortAccess;
 class DisplayServices : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_video_mode(pc_, kMode13);
+    set_video_mode(pc_, pc::kMode13);
     pc_.set_port_monitor([this](const PortAccess& a) {
       log_.push_back(a);
       if_at_access_.push_back(pc_.interrupts_enabled());
@@ -99,11 +99,11 @@ TEST_F(DisplayServices, ModeSetResetsStartAddressAndSplitAndClearsVideoMemory) {
   set_start_address(pc_, 0x7FFF);
   set_line_compare(pc_, 3);
   frame_buffer(pc_)[100] = 9;
-  set_video_mode(pc_, kMode13);
+  set_video_mode(pc_, pc::kMode13);
   EXPECT_EQ(pc_.crtc().start_address(), 0);
   EXPECT_EQ(pc_.crtc().line_compare(), 1023);
   EXPECT_EQ(frame_buffer(pc_)[100], 0);
-  set_video_mode(pc_, kMode03);
+  set_video_mode(pc_, pc::kMode03);
   EXPECT_EQ(text_screen(pc_)[0], 0x20);
   EXPECT_EQ(text_screen(pc_)[1], 0x07);
   EXPECT_EQ(text_screen(pc_)[3999], 0x07);

@@ -84,7 +84,7 @@ TEST_F(BiosVideo, ExitEndsTheProgramWithItsCode) {
 }
 
 TEST_F(BiosVideo, ModeThirteenLoadsTheStandardPalette) {
-  machine::set_video_mode(pc_, machine::kMode13);
+  machine::set_video_mode(pc_, pc::kMode13);
   const auto dac = pc_.dac().registers();
   const auto colour = [&](int i) {
     return std::vector<int>{dac[static_cast<std::size_t>(i * 3)],

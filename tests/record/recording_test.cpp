@@ -24,7 +24,6 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-#include "host/snapshot.hpp"
 #include "image/fields.hpp"
 #include "image/named_values.hpp"
 #include "image_builder.hpp"
@@ -32,6 +31,7 @@ extern "C" {
 #include "record/png_frames_sink.hpp"
 #include "recording_host.hpp"
 #include "render/colour.hpp"
+#include "render/displayed_screen.hpp"
 #include "render/look.hpp"
 #include "render/mode13_scanout.hpp"
 #include "shell_commands.hpp"
@@ -159,7 +159,7 @@ class Recording : public ::testing::Test {
     for (std::uint64_t k = 0; k < kClosingFrames; ++k) {
       const std::uint64_t frame = reference_->retraces + k;
       reference_->closing.push_back(
-          rgb_of(host::displayed_screen(pc, frame), pc.dac().registers()));
+          rgb_of(render::displayed_screen(pc, frame), pc.dac().registers()));
     }
   }
   static void TearDownTestSuite() {

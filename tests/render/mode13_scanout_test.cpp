@@ -92,7 +92,7 @@ TEST(ScanOutMode13, ShowsTheSplitOnTheScanLinesSetThroughTheCrtc) {
     for (int compare : {0, 1, 398, 399, 400, 511, int{kNoSplit}}) {
       SCOPED_TRACE(testing::Message() << "start " << start << " compare " << compare);
       pc::Pc pc;
-      machine::set_video_mode(pc, machine::kMode13);
+      machine::set_video_mode(pc, pc::kMode13);
       auto fb = machine::frame_buffer(pc);
       for (int row = 0; row < 200; ++row) {
         for (int x = 0; x < 320; ++x)

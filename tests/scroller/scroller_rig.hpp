@@ -24,7 +24,7 @@ using Colour = std::array<std::uint8_t, 3>;
 class ScrollerRig {
  public:
   explicit ScrollerRig(const ImageBuilder& builder) : image(builder.build()) {
-    machine::set_video_mode(pc, machine::kMode13);
+    machine::set_video_mode(pc, pc::kMode13);
     pc.load_program(image.bytes());
     std::ranges::copy(fields::picture_palette.span(image),
                       fields::working_palette.span(image).begin());

@@ -41,7 +41,7 @@ class TransitionRig {
     host.keep_frame_buffers(keep_frame_buffers);
     pc.attach_host(&host);
     pc.load_program(image.bytes());
-    machine::set_video_mode(pc, machine::kMode13);
+    machine::set_video_mode(pc, pc::kMode13);
     pc.set_port_monitor([this](const pc::PortAccess& a) { observe(a); });
   }
 

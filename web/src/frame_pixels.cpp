@@ -33,7 +33,7 @@ void store(std::uint8_t* at, std::uint32_t rgba) {
 void render_frame(const pc::Pc& pc, const render::TextFont& font, std::uint64_t frame,
                   RgbaFrame& out) {
   const auto palette = rgba_palette(pc);
-  if (pc.video_mode() == 0x13) {
+  if (pc.video_mode() == pc::kMode13) {
     // Scanned out here line by line rather than through an indexed screen: this runs at the
     // display's rate, so it writes the canvas pixels directly.
     out.width = render::kMode13Width;

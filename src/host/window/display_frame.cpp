@@ -8,7 +8,6 @@
 namespace vgaintro::host::window {
 
 namespace {
-constexpr std::uint8_t kGraphicsMode = 0x13;
 constexpr std::size_t kRawFrameBytes = 320 * 200;
 constexpr std::size_t kRowBytes = 320;
 
@@ -47,7 +46,7 @@ void capture_display_frame(const pc::Pc& pc, DisplayFrame& frame) {
   frame.mode = pc.video_mode();
   std::ranges::copy(pc.dac().registers(), frame.dac.begin());
   frame.row_serial.clear();
-  if (frame.mode != kGraphicsMode) {
+  if (frame.mode != pc::kMode13) {
     frame.text = render::capture_text_screen(pc);
     return;
   }
@@ -73,7 +72,7 @@ bool FrameCapture::capture(const pc::Pc& pc, DisplayFrame& frame) {
   frame.mode = pc.video_mode();
   std::ranges::copy(pc.dac().registers(), frame.dac.begin());
   bool changed = !have_last_ || frame.mode != last_.mode || frame.dac != last_.dac;
-  if (frame.mode != kGraphicsMode) {
+  if (frame.mode != pc::kMode13) {
     frame.text = render::capture_text_screen(pc);
     changed = changed || !same_picture(frame, last_);
     if (changed) {
@@ -160,7 +159,7 @@ void FrameCapture::copy_rows_into(DisplayFrame& frame) const {
 
 bool same_picture(const DisplayFrame& a, const DisplayFrame& b) {
   if (a.mode != b.mode || a.dac != b.dac) return false;
-  if (a.mode != kGraphicsMode) {
+  if (a.mode != pc::kMode13) {
     return a.text.cells == b.text.cells && a.text.cursor_location == b.text.cursor_location &&
            a.text.cursor_start == b.text.cursor_start && a.text.cursor_end == b.text.cursor_end &&
            // the blink phases

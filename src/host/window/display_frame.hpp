@@ -16,7 +16,7 @@ namespace vgaintro::host::window {
 
 struct DisplayFrame {
   std::uint64_t retrace = 0;  // emulated frame number since power-on
-  std::uint8_t mode = 0x03;
+  std::uint8_t mode = pc::kMode03;
   std::array<std::uint8_t, 768> dac{};
   // Mode 13h: the 200 rows of the frame buffer (the raw frame), then, when the start address
   // is not 0, the 200 rows the display reads from it; and the row each scan line shows.

@@ -59,7 +59,7 @@ std::string screenshot_stem(std::uint64_t retrace) {
 }
 
 bool WindowScreen::show(const DisplayFrame& frame, render::BlinkPhase phase) {
-  if (frame.mode == kGraphicsMode) {
+  if (frame.mode == pc::kMode13) {
     if (frame.rows.empty()) return false;
     frame.scan_lines(picture_);
   } else {
@@ -119,7 +119,7 @@ void WindowScreen::toggle_fullscreen() {
 
 void WindowScreen::screenshot(const DisplayFrame& frame, render::BlinkPhase phase) const {
   ScreenshotSource source{{}, {}, frame.dac};
-  if (frame.mode == kGraphicsMode) {
+  if (frame.mode == pc::kMode13) {
     const auto raw = frame.raw_frame();
     source.raw = render::IndexedScreen{320, 200, {raw.begin(), raw.end()}};
     frame.scan_lines(source.shown);

@@ -24,8 +24,6 @@
 
 namespace vgaintro::host::window {
 
-inline constexpr std::uint8_t kGraphicsMode = 0x13;
-
 struct SdlDeleter {
   void operator()(SDL_Window* w) const { sdl().SDL_DestroyWindow(w); }
   void operator()(SDL_Renderer* r) const { sdl().SDL_DestroyRenderer(r); }
@@ -76,9 +74,7 @@ class WindowScreen {
  private:
   void compose_text(const render::TextScreen& text, render::BlinkPhase phase,
                     render::IndexedScreen& out) const;
-  PictureSize picture_size() const {
-    return mode_ == kGraphicsMode ? kMode13Picture : kTextPicture;
-  }
+  PictureSize picture_size() const { return mode_ == pc::kMode13 ? kMode13Picture : kTextPicture; }
   // What the window shows, in pixels: the renderer's size, or less where the X server says the
   // window is smaller (without a window manager SDL may believe it has the screen's size).
   WindowSize output_size();
