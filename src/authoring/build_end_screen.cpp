@@ -5,6 +5,7 @@
 #include "authoring/build_context.hpp"
 #include "authoring/closing_screen.hpp"
 #include "authoring/hex_bytes.hpp"
+#include "authoring/project_keys.hpp"
 #include "image/fields.hpp"
 
 namespace vgaintro::authoring {
@@ -17,7 +18,7 @@ constexpr std::size_t kScreenBytes = 4000;
 void build_end_screen(BuildContext& context, const std::optional<TomlSection>& section) {
   auto& image = context.image;
   if (!section) return;  // the stored closing screen: all zero cells
-  section->only_keys({"file", "colour", "length", "cursor_row", "cursor_hex"});
+  section->only_keys(project_keys::kEndScreen);
   if (section->has("file")) {
     const std::string name = *section->string("file");
     const std::string extension = std::filesystem::path(name).extension().string();

@@ -6,6 +6,7 @@
 #include "authoring/console_font.hpp"
 #include "authoring/glyph_codes.hpp"
 #include "authoring/png_input.hpp"
+#include "authoring/project_keys.hpp"
 #include "authoring/truetype_font.hpp"
 #include "image/fields.hpp"
 #include "io/utf8.hpp"
@@ -92,6 +93,49 @@ std::optional<std::uint8_t> colour_index(const BuildContext& context, const Toml
                          "\"#203040\"");
   }
   return static_cast<std::uint8_t>(*font.integer(key, 0, 255));
+}
+
+// The keys each form of [font] reads; any other key of the section would be left unread.
+struct FontForm {
+  std::string_view name;  // for messages: "a font sheet with offsets"
+  std::vector<std::string_view> keys;
+};
+
+FontForm font_form(const TomlSection& font) {
+  static const std::vector<std::string_view> kDrawnStyle = {
+      "origin",   "characters", "small_to_capital", "colours",
+      "gradient", "background", "outline",          "outline_colour"};
+  const auto with_style = [](std::vector<std::string_view> keys) {
+    keys.insert(keys.end(), kDrawnStyle.begin(), kDrawnStyle.end());
+    return keys;
+  };
+  // The keys a drawn font refuses with a message of their own ('scale' of a TrueType font,
+  // 'size' and 'cell' of a console font) are left to those messages.
+  if (font.has("truetype"))
+    return {"a TrueType font", with_style({"truetype", "size", "cell", "scale"})};
+  if (font.has("bitmap")) return {"a bitmap font", with_style({"bitmap", "size", "cell", "scale"})};
+  if (font.has("psf")) return {"a console font", with_style({"psf", "scale", "cell", "size"})};
+  if (font.has("offsets")) {
+    return {"a font sheet with offsets", {"sheet", "offsets", "glyph_width", "glyph_height"}};
+  }
+  return {"a font sheet on a grid", {"sheet", "cell", "origin", "characters", "small_to_capital"}};
+}
+
+void refuse_unread_font_keys(const TomlSection& font) {
+  const FontForm form = font_form(font);
+  for (const auto& [key, value] : font.table()) {
+    if (std::ranges::find(form.keys, key.str()) != form.keys.end()) continue;
+    font.fail(
+        key.str(), "'" + font.qualified(key.str()) + "' is not read by " + std::string(form.name) +
+                       "; remove it (the keys of " + std::string(form.name) + " are " +
+                       [&] {
+                         std::string list;
+                         for (std::string_view k : form.keys)
+                           list += (list.empty() ? "" : ", ") + std::string(k);
+                         return list;
+                       }() +
+                       ")");
+  }
 }
 
 void set_glyph_size(BuildContext& context, int width, int height) {
@@ -414,14 +458,13 @@ void collect_font_colours(BuildContext& context, const TomlSection& font) {
 
 void build_font(BuildContext& context, const std::optional<TomlSection>& font) {
   if (!font) return;  // the stored glyph table: every code at the sheet's top-left corner
-  font->only_keys({"sheet", "truetype", "bitmap", "psf", "scale", "size", "cell", "origin",
-                   "characters", "offsets", "glyph_width", "glyph_height", "colours", "gradient",
-                   "background", "outline", "outline_colour", "small_to_capital"});
+  font->only_keys(project_keys::kFont);
   if (font->has("sheet") + font->has("truetype") + font->has("bitmap") + font->has("psf") != 1) {
     font->fail("sheet",
                "[font] takes one of 'sheet = \"FILE.png\"', 'truetype = \"FILE.ttf\"', "
                "'bitmap = \"FILE.bdf\"' or 'psf = \"FILE.psf\"'");
   }
+  refuse_unread_font_keys(*font);
   if (font->has("sheet")) {
     build_sheet_font(context, *font);
   } else {

@@ -6,6 +6,7 @@
 #include "authoring/build_context.hpp"
 #include "authoring/glyph_codes.hpp"
 #include "authoring/palette_conversion.hpp"
+#include "authoring/project_keys.hpp"
 #include "image/fields.hpp"
 #include "image/message_markup.hpp"
 #include "image/named_values.hpp"
@@ -68,7 +69,7 @@ void build_message(BuildContext& context, const std::optional<TomlSection>& sect
   MessageSource source;
   std::string inline_text = " ";  // no message: a blank band
   if (section) {
-    section->only_keys({"file", "text"});
+    section->only_keys(project_keys::kMessage);
     source.section = &*section;
     if (section->has("file") == section->has("text")) {
       section->fail("file", "[message] takes either 'file = \"message.txt\"' or 'text = \"...\"'");

@@ -5,6 +5,7 @@
 #include "authoring/path_mask.hpp"
 #include "authoring/path_shapes.hpp"
 #include "authoring/png_input.hpp"
+#include "authoring/project_keys.hpp"
 #include "image/fields.hpp"
 
 namespace vgaintro::authoring {
@@ -143,8 +144,7 @@ void build_path(BuildContext& context, const std::optional<TomlSection>& path) {
     for (int x = 0; x < kScreenWidth; ++x)
       offsets.push_back(static_cast<std::uint16_t>(y * kScreenWidth + x));
   } else {
-    path->only_keys({"points", "offsets", "shape", "mask", "from", "to", "amplitude", "periods",
-                     "phase", "centre", "radius", "from_angle", "to_angle", "control", "row_step"});
+    path->only_keys(project_keys::kPath);
     // Exactly one form gives the points: a second one would be left unread.
     constexpr std::string_view kForms[] = {"points", "offsets", "shape", "mask"};
     std::vector<std::string_view> given;

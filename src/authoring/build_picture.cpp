@@ -7,6 +7,7 @@
 #include "authoring/picture_file.hpp"
 #include "authoring/picture_fit.hpp"
 #include "authoring/picture_input.hpp"
+#include "authoring/project_keys.hpp"
 #include "image/fields.hpp"
 
 namespace vgaintro::authoring {
@@ -104,17 +105,19 @@ void place_colours_by_value(BuildContext& context, bool indexed, const std::bits
 
 void build_picture(BuildContext& context, const TomlSection& picture,
                    const std::array<bool, 256>& font_colours) {
-  picture.only_keys({"file", "fit", "keep_free", "fixed"});
+  picture.only_keys(project_keys::kPicture);
   std::bitset<256> reserved;
   for (std::size_t i = 0; i < 256; ++i) reserved[i] = font_colours[i];
+  std::bitset<256> kept_free;
   if (const toml::node* keep = picture.node("keep_free")) {
     if (!keep->is_array())
       picture.fail_at(*keep, "'picture.keep_free' must be a list of ranges, [\"192..208\"]");
     for (const toml::node& range : *keep->as_array()) {
       const ColourRange r = read_colour_range(picture, range, "each entry of 'picture.keep_free'");
-      for (int c = r.first; c < r.end; ++c) reserved.set(static_cast<std::size_t>(c));
+      for (int c = r.first; c < r.end; ++c) kept_free.set(static_cast<std::size_t>(c));
     }
   }
+  reserved |= kept_free;
   // fixed = { "FIRST..END" = ["#rrggbb", ...] }: palette ranges the project sets itself.
   FixedColours fixed;
   if (const toml::node* node = picture.node("fixed")) {
@@ -148,6 +151,18 @@ void build_picture(BuildContext& context, const TomlSection& picture,
     picture.fail("file", "'" + name + "': " + e.what());
   }
   if (decoded.indexed) place_colours_by_value(context, true, reserved, fixed, &indexed);
+  if (decoded.indexed && picture.has("keep_free")) {
+    // An indexed picture keeps its own colour numbers, so keep_free cannot move its pixels.
+    const auto kept =
+        std::ranges::count_if(indexed.pixels, [&](std::uint8_t p) { return kept_free.test(p); });
+    if (kept > 0) {
+      context.diagnostics.warn(context.settings.warning(
+          picture.place("keep_free"),
+          "'" + name + "' is indexed and keeps its own colour numbers: " + std::to_string(kept) +
+              " of its pixels use the keep_free ranges; repaint them in the picture or keep "
+              "other ranges free"));
+    }
+  }
   if (indexed.inexact_entries > 0) {
     context.diagnostics.warn(context.settings.warning(
         picture.place("file"), "'" + name + "': " + std::to_string(indexed.inexact_entries) +

@@ -1,5 +1,6 @@
 // [tiles]: the orders of the tile transitions, by preset or as lists of 160 tile codes.
 #include "authoring/build_context.hpp"
+#include "authoring/project_keys.hpp"
 #include "authoring/tile_orders.hpp"
 #include "image/fields.hpp"
 
@@ -42,7 +43,7 @@ void build_order(BuildContext& context, const TomlSection& tiles, std::string_vi
 
 void build_tiles(BuildContext& context, const std::optional<TomlSection>& tiles) {
   if (!tiles) return;
-  tiles->only_keys({"reveal", "erase", "seed"});
+  tiles->only_keys(project_keys::kTiles);
   const auto seed = static_cast<std::uint32_t>(tiles->integer("seed", 0, 0xFFFFFFFF).value_or(1));
   build_order(context, *tiles, "reveal", fields::reveal_order, seed);
   build_order(context, *tiles, "erase", fields::erase_order, seed + 1);

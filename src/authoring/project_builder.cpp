@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "authoring/build_context.hpp"
+#include "authoring/project_keys.hpp"
 #include "image/fields.hpp"
 #include "image/limits.hpp"
 #include "image/stored_values.hpp"
@@ -74,8 +75,7 @@ BuiltProject build_project(const std::filesystem::path& project, const BuildOpti
   context.inputs.push_back(settings_path);
   const toml::table table = parse_toml(context.settings);
   const TomlSection top(table, context.settings, "");
-  top.only_keys({"id_text", "startup", "entry", "exit", "rise_step", "drop_step", "scroll_speed",
-                 "code", "picture", "font", "message", "path", "tiles", "end_screen", "raw"});
+  top.only_keys(project_keys::kTop);
   const auto picture = top.section("picture");
   if (!picture) {
     context.settings.fail({1, 1},

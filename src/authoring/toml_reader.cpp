@@ -12,7 +12,7 @@ SourcePlace place_of(const toml::node& node) {
   return {begin.line, begin.column};
 }
 
-void TomlSection::only_keys(std::initializer_list<std::string_view> known) const {
+void TomlSection::only_keys(std::span<const std::string_view> known) const {
   for (const auto& [key, value] : *table_) {
     bool found = false;
     for (std::string_view k : known) found = found || key.str() == k;

@@ -4,8 +4,8 @@
 #include <toml++/toml.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +23,7 @@ class TomlSection {
       : table_(&table), file_(&file), name_(std::move(name)) {}
 
   // Fails on a key that is not one of `known`: a misspelt key would otherwise be ignored.
-  void only_keys(std::initializer_list<std::string_view> known) const;
+  void only_keys(std::span<const std::string_view> known) const;
 
   [[nodiscard]] bool has(std::string_view key) const { return table_->contains(key); }
   [[nodiscard]] const toml::node* node(std::string_view key) const { return table_->get(key); }

@@ -125,6 +125,14 @@ const std::vector<ErrorCase>& error_cases() {
        "intro.toml:6:8: error: a console font's cell is 8 x 16 dots times 'scale'"},
       {"[font]\nsheet = \"picture.png\"\n", nullptr,
        "intro.toml:5:9: error: say where the glyphs lie"},
+      // A key that the font's form does not read is refused, never left unread.
+      {"[font]\nsheet = \"picture.png\"\ncell = [32, 31]\ncharacters = \"A\"\nsize = 20\n", nullptr,
+       "intro.toml:8:8: error: 'font.size' is not read by a font sheet on a grid; remove it"},
+      {"[font]\nsheet = \"picture.png\"\ncell = [32, 31]\ncharacters = \"A\"\nbackground = "
+       "\"#203040\"\n",
+       nullptr, "intro.toml:8:14: error: 'font.background' is not read by a font sheet on a grid"},
+      {"[font]\nsheet = \"picture.png\"\noffsets = [0]\ncharacters = \"A\"\n", nullptr,
+       "intro.toml:7:14: error: 'font.characters' is not read by a font sheet with offsets"},
       {"[picture.fixed]\n\"5-9\" = [\"#ff0000\", \"#00ff00\"]\n", nullptr,
        "intro.toml:5:1: error: each key of 'picture.fixed' is a range of colours"},
       {"[picture.fixed]\n\"5..9\" = [\"#ff0000\"]\n", nullptr,

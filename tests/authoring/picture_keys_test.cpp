@@ -89,6 +89,24 @@ struct ColourCase {
   bool error;
 };
 
+// keep_free frees colours of a quantised picture; an indexed one keeps its numbers, and says so.
+TEST(PictureKeys, KeepFreeOverAnIndexedPicturesColoursIsWarnedAbout) {
+  const testing::TempDir dir;
+  write_indexed_picture(dir);
+  const auto warnings_for = [&](const std::string& ranges) {
+    dir.write("intro.toml", "[picture]\nfile = \"picture.png\"\nkeep_free = " + ranges + "\n");
+    std::string all;
+    for (const std::string& w : build_project(dir.path(), {}).warnings) all += w + "\n";
+    return all;
+  };
+  EXPECT_NE(warnings_for("[\"16..18\"]")
+                .find("intro.toml:3:13: warning: 'picture.png' is indexed and keeps its own colour "
+                      "numbers: 32000 of its pixels use the keep_free ranges"),
+            std::string::npos)
+      << warnings_for("[\"16..18\"]");
+  EXPECT_EQ(warnings_for("[\"18..21\", \"200..256\"]").find("keep_free"), std::string::npos);
+}
+
 TEST(PictureKeys, ColoursByValueTakeThePicturesEntryOrOneSetAside) {
   const std::vector<ColourCase> cases = {
       {"background = \"#203040\"\n", "A",
