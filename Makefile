@@ -105,11 +105,13 @@ install: build
 	@# Installed without its debug information (build/vgaintro keeps it, for backtraces).
 	install -D -s -m 755 $(BUILD_DIR)/vgaintro $(DESTDIR)$(PREFIX)/bin/vgaintro
 	install -D -m 644 doc/vgaintro.1 $(DESTDIR)$(PREFIX)/share/man/man1/vgaintro.1
+	install -D -m 644 doc/vgaintro-project.5 $(DESTDIR)$(PREFIX)/share/man/man5/vgaintro-project.5
 	install -D -m 644 doc/vgaintro.bash-completion \
 	  $(DESTDIR)$(PREFIX)/share/bash-completion/completions/vgaintro
 
 uninstall:
 	rm -f $(DESTDIR)$(PREFIX)/bin/vgaintro $(DESTDIR)$(PREFIX)/share/man/man1/vgaintro.1 \
+	  $(DESTDIR)$(PREFIX)/share/man/man5/vgaintro-project.5 \
 	  $(DESTDIR)$(PREFIX)/share/bash-completion/completions/vgaintro
 
 # The web player: the core compiled to WebAssembly, its module and the page, built in
