@@ -101,9 +101,10 @@ int shot(const ShotArguments& args) {
           if (target != "-" && target.has_parent_path()) {
             std::filesystem::create_directories(target.parent_path());
           }
-          io::write_file(target, record::with_png_metadata(
-                                     render::encode_rgb_png(size.width, size.height, rgb),
-                                     intro_metadata(image)));
+          io::write_file(
+              target, record::with_png_metadata(render::encode_rgb_png(size.width, size.height, rgb,
+                                                                       render::RowFilter::up),
+                                                intro_metadata(image)));
         } catch (const std::exception& e) {
           result.err = std::string("vgaintro: ") + e.what() + "\n";
           result.status = kExitRunFailure;

@@ -1,5 +1,10 @@
 #include "collection/gallery_entry.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -78,9 +83,20 @@ std::string dumped(const nlohmann::json& j) {
   return j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
+std::span<const std::uint8_t> text_bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 void write_text(const fs::path& file, const std::string& text) {
-  io::write_file(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                 io::AtomicFile::Sync::later);
+  io::write_file(file, text_bytes(text), io::AtomicFile::Sync::later);
+}
+
+void sync_file_system(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int result = fd < 0 ? -1 : ::syncfs(fd);
+  const int error = result != 0 ? errno : 0;
+  if (fd >= 0) ::close(fd);
+  if (error != 0) throw std::runtime_error(io::write_failure(folder.string(), error));
 }
 
 void write_preview(const image::IntroImage& image, std::uint64_t from, const fs::path& file,
@@ -162,7 +178,8 @@ bool render_entry(const image::IntroImage& image, const std::string& sha256, con
       folder / kEntryPoster,
       record::with_png_metadata(
           render::encode_rgb_png(kPosterWidth, kPosterHeight,
-                                 frame_picture(poster.front(), kPosterWidth, kPosterHeight)),
+                                 frame_picture(poster.front(), kPosterWidth, kPosterHeight),
+                                 render::RowFilter::up),
           metadata),
       io::AtomicFile::Sync::later);
   write_preview(image, pass.poster, folder / kEntryPreview, metadata);
@@ -180,7 +197,11 @@ bool render_entry(const image::IntroImage& image, const std::string& sha256, con
     write_recording(image, length, folder / kEntryGif, gif);
     facts.has_video = true;
   }
-  write_text(folder / kEntryFacts, dumped(to_json(facts, options.software)));
+  // The files above were written without a sync each: one sync of the file system makes them
+  // durable before facts.json says the entry is complete (a crash then leaves an entry that is
+  // rendered again, never one that is taken whole with a missing or empty file).
+  sync_file_system(folder);
+  io::write_file(folder / kEntryFacts, text_bytes(dumped(to_json(facts, options.software))));
   return true;
 }
 

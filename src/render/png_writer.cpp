@@ -51,6 +51,7 @@ struct Picture {
   const std::uint8_t* pixels;
   const png_color* palette;  // for PNG_COLOR_TYPE_PALETTE
   const PixelAspect* aspect;
+  RowFilter filter = RowFilter::adaptive;
 };
 
 // Encodes into sink.out; false with sink.message set when libpng fails. Nothing with a
@@ -80,6 +81,7 @@ bool encode(const Picture& picture, Sink& sink) {
   if (picture.aspect != nullptr) {
     png_set_pHYs(png, info, picture.aspect->x, picture.aspect->y, PNG_RESOLUTION_UNKNOWN);
   }
+  if (picture.filter == RowFilter::up) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_write_info(png, info);
   const std::size_t row_bytes =
       static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.bytes_per_pixel);
@@ -114,9 +116,11 @@ void write_encoded(const std::filesystem::path& path, const std::vector<std::uin
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_rgb_png(int width, int height, std::span<const std::uint8_t> rgb) {
-  return encode_checked(Picture{width, height, PNG_COLOR_TYPE_RGB, 3, rgb.data(), nullptr, nullptr},
-                        rgb.size());
+std::vector<std::uint8_t> encode_rgb_png(int width, int height, std::span<const std::uint8_t> rgb,
+                                         RowFilter filter) {
+  return encode_checked(
+      Picture{width, height, PNG_COLOR_TYPE_RGB, 3, rgb.data(), nullptr, nullptr, filter},
+      rgb.size());
 }
 
 std::vector<std::uint8_t> encode_indexed_png(int width, int height,

@@ -1,6 +1,7 @@
 #include "render/png_writer.hpp"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <array>
 
@@ -17,6 +18,30 @@ TEST(PngWriter, EncodesAPictureThatStartsWithThePngSignature) {
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(std::vector<std::uint8_t>(png.begin(), png.begin() + 8),
             (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+}
+
+std::vector<std::uint8_t> decoded_rgb(const std::vector<std::uint8_t>& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, file.data(), file.size()) == 0) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) return {};
+  return rgb;
+}
+
+TEST(PngWriter, EveryRowFilterGivesBackThePixels) {
+  // Rows that repeat (a frame scaled up) and rows that do not, with every byte value.
+  const int width = 37;
+  const int height = 24;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3));
+  for (std::size_t i = 0; i < rgb.size(); ++i) {
+    const std::size_t row = i / (width * 3);
+    rgb[i] = static_cast<std::uint8_t>(row < 12 ? (row / 3) * 77 + i % (width * 3) : i * 7);
+  }
+  for (const RowFilter filter : {RowFilter::adaptive, RowFilter::up}) {
+    EXPECT_EQ(decoded_rgb(encode_rgb_png(width, height, rgb, filter)), rgb);
+  }
 }
 
 // libpng refuses these inside its own C frames; the error comes back as PngError, not as an
