@@ -21,7 +21,8 @@ image::IntroImage with_effects(std::uint8_t startup, std::uint8_t intro, std::ui
       .build();
 }
 
-// A project built from an indexed PNG, a TrueType font, an ANSI closing screen and a sine path.
+// A project built from an indexed PNG with fixed colours, a font sheet, an ANSI closing screen and
+// a sine path.
 image::IntroImage demo_project() {
   return authoring::build_project(VGAINTRO_SOURCE_DIR "/examples/demo", {}).image;
 }
