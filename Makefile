@@ -35,8 +35,8 @@ FUZZ_BUILD_DIR ?= build-fuzz
 # `make test-asan`: the test suite once more, built with AddressSanitizer and UBSan.
 ASAN_BUILD_DIR ?= build-asan
 
-.PHONY: all deps configure build run test test-asan bench fuzz install uninstall format clean \
-        web web-deps serve-web test-web
+.PHONY: all deps configure build run test test-asan bench fuzz golden install uninstall format \
+        clean web web-deps serve-web test-web
 
 all: build
 
@@ -96,6 +96,11 @@ fuzz: deps
 	  -DVGAINTRO_FUZZ=ON -DVGAINTRO_TESTS=OFF -DVGAINTRO_BENCH=OFF -DVGAINTRO_WINDOW=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
 	fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# The golden runs' digests (tests/support/golden_runs.cpp) rewritten from the core as it is now:
+# only for a change meant to alter what the runs show. Review the diff, then `make test`.
+golden: build
+	@tests/golden/regenerate.sh $(BUILD_DIR)
 
 bench:
 	@$(MAKE) --no-print-directory build BENCH=1

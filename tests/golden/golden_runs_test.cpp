@@ -1,9 +1,13 @@
 // The golden runs on the native core: each pinned retrace shows what it showed when the run was
-// recorded.
+// recorded. With VGAINTRO_GOLDEN_OUT=FILE each run's digest as it is now is also written to FILE,
+// one "name<TAB>crc" line per run, for `make golden` (tests/golden/regenerate.sh) to put in the
+// table.
 #include "golden_runs.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
 
 #include "host/key_script.hpp"
@@ -26,6 +30,9 @@ class TraceLineHost : public RecordingHost {
 };
 
 TEST(GoldenRuns, EachRetraceShowsWhatItShowedWhenTheRunWasRecorded) {
+  const char* out_name = std::getenv("VGAINTRO_GOLDEN_OUT");
+  std::ofstream out;
+  if (out_name != nullptr) out.open(out_name, std::ios::trunc);
   for (const GoldenRun& run : golden_runs()) {
     auto image = run.image();
     pc::Pc pc;
@@ -35,6 +42,7 @@ TEST(GoldenRuns, EachRetraceShowsWhatItShowedWhenTheRunWasRecorded) {
     }
     run_presentation(image, pc, host);
     ASSERT_TRUE(host.lines.contains(run.retrace)) << run.name;
+    if (out.is_open()) out << run.name << '\t' << host.lines[run.retrace] << '\n';
     EXPECT_EQ(host.lines[run.retrace], run.line_crc) << run.name;
   }
 }

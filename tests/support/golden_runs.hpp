@@ -1,8 +1,8 @@
 // Whole runs as data: an image, a key script, a retrace, and the CRC-32 of that retrace's
 // trace line (mode, start address, line compare, frame buffer, data block and DAC together).
 // A change anywhere in the presentation or the emulated PC that alters what a run shows moves
-// one of these; regenerate them only for a change that is meant to. Every build of the core
-// (native, WebAssembly) must give these runs the same trace.
+// one of these; regenerate them (`make golden`) only for a change that is meant to. Every build
+// of the core (native, WebAssembly) must give these runs the same trace.
 #pragma once
 
 #include <cstdint>
