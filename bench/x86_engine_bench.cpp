@@ -1,7 +1,8 @@
-// Emulated frames per second of the headless player with the x86 engine, beside the native
-// engine on the same image: the built-in demo (when its code area carries the presentation
-// in x86 code) and a synthetic guest whose frames do a presentation's kind of work. Each
-// iteration is one run given up at a fixed retrace bound. Real time is 70 frames per second.
+// The x86 engine's speed: emulated frames and guest instructions per second, beside the native
+// engine on the same image. The built-in demo (its code area carries the presentation in x86
+// code) and a synthetic guest whose frames do a presentation's kind of work; each iteration is
+// one run given up at a fixed retrace bound. Real time is 70 frames per second. Whole-process
+// figures (start-up included) come from timing `vgaintro play --headless --engine x86` itself.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +12,9 @@
 
 #include "demo/demo_intro.hpp"
 #include "host/headless_runner.hpp"
+#include "pc/host.hpp"
+#include "pc/pc.hpp"
+#include "x86/x86_engine.hpp"
 
 namespace {
 
@@ -27,33 +31,59 @@ vgaintro::image::IntroImage synthetic_guest() {
   return image;
 }
 
-void run(benchmark::State& state, const vgaintro::image::IntroImage& image, Engine engine) {
-  std::FILE* sink = std::fopen("/dev/null", "wb");
-  vgaintro::host::HeadlessOptions options;
-  options.engine = engine;
-  options.max_retraces = kFrames;
-  options.standard_output = sink;
-  std::uint64_t frames = 0;
+// Gives the run up at the retrace bound; nothing is traced or shown.
+class BoundHost : public vgaintro::pc::Host {
+ public:
+  bool retrace_wait_begins(const vgaintro::pc::Pc&, std::uint64_t wait_index) override {
+    return wait_index < kFrames;
+  }
+  void retrace_started(vgaintro::pc::Pc&, std::uint64_t) override {}
+  void console_output(std::span<const std::uint8_t>) override {}
+  void program_ended(int) override {}
+};
+
+// The engine alone on its PC, as the headless player runs it without a trace.
+void run_engine(benchmark::State& state, const vgaintro::image::IntroImage& image) {
+  std::uint64_t frames = 0, instructions = 0;
   for (auto _ : state) {
-    const auto result = vgaintro::host::run_headless(image, options);
-    if (result.retraces < kFrames) {
+    vgaintro::pc::Pc pc;
+    BoundHost host;
+    pc.attach_host(&host);
+    vgaintro::x86::X86Engine engine(pc, image.bytes());
+    try {
+      engine.run();
+    } catch (const vgaintro::pc::RunAbandoned&) {
+    } catch (const vgaintro::pc::ProgramTerminated&) {
       state.SkipWithError("the image's code ended before the retrace bound: no presentation");
       break;
     }
-    frames += result.retraces;
+    frames += pc.retrace_waits();
+    instructions += engine.instructions_executed();
   }
+  state.counters["frames_per_second"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["instructions_per_second"] =
+      benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+  state.counters["instructions_per_frame"] =
+      frames == 0 ? 0.0 : static_cast<double>(instructions) / static_cast<double>(frames);
+}
+
+void run_native(benchmark::State& state, const vgaintro::image::IntroImage& image) {
+  std::FILE* sink = std::fopen("/dev/null", "wb");
+  vgaintro::host::HeadlessOptions options;
+  options.engine = Engine::native;
+  options.max_retraces = kFrames;
+  options.standard_output = sink;
+  std::uint64_t frames = 0;
+  for (auto _ : state) frames += vgaintro::host::run_headless(image, options).retraces;
   std::fclose(sink);
   state.counters["frames_per_second"] =
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
-void BM_DemoNative(benchmark::State& state) {
-  run(state, vgaintro::demo::make_demo_intro(), Engine::native);
-}
-void BM_DemoX86(benchmark::State& state) {
-  run(state, vgaintro::demo::make_demo_intro(), Engine::x86);
-}
-void BM_SyntheticGuestX86(benchmark::State& state) { run(state, synthetic_guest(), Engine::x86); }
+void BM_DemoNative(benchmark::State& state) { run_native(state, vgaintro::demo::make_demo_intro()); }
+void BM_DemoX86(benchmark::State& state) { run_engine(state, vgaintro::demo::make_demo_intro()); }
+void BM_SyntheticGuestX86(benchmark::State& state) { run_engine(state, synthetic_guest()); }
 
 BENCHMARK(BM_DemoNative)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoX86)->Unit(benchmark::kMillisecond);

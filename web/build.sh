@@ -8,12 +8,14 @@ out=$(mkdir -p "${1:-build-web}" && cd "${1:-build-web}" && pwd)
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 jobs=${JOBS:-4}
 
-libdeflate=$("$root/web/fetch_sources.sh" "$out/sources")
+libdeflate=$("$root/web/fetch_sources.sh" "$out/sources" libdeflate)
+x86emu=$("$root/web/fetch_sources.sh" "$out/sources" libx86emu)
 # The built-in demo is built from examples/demo by the native build; its data goes in as source.
 demo_data="$root/build/generated/demo_data.cpp"
 make -C "$root" --no-print-directory build >/dev/null
 emcmake cmake -S "$root/web" -B "$out/core" -DCMAKE_BUILD_TYPE=Release \
-  -DLIBDEFLATE_SOURCE="$libdeflate" -DVGAINTRO_DEMO_DATA="$demo_data" >/dev/null
+  -DLIBDEFLATE_SOURCE="$libdeflate" -DX86EMU_SOURCE="$x86emu" -DVGAINTRO_DEMO_DATA="$demo_data" \
+  >/dev/null
 cmake --build "$out/core" -j "$jobs"
 cp "$out/core/vgaintro-core.js" "$out/core/vgaintro-core.wasm" "$out/"
 cp "$root"/web/js/*.js "$root/web/index.html" "$root/web/embed-example.html" "$out/"

@@ -44,7 +44,7 @@ GuestMemory::GuestMemory(pc::Pc& pc, std::span<const std::uint8_t> image)
   map(0, low.size(), low.data(), true, true);
   map(kConventionalLinear, static_cast<std::uint32_t>(conventional_.size()), conventional_.data(),
       true, true);
-  // Video memory is read in place; its writes go through write_slow, which marks them.
+  // Video memory is read in place; its writes go through write(), which marks them.
   map(kGraphicsLinear, pc::kGraphicsWindowSize, video_.data(), false, false);
   map(kTextLinear, pc::kTextWindowSize, video_.data(), false, false);
   map(kRomLinear, kRomSize, rom_.data(), false, false);
@@ -96,7 +96,7 @@ NoCode GuestMemory::code_at(std::uint64_t linear) const {
   return NoCode::nothing;
 }
 
-bool GuestMemory::read_slow(std::uint32_t linear, unsigned bytes, std::uint32_t& value) const {
+bool GuestMemory::read(std::uint32_t linear, unsigned bytes, std::uint32_t& value) const {
   value = 0;
   bool inside = true;
   for (unsigned i = 0; i < bytes; ++i) {
@@ -107,7 +107,7 @@ bool GuestMemory::read_slow(std::uint32_t linear, unsigned bytes, std::uint32_t&
   return inside;
 }
 
-bool GuestMemory::write_slow(std::uint32_t linear, unsigned bytes, std::uint32_t value) {
+bool GuestMemory::write(std::uint32_t linear, unsigned bytes, std::uint32_t value) {
   // A store into one video window at once: the bytes and one mark, as the PC's own writers do.
   if (const std::int64_t offset = video_offset(linear);
       offset >= 0 &&
@@ -125,12 +125,12 @@ bool GuestMemory::write_slow(std::uint32_t linear, unsigned bytes, std::uint32_t
   return inside;
 }
 
-NoCode GuestMemory::fetch_slow(std::uint32_t linear, unsigned bytes, std::uint32_t& value) const {
+NoCode GuestMemory::fetch(std::uint32_t linear, unsigned bytes, std::uint32_t& value) const {
   for (unsigned i = 0; i < bytes; ++i) {
     const NoCode why = code_at(static_cast<std::uint64_t>(linear) + i);
     if (why != NoCode::none) return why;
   }
-  (void)read_slow(linear, bytes, value);
+  (void)read(linear, bytes, value);
   return NoCode::none;
 }
 

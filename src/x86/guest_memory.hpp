@@ -71,37 +71,31 @@ class GuestMemory {
   GuestMemory(const GuestMemory&) = delete;
   GuestMemory& operator=(const GuestMemory&) = delete;
 
-  // The hot path: an access that lies inside one page of plain memory (or, for reads, of the
-  // ROM or video memory); false for anything else, which the slower calls below take.
-  [[nodiscard]] bool read_in_page(std::uint32_t linear, unsigned bytes,
-                                  std::uint32_t& value) const {
-    return load_in_page(read_pages_, linear, bytes, value);
+  // The hot path: an access of kBytes that lies inside one page of plain memory (or, for reads,
+  // of the ROM or video memory); false for anything else, which the slower calls below take.
+  template <unsigned kBytes>
+  [[nodiscard]] bool read_in_page(std::uint32_t linear, std::uint32_t& value) const {
+    return load_in_page<kBytes>(read_pages_, linear, value);
   }
-  [[nodiscard]] bool fetch_in_page(std::uint32_t linear, unsigned bytes,
-                                   std::uint32_t& value) const {
-    return load_in_page(code_pages_, linear, bytes, value);
+  template <unsigned kBytes>
+  [[nodiscard]] bool fetch_in_page(std::uint32_t linear, std::uint32_t& value) const {
+    return load_in_page<kBytes>(code_pages_, linear, value);
   }
-  [[nodiscard]] bool write_in_page(std::uint32_t linear, unsigned bytes, std::uint32_t value) {
-    const std::uint32_t offset = linear & kPageMask;
-    if (linear >= kAddressSpaceEnd || offset > kPageSize - bytes) return false;
+  template <unsigned kBytes>
+  [[nodiscard]] bool write_in_page(std::uint32_t linear, std::uint32_t value) {
+    if (linear >= kAddressSpaceEnd || (linear & kPageMask) > kPageSize - kBytes) return false;
     std::uint8_t* page = write_pages_[linear >> kPageBits];
     if (page == nullptr) return false;
-    store(page + offset, bytes, value);
+    store(page + (linear & kPageMask), kBytes, value);
     return true;
   }
 
   // `bytes` is 1, 2 or 4, little-endian. False when `linear` (or a byte after it) lies beyond
   // the address space; the value then is all ones and a write is lost.
-  [[nodiscard]] bool read(std::uint32_t linear, unsigned bytes, std::uint32_t& value) const {
-    return read_in_page(linear, bytes, value) || read_slow(linear, bytes, value);
-  }
-  [[nodiscard]] bool write(std::uint32_t linear, unsigned bytes, std::uint32_t value) {
-    return write_in_page(linear, bytes, value) || write_slow(linear, bytes, value);
-  }
+  [[nodiscard]] bool read(std::uint32_t linear, unsigned bytes, std::uint32_t& value) const;
+  [[nodiscard]] bool write(std::uint32_t linear, unsigned bytes, std::uint32_t value);
   // An instruction fetch: code runs only from memory and from the stubs of the ROM.
-  [[nodiscard]] NoCode fetch(std::uint32_t linear, unsigned bytes, std::uint32_t& value) const {
-    return fetch_in_page(linear, bytes, value) ? NoCode::none : fetch_slow(linear, bytes, value);
-  }
+  [[nodiscard]] NoCode fetch(std::uint32_t linear, unsigned bytes, std::uint32_t& value) const;
 
  private:
   static constexpr unsigned kPageBits = 12;
@@ -110,13 +104,12 @@ class GuestMemory {
   static constexpr std::uint32_t kPages = kAddressSpaceEnd >> kPageBits;
 
   using PageTable = std::array<const std::uint8_t*, kPages>;
-  static bool load_in_page(const PageTable& pages, std::uint32_t linear, unsigned bytes,
-                           std::uint32_t& value) {
-    const std::uint32_t offset = linear & kPageMask;
-    if (linear >= kAddressSpaceEnd || offset > kPageSize - bytes) return false;
+  template <unsigned kBytes>
+  static bool load_in_page(const PageTable& pages, std::uint32_t linear, std::uint32_t& value) {
+    if (linear >= kAddressSpaceEnd || (linear & kPageMask) > kPageSize - kBytes) return false;
     const std::uint8_t* page = pages[linear >> kPageBits];
     if (page == nullptr) return false;
-    value = load(page + offset, bytes);
+    value = load(page + (linear & kPageMask), kBytes);
     return true;
   }
   static std::uint32_t load(const std::uint8_t* at, unsigned bytes) {

@@ -1,5 +1,6 @@
 #include "x86/x86_engine.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -13,9 +14,11 @@ namespace {
 constexpr std::uint32_t kFlagZero = 1u << 6;
 constexpr std::uint32_t kFlagTrap = 1u << 8;
 constexpr std::uint32_t kFlagInterrupt = 1u << 9;
-// The engine looks up from the guest every so many memory accesses (instruction fetches
-// included): at this machine's speed a few hundred times a second.
-constexpr std::uint64_t kPollEvery = 1u << 16;
+// The engine looks up from the guest every so many instructions (a hundred times a second or
+// more) to hear the host's request to stop. No one instruction takes long: a repeated string
+// instruction moves its addresses one way, so it leaves the address space (and faults) after
+// about a million repetitions at most.
+constexpr std::uint64_t kPollEvery = 200'000;
 // A delivery loop ends with the bytes the keyboard holds; this bound only guards it.
 constexpr int kMaxDeliveries = 64;
 
@@ -59,23 +62,31 @@ struct X86Engine::Hooks {
   // is an access inside one page of memory, the rest goes to access().
   static unsigned memory_or_port(x86emu_t* cpu, u32 address, u32* value, unsigned type) {
     X86Engine& e = engine(cpu);
-    if ((++e.accesses_ & (kPollEvery - 1)) != 0) {
-      const unsigned bytes = access_bytes(type);
-      switch (type & ~0xFFu) {
-        case X86EMU_MEMIO_X:
-          if (e.memory_.fetch_in_page(address, bytes, *value)) return 0;
-          break;
-        case X86EMU_MEMIO_R:
-          if (e.memory_.read_in_page(address, bytes, *value)) return 0;
-          break;
-        case X86EMU_MEMIO_W:
-          if (e.memory_.write_in_page(address, bytes, *value)) return 0;
-          break;
-        default:
-          break;
-      }
+    GuestMemory& m = e.memory_;
+    bool done = false;
+    switch (type) {
+      case X86EMU_MEMIO_X | X86EMU_MEMIO_8:
+        done = m.fetch_in_page<1>(address, *value);
+        break;
+      case X86EMU_MEMIO_X | X86EMU_MEMIO_16:
+        done = m.fetch_in_page<2>(address, *value);
+        break;
+      case X86EMU_MEMIO_R | X86EMU_MEMIO_8:
+        done = m.read_in_page<1>(address, *value);
+        break;
+      case X86EMU_MEMIO_R | X86EMU_MEMIO_16:
+        done = m.read_in_page<2>(address, *value);
+        break;
+      case X86EMU_MEMIO_W | X86EMU_MEMIO_8:
+        done = m.write_in_page<1>(address, *value);
+        break;
+      case X86EMU_MEMIO_W | X86EMU_MEMIO_16:
+        done = m.write_in_page<2>(address, *value);
+        break;
+      default:
+        break;
     }
-    e.access(address, *value, type);
+    if (!done) e.access(address, *value, type);
     return 0;
   }
 
@@ -103,7 +114,6 @@ struct X86Engine::Hooks {
 };
 
 void X86Engine::access(std::uint32_t address, std::uint32_t& value, unsigned type) {
-  if ((accesses_ & (kPollEvery - 1)) == 0) guarded([&] { poll(); });
   const unsigned bytes = access_bytes(type);
   switch (type & ~0xFFu) {
     case X86EMU_MEMIO_R:
@@ -162,7 +172,8 @@ X86Engine::X86Engine(pc::Pc& pc, std::span<const std::uint8_t> image, EngineOpti
   x86emu_set_intr_handler(cpu_, &Hooks::interrupt);
   x86emu_set_rdmsr_handler(cpu_, &Hooks::no_model_specific_registers);
   x86emu_set_wrmsr_handler(cpu_, &Hooks::no_model_specific_registers);
-  cpu_->max_instr = options_.instruction_budget;
+  budget_end_ = options_.instruction_budget;
+  cpu_->max_instr = next_stop();
 
   // The processor takes interrupts itself; the PC only raises the requests.
   pc_.cli();
@@ -338,7 +349,8 @@ std::uint32_t X86Engine::port_in(std::uint16_t port, unsigned bytes) {
   const std::uint64_t reads = ports_.input_status_reads();
   const std::uint32_t value = ports_.read(port, static_cast<int>(bytes));
   if (ports_.input_status_reads() == reads) return value;
-  cpu_->max_instr = cpu_->x86.R_TSC + options_.instruction_budget;
+  budget_end_ = cpu_->x86.R_TSC + options_.instruction_budget;
+  cpu_->max_instr = next_stop();
   // A keyboard interrupt raised at a retrace edge is taken after this instruction.
   if (pc_.interrupt_controller().deliverable() >= 0 && (cpu_->x86.R_EFLG & kFlagInterrupt)) {
     stop_ = Stop::interrupt_due;
@@ -347,17 +359,9 @@ std::uint32_t X86Engine::port_in(std::uint16_t port, unsigned bytes) {
   return value;
 }
 
-// Every kPollEvery accesses: the host's request to stop, and the budget of a string
-// instruction that repeats for so long that the instruction count alone would not end it.
-void X86Engine::poll() {
-  if (pc_.host_requests_stop()) throw pc::RunAbandoned{pc_.retrace_waits()};
-  const std::uint64_t executed = cpu_->x86.R_TSC;
-  if (executed == instructions_at_poll_) {
-    constexpr std::uint64_t kCharge = kPollEvery / 2;
-    if (cpu_->max_instr <= executed + kCharge) fail_stuck();
-    cpu_->max_instr -= kCharge;
-  }
-  instructions_at_poll_ = executed;
+// Where the CPU stops next for the engine to look up: at the end of the budget, or sooner.
+std::uint64_t X86Engine::next_stop() const {
+  return std::min(budget_end_, cpu_->x86.R_TSC + kPollEvery);
 }
 
 // Called with the CPU stopped at an instruction boundary. Each interrupt the controller has
@@ -419,7 +423,12 @@ void X86Engine::run() {
     stop_ = Stop::none;
     const unsigned reason = run_cpu();
     if (failure_) std::rethrow_exception(failure_);
-    if (reason & X86EMU_RUN_MAX_INSTR) fail_stuck();
+    if (reason & X86EMU_RUN_MAX_INSTR) {
+      if (cpu_->x86.R_TSC >= budget_end_) fail_stuck();
+      if (pc_.host_requests_stop()) throw pc::RunAbandoned{pc_.retrace_waits()};
+      cpu_->max_instr = next_stop();
+      continue;
+    }
     if (stop_ == Stop::return_reached) {
       settle_return();
     } else if (stop_ == Stop::none) {

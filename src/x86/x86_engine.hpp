@@ -9,8 +9,7 @@
 //
 // Guest code is untrusted. No guest byte is ever executed as host code; memory is the emulated
 // megabyte and a fixed overhead; the code runs on a budget of instructions between two reads of
-// input status 1, and the host's request to stop (a signal) is heard within a few thousand
-// instructions, even inside one long string instruction.
+// input status 1, and the host's request to stop (a signal) is heard within a few milliseconds.
 #pragma once
 
 #include <csetjmp>
@@ -39,8 +38,7 @@ class GuestFault : public std::runtime_error {
 struct EngineOptions {
   // Instructions the code may run between two reads of input status 1 before the engine calls
   // it stuck. A frame of vgaintro's presentation takes well under a million; 40 million take
-  // under a second. A repeated string instruction counts one instruction for every two memory
-  // accesses it makes.
+  // about a second. A repeated string instruction counts once.
   std::uint64_t instruction_budget = 40'000'000;
   // Where the one-time notes about unknown interrupts go; stderr when empty.
   std::function<void(const std::string&)> warn;
@@ -78,7 +76,7 @@ class X86Engine {
   // a fault, or the periodic poll.
   void access(std::uint32_t address, std::uint32_t& value, unsigned type);
   std::uint32_t port_in(std::uint16_t port, unsigned bytes);
-  void poll();
+  [[nodiscard]] std::uint64_t next_stop() const;
   void deliver_pending_interrupts();
   void settle_return();
   void halted();
@@ -100,8 +98,7 @@ class X86Engine {
   std::jmp_buf escape_{};
   std::exception_ptr failure_;
   Stop stop_ = Stop::none;
-  std::uint64_t accesses_ = 0;
-  std::uint64_t instructions_at_poll_ = 0;
+  std::uint64_t budget_end_ = 0;  // the instruction count at which the code is stuck
   std::uint32_t return_address_ = 0;
   std::uint16_t return_ss_ = 0;
   std::uint16_t return_sp_ = 0;

@@ -80,6 +80,12 @@ export class Core {
     this.module._vgaintro_load_demo();
   }
 
+  // 'native' (the built-in routines) or 'x86' (the image's own code): for the images loaded
+  // from now on.
+  setEngine(name) {
+    this.module._vgaintro_set_engine(name === 'x86' ? 1 : 0);
+  }
+
   loadFont(bytes) {
     if (this.withBytes(bytes, (at, size) => this.module._vgaintro_load_font(at, size)) !== 0) {
       throw new Error(this.message());

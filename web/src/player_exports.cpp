@@ -23,6 +23,7 @@ namespace {
 using vgaintro::web::RunState;
 
 std::unique_ptr<vgaintro::web::WebSession> session;
+vgaintro::host::Engine engine = vgaintro::host::Engine::native;
 vgaintro::render::TextFont font{};  // blank glyphs until the page loads the console font
 vgaintro::web::RgbaFrame frame;
 vgaintro::web::TextCells cells{};
@@ -31,7 +32,7 @@ std::string trace_text;
 std::vector<std::uint8_t> gains;
 
 void start_session(vgaintro::image::IntroImage image) {
-  session = std::make_unique<vgaintro::web::WebSession>(std::move(image));
+  session = std::make_unique<vgaintro::web::WebSession>(std::move(image), engine);
   session->set_pause(
       [](std::uint64_t index) { vgaintro_pause_at_retrace(static_cast<double>(index)); });
 }
@@ -55,6 +56,12 @@ EMSCRIPTEN_KEEPALIVE int vgaintro_load(const std::uint8_t* bytes, int size, cons
 }
 
 EMSCRIPTEN_KEEPALIVE void vgaintro_load_demo() { start_session(vgaintro::demo::make_demo_intro()); }
+
+// The engine of the images loaded from now on: 0 the native routines, 1 the image's own x86
+// code.
+EMSCRIPTEN_KEEPALIVE void vgaintro_set_engine(int x86) {
+  engine = x86 != 0 ? vgaintro::host::Engine::x86 : vgaintro::host::Engine::native;
+}
 
 // A PSF console font for text mode. Returns 0, or 2 with the fault in vgaintro_message().
 EMSCRIPTEN_KEEPALIVE int vgaintro_load_font(const std::uint8_t* bytes, int size) {

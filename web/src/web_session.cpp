@@ -3,8 +3,6 @@
 #include <exception>
 
 #include "host/trace_writer.hpp"
-#include "program/program.hpp"
-#include "sequence/run_intro.hpp"
 
 namespace vgaintro::web {
 
@@ -14,9 +12,9 @@ namespace {
 constexpr std::size_t kMaxQueuedKeys = 64;
 }  // namespace
 
-WebSession::WebSession(image::IntroImage image) : image_(std::move(image)) {
+WebSession::WebSession(image::IntroImage image, host::Engine engine) {
   pc_.attach_host(this);
-  pc_.load_program(image_.bytes());
+  presentation_ = std::make_unique<host::Presentation>(engine, std::move(image), pc_);
 }
 
 void WebSession::queue_key(std::uint8_t byte) {
@@ -26,19 +24,16 @@ void WebSession::queue_key(std::uint8_t byte) {
 void WebSession::run() {
   if (state_ != RunState::not_started) return;
   state_ = RunState::running;
-  Program program{image_, pc_};
   try {
-    // The native routines, not host::Presentation: its x86 engine needs the Unicorn library,
-    // which this build does not have.
-    sequence::run_intro(program);
+    presentation_->run();
   } catch (const pc::ProgramTerminated& end) {
     state_ = RunState::ended;
     exit_code_ = end.exit_code;
   } catch (const pc::RunAbandoned&) {
     state_ = RunState::stopped;
   } catch (const std::exception& e) {
-    // Nothing in the presentation throws anything else; should it ever, the page says so
-    // rather than the run vanishing in the middle of a retrace.
+    // The x86 engine's faults (the image's code cannot go on), or anything unforeseen: the
+    // page says so rather than the run vanishing in the middle of a retrace.
     state_ = RunState::failed;
     failure_ = e.what();
   }

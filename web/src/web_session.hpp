@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/key_script.hpp"
+#include "host/presentation.hpp"
 #include "image/intro_image.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
@@ -22,7 +24,8 @@ enum class RunState { not_started, running, ended, stopped, failed };
 
 class WebSession : public pc::Host {
  public:
-  explicit WebSession(image::IntroImage image);
+  // `engine`: the native routines, or the image's own code on the x86 engine.
+  WebSession(image::IntroImage image, host::Engine engine);
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
 
@@ -56,8 +59,8 @@ class WebSession : public pc::Host {
  private:
   void deliver(pc::Pc& pc, std::uint8_t byte);
 
-  image::IntroImage image_;
   pc::Pc pc_;
+  std::unique_ptr<host::Presentation> presentation_;
   RunState state_ = RunState::not_started;
   int exit_code_ = 0;
   std::string failure_;

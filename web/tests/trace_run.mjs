@@ -1,18 +1,19 @@
 // The headless player on the wasm core, under Node: writes the run's trace (JSON Lines) to
 // standard output, byte for byte what `vgaintro play IMAGE --headless --trace -` writes.
-// Usage: node trace_run.mjs CORE_DIR (IMAGE|demo) [KEYS] [MAX_RETRACES]
+// Usage: node trace_run.mjs CORE_DIR (IMAGE|demo) [KEYS] [MAX_RETRACES] [native|x86]
 import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import path from 'node:path';
 
-const [coreDir, image, keys = '', maxRetraces = ''] = process.argv.slice(2);
+const [coreDir, image, keys = '', maxRetraces = '', engine = 'native'] = process.argv.slice(2);
 if (!coreDir || !image) {
-  process.stderr.write('vgaintro: usage: node trace_run.mjs CORE_DIR (IMAGE|demo) [KEYS] [MAX_RETRACES]\n');
+  process.stderr.write('vgaintro: usage: node trace_run.mjs CORE_DIR (IMAGE|demo) [KEYS] [MAX_RETRACES] [native|x86]\n');
   process.exit(2);
 }
 const { Core, RunState } = await import(pathToFileURL(path.join(coreDir, 'core.js')));
 const core = await Core.create(
   await WebAssembly.compile(readFileSync(path.join(coreDir, 'vgaintro-core.wasm'))));
+core.setEngine(engine);
 try {
   if (image === 'demo') core.loadDemo();
   else core.loadImage(readFileSync(image), image);
