@@ -5,7 +5,7 @@
 # against the signed archive index. Usage: fetch_sources.sh DIR PACKAGE; prints the source
 # tree's path.
 set -euo pipefail
-dir=$1
+dir=$(mkdir -p "$1" && cd "$1" && pwd)
 package=${2:-libdeflate}
 mkdir -p "$dir/apt/lists/partial"
 tree=$(ls -d "$dir/$package"-*/ 2>/dev/null | head -n 1 || true)

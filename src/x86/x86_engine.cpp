@@ -14,11 +14,14 @@ namespace {
 constexpr std::uint32_t kFlagZero = 1u << 6;
 constexpr std::uint32_t kFlagTrap = 1u << 8;
 constexpr std::uint32_t kFlagInterrupt = 1u << 9;
-// The engine looks up from the guest every so many instructions (a hundred times a second or
-// more) to hear the host's request to stop. No one instruction takes long: a repeated string
-// instruction moves its addresses one way, so it leaves the address space (and faults) after
-// about a million repetitions at most.
+// The engine looks up from the guest every so many instructions, and every so many reads and
+// writes of memory (inside a long string instruction too): a few hundred times a second or more,
+// to hear the host's request to stop.
 constexpr std::uint64_t kPollEvery = 200'000;
+constexpr std::uint64_t kPollEveryAccesses = 1u << 16;
+// The code's reads and writes of memory between two reads of input status 1, per instruction of
+// the budget.
+constexpr std::uint64_t kAccessesPerInstruction = 2;
 // A delivery loop ends with the bytes the keyboard holds; this bound only guards it.
 constexpr int kMaxDeliveries = 64;
 
@@ -59,35 +62,45 @@ struct X86Engine::Hooks {
   static X86Engine& engine(x86emu_t* cpu) { return *static_cast<X86Engine*>(cpu->_private); }
 
   // Every memory access and port access of the CPU, instruction fetches included: the hot path
-  // is an access inside one page of memory, the rest goes to access().
+  // is an access inside one page of memory, the rest goes to access(). Reads and writes are
+  // counted against the budget.
   static unsigned memory_or_port(x86emu_t* cpu, u32 address, u32* value, unsigned type) {
     X86Engine& e = engine(cpu);
+    static_assert(X86EMU_MEMIO_R < X86EMU_MEMIO_X && X86EMU_MEMIO_W < X86EMU_MEMIO_X);
+    // The rare paths are tail calls, so that the hot one saves no registers.
+    if (type < X86EMU_MEMIO_X && ++e.data_accesses_ >= e.access_stop_) {
+      return look_up_then_access(e, address, value, type);
+    }
     GuestMemory& m = e.memory_;
-    bool done = false;
     switch (type) {
       case X86EMU_MEMIO_X | X86EMU_MEMIO_8:
-        done = m.fetch_in_page<1>(address, *value);
+        if (m.fetch_in_page<1>(address, *value)) return 0;
         break;
       case X86EMU_MEMIO_X | X86EMU_MEMIO_16:
-        done = m.fetch_in_page<2>(address, *value);
+        if (m.fetch_in_page<2>(address, *value)) return 0;
         break;
       case X86EMU_MEMIO_R | X86EMU_MEMIO_8:
-        done = m.read_in_page<1>(address, *value);
+        if (m.read_in_page<1>(address, *value)) return 0;
         break;
       case X86EMU_MEMIO_R | X86EMU_MEMIO_16:
-        done = m.read_in_page<2>(address, *value);
+        if (m.read_in_page<2>(address, *value)) return 0;
         break;
       case X86EMU_MEMIO_W | X86EMU_MEMIO_8:
-        done = m.write_in_page<1>(address, *value);
+        if (m.write_in_page<1>(address, *value)) return 0;
         break;
       case X86EMU_MEMIO_W | X86EMU_MEMIO_16:
-        done = m.write_in_page<2>(address, *value);
+        if (m.write_in_page<2>(address, *value)) return 0;
         break;
       default:
         break;
     }
-    if (!done) e.access(address, *value, type);
-    return 0;
+    return e.access(address, *value, type);
+  }
+
+  [[gnu::noinline]] static unsigned look_up_then_access(X86Engine& e, u32 address, u32* value,
+                                                        unsigned type) {
+    e.guarded([&] { e.data_accesses_reached_stop(); });
+    return e.access(address, *value, type);
   }
 
   static int interrupt(x86emu_t* cpu, u8 vector, unsigned type) {
@@ -113,7 +126,7 @@ struct X86Engine::Hooks {
   }
 };
 
-void X86Engine::access(std::uint32_t address, std::uint32_t& value, unsigned type) {
+unsigned X86Engine::access(std::uint32_t address, std::uint32_t& value, unsigned type) {
   const unsigned bytes = access_bytes(type);
   switch (type & ~0xFFu) {
     case X86EMU_MEMIO_R:
@@ -138,6 +151,7 @@ void X86Engine::access(std::uint32_t address, std::uint32_t& value, unsigned typ
     default:
       break;
   }
+  return 0;
 }
 
 template <typename F>
@@ -172,8 +186,7 @@ X86Engine::X86Engine(pc::Pc& pc, std::span<const std::uint8_t> image, EngineOpti
   x86emu_set_intr_handler(cpu_, &Hooks::interrupt);
   x86emu_set_rdmsr_handler(cpu_, &Hooks::no_model_specific_registers);
   x86emu_set_wrmsr_handler(cpu_, &Hooks::no_model_specific_registers);
-  budget_end_ = options_.instruction_budget;
-  cpu_->max_instr = next_stop();
+  renew_budget();
 
   // The processor takes interrupts itself; the PC only raises the requests.
   pc_.cli();
@@ -239,8 +252,9 @@ void X86Engine::fail_fetch(NoCode why, std::uint32_t linear) const {
 }
 
 void X86Engine::fail_stuck() const {
-  fail("ran " + std::to_string(options_.instruction_budget) +
-       " instructions without reading the retrace status (port 3DAh): it is stuck in a loop");
+  fail("ran " + std::to_string(options_.instruction_budget) + " instructions (or " +
+       std::to_string(kAccessesPerInstruction * options_.instruction_budget) +
+       " memory accesses) without reading the retrace status (port 3DAh): it is stuck in a loop");
 }
 
 void X86Engine::push_word(std::uint16_t value) {
@@ -349,8 +363,7 @@ std::uint32_t X86Engine::port_in(std::uint16_t port, unsigned bytes) {
   const std::uint64_t reads = ports_.input_status_reads();
   const std::uint32_t value = ports_.read(port, static_cast<int>(bytes));
   if (ports_.input_status_reads() == reads) return value;
-  budget_end_ = cpu_->x86.R_TSC + options_.instruction_budget;
-  cpu_->max_instr = next_stop();
+  renew_budget();
   // A keyboard interrupt raised at a retrace edge is taken after this instruction.
   if (pc_.interrupt_controller().deliverable() >= 0 && (cpu_->x86.R_EFLG & kFlagInterrupt)) {
     stop_ = Stop::interrupt_due;
@@ -359,9 +372,24 @@ std::uint32_t X86Engine::port_in(std::uint16_t port, unsigned bytes) {
   return value;
 }
 
+// At the start and at each read of input status 1: the budget in full.
+void X86Engine::renew_budget() {
+  budget_end_ = cpu_->x86.R_TSC + options_.instruction_budget;
+  cpu_->max_instr = next_stop();
+  access_budget_end_ = data_accesses_ + kAccessesPerInstruction * options_.instruction_budget;
+  access_stop_ = std::min(access_budget_end_, data_accesses_ + kPollEveryAccesses);
+}
+
 // Where the CPU stops next for the engine to look up: at the end of the budget, or sooner.
 std::uint64_t X86Engine::next_stop() const {
   return std::min(budget_end_, cpu_->x86.R_TSC + kPollEvery);
+}
+
+// Inside the CPU, between two accesses: the budget of accesses, and the host's request to stop.
+void X86Engine::data_accesses_reached_stop() {
+  if (data_accesses_ >= access_budget_end_) fail_stuck();
+  if (pc_.host_requests_stop()) throw pc::RunAbandoned{pc_.retrace_waits()};
+  access_stop_ = std::min(access_budget_end_, data_accesses_ + kPollEveryAccesses);
 }
 
 // Called with the CPU stopped at an instruction boundary. Each interrupt the controller has

@@ -8,8 +8,9 @@
 // presentation does: pc::ProgramTerminated, or pc::RunAbandoned when the host gives the run up.
 //
 // Guest code is untrusted. No guest byte is ever executed as host code; memory is the emulated
-// megabyte and a fixed overhead; the code runs on a budget of instructions between two reads of
-// input status 1, and the host's request to stop (a signal) is heard within a few milliseconds.
+// megabyte and a fixed overhead; the code runs on a budget of instructions and memory accesses
+// between two reads of input status 1, and the host's request to stop (a signal) is heard within
+// a few milliseconds, also inside one long string instruction.
 #pragma once
 
 #include <csetjmp>
@@ -37,8 +38,10 @@ class GuestFault : public std::runtime_error {
 
 struct EngineOptions {
   // Instructions the code may run between two reads of input status 1 before the engine calls
-  // it stuck. A frame of vgaintro's presentation takes well under a million; 40 million take
-  // about a second. A repeated string instruction counts once.
+  // it stuck; it is stuck too after twice as many reads and writes of memory, which is what
+  // bounds repeated string instructions (each counts as one instruction, however many times it
+  // repeats). A frame of vgaintro's presentation takes well under a million of either; 40
+  // million instructions take about a second, and so do 80 million accesses.
   std::uint64_t instruction_budget = 40'000'000;
   // Where the one-time notes about unknown interrupts go; stderr when empty.
   std::function<void(const std::string&)> warn;
@@ -73,10 +76,12 @@ class X86Engine {
   void call_service(std::uint8_t vector, bool frame_on_stack);
   bool take_interrupt(std::uint8_t vector, unsigned type);
   // An access the hot path of the CPU's callback leaves: a port, a device, the edge of a page,
-  // a fault, or the periodic poll.
-  void access(std::uint32_t address, std::uint32_t& value, unsigned type);
+  // or a fault. Returns the callback's result, 0.
+  unsigned access(std::uint32_t address, std::uint32_t& value, unsigned type);
   std::uint32_t port_in(std::uint16_t port, unsigned bytes);
+  void renew_budget();
   [[nodiscard]] std::uint64_t next_stop() const;
+  void data_accesses_reached_stop();
   void deliver_pending_interrupts();
   void settle_return();
   void halted();
@@ -99,6 +104,11 @@ class X86Engine {
   std::exception_ptr failure_;
   Stop stop_ = Stop::none;
   std::uint64_t budget_end_ = 0;  // the instruction count at which the code is stuck
+  // Reads and writes of memory (not fetches, not ports) since the start; at access_stop_ the
+  // engine looks up (the host's request to stop), at access_budget_end_ the code is stuck.
+  std::uint64_t data_accesses_ = 0;
+  std::uint64_t access_stop_ = 0;
+  std::uint64_t access_budget_end_ = 0;
   std::uint32_t return_address_ = 0;
   std::uint16_t return_ss_ = 0;
   std::uint16_t return_sp_ = 0;
