@@ -81,7 +81,9 @@ void run_native(benchmark::State& state, const vgaintro::image::IntroImage& imag
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
-void BM_DemoNative(benchmark::State& state) { run_native(state, vgaintro::demo::make_demo_intro()); }
+void BM_DemoNative(benchmark::State& state) {
+  run_native(state, vgaintro::demo::make_demo_intro());
+}
 void BM_DemoX86(benchmark::State& state) { run_engine(state, vgaintro::demo::make_demo_intro()); }
 void BM_SyntheticGuestX86(benchmark::State& state) { run_engine(state, synthetic_guest()); }
 

@@ -170,9 +170,17 @@ void X86Engine::guarded(F&& f) {
 // whose locals need no destruction; the CPU state left behind is never run again.
 void X86Engine::escape() { std::longjmp(escape_, 1); }
 
+namespace {
+// Kept out of the function that calls setjmp: in WebAssembly every call made inside that
+// function goes through a slow trampoline, which the interpreter's own calls must not.
+[[gnu::noinline]] unsigned run_interpreter(x86emu_t* cpu) {
+  return x86emu_run(cpu, X86EMU_RUN_MAX_INSTR);
+}
+}  // namespace
+
 unsigned X86Engine::run_cpu() {
   if (setjmp(escape_) != 0) return 0;
-  return x86emu_run(cpu_, X86EMU_RUN_MAX_INSTR);
+  return run_interpreter(cpu_);
 }
 
 X86Engine::X86Engine(pc::Pc& pc, std::span<const std::uint8_t> image, EngineOptions options)

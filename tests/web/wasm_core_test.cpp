@@ -1,12 +1,18 @@
 // The WebAssembly build of the core (make web), run by Node, gives every golden run the same
-// trace as the native player, byte for byte. Skipped when the web build or Node is absent.
+// trace as the native player, byte for byte, on either engine: the native presentation routines
+// and the image's own code on the x86 engine. Skipped when the web build or Node is absent.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
+#include "dos/presentation_code.hpp"
 #include "golden_runs.hpp"
+#include "image/fields.hpp"
 #include "io/atomic_file.hpp"
 #include "shell_commands.hpp"
 
@@ -35,7 +41,10 @@ bool stale(const fs::path& wasm) {
   return false;
 }
 
-TEST(WasmCore, GoldenRunsGiveTheNativeTraceByteForByte) {
+class WasmCore : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WasmCore, GoldenRunsGiveTheNativeTraceByteForByte) {
+  const std::string engine = GetParam();
   const fs::path web = web_build_dir();
   if (!fs::exists(web / "vgaintro-core.wasm") || !have_program("node")) {
     GTEST_SKIP() << "no web build in " << web << " (make web) or no node";
@@ -43,21 +52,34 @@ TEST(WasmCore, GoldenRunsGiveTheNativeTraceByteForByte) {
   if (stale(web / "vgaintro-core.wasm")) {
     GTEST_SKIP() << "the web build in " << web << " is older than the sources (make web)";
   }
-  const fs::path dir = fs::temp_directory_path() / ("vgaintro-wasm-" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("vgaintro-wasm-" + engine + "-" + std::to_string(getpid()));
   fs::create_directories(dir);
   const fs::path runner = fs::path(VGAINTRO_SOURCE_DIR) / "web/tests/trace_run.mjs";
   const std::string bound = std::to_string(kGoldenRetraceBound);
+  std::optional<image::IntroImage> previous_image;
+  std::string previous_keys;
   for (const GoldenRun& run : golden_runs()) {
-    const auto image = run.image();
+    auto image = run.image();
+    // On the x86 engine the image runs the presentation's own code, whatever its code area held.
+    if (engine == "x86") {
+      std::ranges::copy(dos::presentation_code(), fields::code_area.span(image).begin());
+    }
+    // Runs that differ only in the retrace they check give the same whole trace.
+    if (image == previous_image && run.keys == previous_keys) continue;
+    previous_image = image;
+    previous_keys = run.keys;
     const fs::path file = dir / "image.bin";
     io::write_file(file, image.bytes());
     const fs::path trace = dir / "native.jsonl";
     const std::string failure = command_output(
-        std::string(VGAINTRO_BINARY) + " play " + quoted(file) + " --headless --keys " + run.keys +
-        " --max-retraces " + bound + " --trace " + quoted(trace) + " 2>&1 >" + quoted(dir / "out"));
+        std::string(VGAINTRO_BINARY) + " play " + quoted(file) + " --headless --engine " + engine +
+        " --keys " + run.keys + " --max-retraces " + bound + " --trace " + quoted(trace) +
+        " 2>&1 >" + quoted(dir / "out"));
     const std::string native = file_contents(trace);
-    const std::string wasm = command_output("node " + quoted(runner) + " " + quoted(web) + " " +
-                                            quoted(file) + " " + run.keys + " " + bound + " 2>&1");
+    const std::string wasm =
+        command_output("node " + quoted(runner) + " " + quoted(web) + " " + quoted(file) + " " +
+                       run.keys + " " + bound + " " + engine + " 2>&1");
     ASSERT_GT(native.size(), 1000u) << run.name << ": " << failure;
     // Compared whole; on a difference, show where it starts.
     if (native != wasm) {
@@ -69,6 +91,9 @@ TEST(WasmCore, GoldenRunsGiveTheNativeTraceByteForByte) {
   }
   fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, WasmCore, ::testing::Values("native", "x86"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace vgaintro::testing

@@ -12,6 +12,8 @@
 //   data-vgaintro-concurrent        play alongside other players rather than one at a time
 //   data-vgaintro-look="scanlines"  dark gaps between the scan lines where they fit
 //   data-vgaintro-controls="none"   no button bar
+//   data-vgaintro-engine="x86"      run the image's own DOS code on the emulated CPU instead of
+//                                   vgaintro's presentation routines
 // The element fires `play`, `pause` and `ended` events; element.vgaintroPlayer is its player
 // (with play(), pause() and restart()), set before the element's `vgaintro-ready` event.
 import { Player } from './player.js';
@@ -32,6 +34,7 @@ async function embed(element) {
     concurrent: flag(element, 'concurrent'),
     look: attribute(element, 'look') ?? 'plain',
     controls: attribute(element, 'controls') !== 'none',
+    engine: attribute(element, 'engine') ?? 'native',
   });
   player.setPlaylist(sources);
   element.vgaintroPlayer = player;

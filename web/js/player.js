@@ -98,6 +98,8 @@ export class Player {
   //   look        'plain' (default) or 'scanlines': dark gaps between the scan lines where
   //               each gets at least two device pixels
   //   renderer    'webgl' (default, canvas 2D where WebGL 2 is missing) or '2d'
+  //   engine      'native' (default): vgaintro's own presentation routines; 'x86': the image's
+  //               own DOS code on the emulated CPU
   //   concurrent  plays alongside other players instead of pausing the one playing
   //   loop        after the end (of the last intro of a list) starts again from the first
   //   length      seconds each intro plays before Esc is pressed for the viewer (for loops)
@@ -126,6 +128,7 @@ export class Player {
     this.manual = Boolean(options.manual);
     this.fit = options.fit === 'box' ? 'box' : 'width';
     this.look = options.look === 'scanlines' ? 'scanlines' : 'plain';
+    this.engine = options.engine === 'x86' ? 'x86' : 'native';
     this.clock = new RetraceClock();
     this.core = null;
     this.source = null; // { bytes, name } or null for the demo
@@ -237,6 +240,12 @@ export class Player {
     this.cued = false;
   }
 
+  // 'native' or 'x86' (see the options); an intro that has begun starts again on the new engine.
+  async setEngine(name) {
+    this.engine = name === 'x86' ? 'x86' : 'native';
+    return this.core ? this.restart() : true;
+  }
+
   async playDemo() {
     this.source = null;
     this.cued = true;
@@ -332,6 +341,7 @@ export class Player {
       return true;
     }
     const core = await Core.create(this.wasm);
+    core.setEngine(this.engine);
     if (fontBytes) core.loadFont(fontBytes);
     try {
       if (source) core.loadImage(source.bytes, source.name);
@@ -404,6 +414,7 @@ export class Player {
 
   async begin(load) {
     const core = await Core.create(this.wasm);
+    core.setEngine(this.engine);
     if (fontBytes) core.loadFont(fontBytes);
     try {
       load(core);

@@ -13,10 +13,18 @@ let server;
 const embedPage = (body) => Buffer.from('<!doctype html><meta charset="utf-8">' +
   `<link rel="icon" href="data:,"><script type="module" src="../embed.js"></script>${body}`);
 let variant;
+let halting;
 
 before(async () => {
   variant = variantImage([2, 4, 4]); // text-mode fade, rise, drop
+  // The demo with CLI, HLT at the entry of its code area: the x86 engine stops there.
+  halting = Buffer.from(variant.bytes);
+  halting[224] = 0xfa;
+  halting[225] = 0xf4;
   server = await startServer(distDir, {
+    '/fixtures/halting.exe': halting,
+    '/fixtures/x86.html': embedPage('<div data-vgaintro-src="halting.exe" data-vgaintro-engine="x86" ' +
+      'data-vgaintro-autoplay style="width:320px"></div>'),
     '/fixtures/variant.exe': variant.bytes,
     '/fixtures/not-an-intro.exe': Buffer.from('MZ this is not an intro image at all'),
     '/fixtures/two.html': embedPage(
@@ -103,6 +111,36 @@ test('an image by ?src= plays: text-mode fade and split-screen frames equal scre
     assert.deepEqual(errors, []);
     await page.close();
   });
+
+test('the x86 engine: ?engine=x86 and the box on the page run the image\'s own code, frame for ' +
+  'frame as the native engine; the embed attribute too, and a fault shows its message',
+async () => {
+  const { page, errors } = await openPage(browser, `${server.url}/?manual&engine=x86`);
+  assert.equal(await page.evaluate(() => window.vgaintroPlayer.engine), 'x86');
+  assert.equal(await page.isChecked('#engine'), true);
+  await step(page, 300);
+  assertSameScreen(await canvasPixels(page), nativeScreen('', '', 300), 'x86 engine, retrace 300');
+  // The box off: the native engine, from the start, and the address follows.
+  await page.uncheck('#engine');
+  await page.waitForFunction(() => window.vgaintroPlayer.engine === 'native' &&
+    window.vgaintroPlayer.retraces === 1);
+  assert.ok(!new URL(page.url()).searchParams.has('engine'));
+  await page.check('#engine');
+  await page.waitForFunction(() => window.vgaintroPlayer.engine === 'x86');
+  assert.equal(new URL(page.url()).searchParams.get('engine'), 'x86');
+  assert.deepEqual(errors, []);
+  await page.close();
+
+  const embed = await openEmbeds('/fixtures/x86.html');
+  const message = embed.page.locator('.vgaintro-message');
+  await message.waitFor({ state: 'visible' });
+  const text = await message.textContent();
+  assert.match(text, /^vgaintro: /);
+  assert.match(text, /halts with interrupts disabled/);
+  assert.match(text, /\(at 1000:0001\)/);
+  assert.deepEqual(embed.errors, []);
+  await embed.page.close();
+});
 
 test('a key pressed in the browser reaches the keyboard filter and ends the intro; the ' +
   'exit transition and the closing screen match the native run', async () => {
