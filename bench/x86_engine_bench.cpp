@@ -37,9 +37,6 @@ class BoundHost : public vgaintro::pc::Host {
   bool retrace_wait_begins(const vgaintro::pc::Pc&, std::uint64_t wait_index) override {
     return wait_index < kFrames;
   }
-  void retrace_started(vgaintro::pc::Pc&, std::uint64_t) override {}
-  void console_output(std::span<const std::uint8_t>) override {}
-  void program_ended(int) override {}
 };
 
 // The engine alone on its PC, as the headless player runs it without a trace.

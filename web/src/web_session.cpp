@@ -25,12 +25,9 @@ void WebSession::run() {
   if (state_ != RunState::not_started) return;
   state_ = RunState::running;
   try {
-    presentation_->run();
-  } catch (const pc::ProgramTerminated& end) {
-    state_ = RunState::ended;
-    exit_code_ = end.exit_code;
-  } catch (const pc::RunAbandoned&) {
-    state_ = RunState::stopped;
+    const host::Presentation::Outcome outcome = presentation_->run();
+    state_ = outcome.ended ? RunState::ended : RunState::stopped;
+    exit_code_ = outcome.exit_code;
   } catch (const std::exception& e) {
     // The x86 engine's faults (the image's code cannot go on), or anything unforeseen: the
     // page says so rather than the run vanishing in the middle of a retrace.
