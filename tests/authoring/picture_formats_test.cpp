@@ -211,5 +211,32 @@ TEST(PictureFit, EachFitKeepsTheShapeAsSeenAtFourToThree) {
   EXPECT_EQ(picture_fit_named("fill"), std::nullopt);
 }
 
+// Pictures of extreme shapes: a flat colour stays flat over the screen when cropped or
+// stretched, and letterboxed it keeps at least one column or row in the middle, black around.
+TEST(PictureFit, ExtremeShapesFillTheScreenOrItsMiddle) {
+  const std::array<std::uint8_t, 3> colour{40, 200, 90}, black{0, 0, 0};
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{
+           {1, 1}, {1, 1000}, {5000, 3}, {16384, 1}, {2, 16384}, {321, 201}, {319, 199}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    for (const PictureFit fit : {PictureFit::crop, PictureFit::stretch}) {
+      const DecodedPicture out = fit_to_screen(solid(width, height, colour), fit);
+      ASSERT_EQ(out.width, 320);
+      ASSERT_EQ(out.height, 200);
+      for (int y = 0; y < 200; y += 3) {
+        for (int x = 0; x < 320; x += 5) ASSERT_EQ(at(out, x, y), colour) << x << ", " << y;
+      }
+    }
+    const DecodedPicture boxed = fit_to_screen(solid(width, height, colour), PictureFit::letterbox);
+    ASSERT_EQ(boxed.width, 320);
+    ASSERT_EQ(boxed.height, 200);
+    // A picture of one column or row lands on the column or row left of the middle.
+    EXPECT_EQ(at(boxed, 159, 99), colour);
+    const bool taller = width * 200 * 4 < height * 320 * 3;  // narrower than 4:3 as seen
+    const bool wider = width * 200 * 4 > height * 320 * 3 + 320 * 3;
+    if (taller) EXPECT_EQ(at(boxed, 0, 100), black);
+    if (wider) EXPECT_EQ(at(boxed, 160, 0), black);
+  }
+}
+
 }  // namespace
 }  // namespace vgaintro::authoring
