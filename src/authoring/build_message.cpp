@@ -24,42 +24,44 @@ struct MessageSource {
   const TomlSection* section = nullptr;
 };
 
-// Colours named by value in the message's ranges are looked up in the finished palette; each
-// lookup is reported, so that what inspect shows by number can be told from the markup.
-image::markup::ColourLookup palette_lookup(BuildContext& context, const MessageSource& source) {
-  return [&context, source](std::array<std::uint8_t, 3> rgb8, std::size_t offset,
-                            int from) -> std::uint8_t {
+// Colours named by value in the message's ranges are looked up in the finished palette: an entry
+// that holds exactly the colour (at the VGA's 6 bits).
+image::markup::ColourLookup palette_lookup(const BuildContext& context) {
+  return [&context](image::markup::Rgb8 rgb8, int from) -> std::optional<std::uint8_t> {
     const auto palette = fields::picture_palette.span(context.image);
     const std::array<std::uint8_t, 3> six = {to_6bit(rgb8[0]), to_6bit(rgb8[1]), to_6bit(rgb8[2])};
-    int nearest = 0;
-    long nearest_distance = -1;
-    for (int i = 0; i < 256; ++i) {
-      long distance = 0;
-      for (std::size_t c = 0; c < 3; ++c) {
-        const long d = palette[static_cast<std::size_t>(3 * i) + c] - six[c];
-        distance += d * d;
-      }
-      if (i >= from && distance == 0) {
-        const std::string note = hex_colour(rgb8) + " is palette index " + std::to_string(i);
-        context.diagnostics.warn(
-            source.file != nullptr
-                ? source.file->note(place_of_offset(source.file->text, offset), note)
-                : context.settings.note(source.section->place("text"), note));
+    for (int i = std::max(from, 0); i < 256; ++i) {
+      if (std::equal(six.begin(), six.end(), palette.begin() + 3 * i))
         return static_cast<std::uint8_t>(i);
-      }
-      if (nearest_distance < 0 || distance < nearest_distance) {
-        nearest = i;
-        nearest_distance = distance;
-      }
     }
-    const auto at = static_cast<std::size_t>(3 * nearest);
-    throw image::markup::MarkupError(
-        offset, "no palette entry" + (from > 0 ? " from index " + std::to_string(from) : "") +
-                    " holds " + hex_colour(rgb8) + "; the nearest is index " +
-                    std::to_string(nearest) + " (" +
-                    hex_colour_of_6bit({palette[at], palette[at + 1], palette[at + 2]}) +
-                    "): give that colour or the index");
+    return std::nullopt;
   };
+}
+
+// What to write instead of a colour that no entry holds: the entry nearest to it.
+std::string missing_colour_text(const BuildContext& context,
+                                const image::markup::MissingColourError& e) {
+  const auto palette = fields::picture_palette.span(context.image);
+  const auto rgb8 = e.rgb();
+  const std::array<std::uint8_t, 3> six = {to_6bit(rgb8[0]), to_6bit(rgb8[1]), to_6bit(rgb8[2])};
+  int nearest = 0;
+  long nearest_distance = -1;
+  for (int i = 0; i < 256; ++i) {
+    long distance = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+      const long d = palette[static_cast<std::size_t>(3 * i) + c] - six[c];
+      distance += d * d;
+    }
+    if (nearest_distance < 0 || distance < nearest_distance) {
+      nearest = i;
+      nearest_distance = distance;
+    }
+  }
+  const auto at = static_cast<std::size_t>(3 * nearest);
+  return "no palette entry" + (e.from() > 0 ? " from index " + std::to_string(e.from()) : "") +
+         " holds " + hex_colour(rgb8) + "; the nearest is index " + std::to_string(nearest) + " (" +
+         hex_colour_of_6bit({palette[at], palette[at + 1], palette[at + 2]}) +
+         "): give that colour or the index";
 }
 
 }  // namespace
@@ -91,9 +93,20 @@ void build_message(BuildContext& context, const std::optional<TomlSection>& sect
   };
   image::markup::ParsedMarkup parsed;
   try {
-    parsed = image::markup::parse_markup(markup_text, cp437_code, palette_lookup(context, source));
+    parsed = image::markup::parse_markup(markup_text, cp437_code, palette_lookup(context));
+  } catch (const image::markup::MissingColourError& e) {
+    fail_at(e.offset(), missing_colour_text(context, e));
   } catch (const image::markup::MarkupError& e) {
     fail_at(e.offset(), e.what());
+  }
+  // Each colour's entry, so that what inspect shows by number can be told from the markup.
+  for (const image::markup::ColourChoice& choice : parsed.colours) {
+    const std::string note =
+        hex_colour(choice.rgb) + " is palette index " + std::to_string(choice.index);
+    context.diagnostics.warn(
+        source.file != nullptr
+            ? source.file->note(place_of_offset(source.file->text, choice.offset), note)
+            : context.settings.note(source.section->place("text"), note));
   }
   // A pass ends at the first restart the fetch reads; a message without one gets one.
   if (!image::pass_end(parsed.bytes)) {

@@ -215,9 +215,11 @@ class Parser {
     return rgb;
   }
 
-  // A range's first colour, or its last as the end after it, by number or by value.
-  std::uint8_t range_colour(const Word& w, const char* what, std::optional<int> end_after) {
-    if (!colour_index_ || w.text.empty() || w.text[0] != '#') return colour_or_byte(w, what);
+  bool by_value(const Word& w) const {
+    return colour_index_ && !w.text.empty() && w.text[0] == '#';
+  }
+
+  static Rgb8 colour_of(const Word& w) {
     const auto rgb = colour_value(w.text);
     if (!rgb) {
       throw MarkupError(w.offset,
@@ -225,14 +227,63 @@ class Parser {
                         "not '" +
                             std::string(w.text) + "'");
     }
-    if (!end_after) return colour_index_(*rgb, w.offset, 0);
-    const int last = colour_index_(*rgb, w.offset, *end_after);
+    return *rgb;
+  }
+
+  std::uint8_t entry_of(const Word& w, Rgb8 rgb, int from) {
+    const auto index = colour_index_(rgb, from);
+    if (!index) throw MissingColourError(w.offset, rgb, from);
+    return *index;
+  }
+
+  // The first colour and the end (the colour after the last) of a range written "A..B", where
+  // either may be a colour by value. Entries are chosen to make the range as short as it can be.
+  std::pair<std::uint8_t, std::uint8_t> range_ends(const Word& first_word, const Word& last_word) {
+    if (!by_value(first_word) && !by_value(last_word)) {
+      return {colour_or_byte(first_word, "the first colour"),
+              colour_or_byte(last_word, "the end colour")};
+    }
+    std::uint8_t first = 0;
+    std::uint8_t last = 0;
+    if (!by_value(last_word)) {
+      // The first colour by value before a numbered end: its highest entry below the end.
+      const Rgb8 rgb = colour_of(first_word);
+      const std::uint8_t end = colour_or_byte(last_word, "the end colour");
+      first = entry_of(first_word, rgb, 0);
+      for (auto next = colour_index_(rgb, first + 1); next && *next < end;
+           next = *next < 255 ? colour_index_(rgb, *next + 1) : std::nullopt) {
+        first = *next;
+      }
+      out_.colours.push_back({first_word.offset, rgb, first});
+      return {first, end};
+    }
+    const Rgb8 last_rgb = colour_of(last_word);
+    if (!by_value(first_word)) {
+      first = colour_or_byte(first_word, "the first colour");
+      last = entry_of(last_word, last_rgb, first);
+    } else {
+      // Each entry of the first colour with the nearest entry of the last at or above it.
+      const Rgb8 first_rgb = colour_of(first_word);
+      first = entry_of(first_word, first_rgb, 0);
+      last = entry_of(last_word, last_rgb, first);
+      for (auto next = colour_index_(first_rgb, first + 1); next && *next <= last;
+           next = *next < 255 ? colour_index_(first_rgb, *next + 1) : std::nullopt) {
+        // An entry of the last colour at or above `next` exists: `last` is one.
+        const std::uint8_t nearest = *colour_index_(last_rgb, *next);
+        if (nearest - *next < last - first) {
+          first = *next;
+          last = nearest;
+        }
+      }
+      out_.colours.push_back({first_word.offset, first_rgb, first});
+    }
+    out_.colours.push_back({last_word.offset, last_rgb, last});
     if (last >= 255) {
-      throw MarkupError(w.offset,
+      throw MarkupError(last_word.offset,
                         "colour 255 cannot end a range (the end is the colour after "
                         "it, one byte); give the range by number, up to 255");
     }
-    return static_cast<std::uint8_t>(last + 1);
+    return {first, static_cast<std::uint8_t>(last + 1)};
   }
 
   std::uint8_t colour_or_byte(const Word& w, const char* what) {
@@ -258,9 +309,8 @@ class Parser {
     if (w.size() < 5) {
       throw MarkupError(open, std::string("incomplete command: write ") + shape);
     }
-    const std::uint8_t first = range_colour(w[1], "the first colour", std::nullopt);
     expect(w, 2, "..", open, shape);
-    const std::uint8_t end = range_colour(w[3], "the end colour", first);
+    const auto [first, end] = range_ends(w[1], w[3]);
     expect(w, 4, word, open, shape);
     if (w.size() < 6) throw MarkupError(open, std::string("incomplete command: write ") + shape);
     const std::uint8_t third = colour_or_byte(

@@ -44,25 +44,51 @@ class MarkupError : public std::runtime_error {
   std::size_t offset_;
 };
 
+using Rgb8 = std::array<std::uint8_t, 3>;
+
+// No palette entry (at or above `from`) holds a colour that a range names by value.
+class MissingColourError : public MarkupError {
+ public:
+  MissingColourError(std::size_t offset, Rgb8 rgb, int from)
+      : MarkupError(offset, "no palette entry holds the colour"), rgb_(rgb), from_(from) {}
+  [[nodiscard]] Rgb8 rgb() const { return rgb_; }
+  [[nodiscard]] int from() const { return from_; }
+
+ private:
+  Rgb8 rgb_;
+  int from_;
+};
+
+// A colour named by value in a range, and the palette entry taken for it.
+struct ColourChoice {
+  std::size_t offset;
+  Rgb8 rgb;
+  std::uint8_t index;
+};
+
 struct ParsedMarkup {
   std::vector<std::uint8_t> bytes;
   // Per byte: where in the source it was written, for errors found later (speed, length).
   std::vector<std::size_t> source_offsets;
+  // Every colour written by value, in the order written.
+  std::vector<ColourChoice> colours;
 };
 
 // Maps a Unicode character of the source to its glyph code; nullopt when it has none.
 using GlyphLookup = std::function<std::optional<std::uint8_t>(char32_t)>;
 
-// Maps a colour written by value in a range ("#203040", 8-bit components) to the palette index
-// that holds it, the lowest one at or above `from`; throws MarkupError at `offset` when none does.
-using ColourLookup =
-    std::function<std::uint8_t(std::array<std::uint8_t, 3> rgb, std::size_t offset, int from)>;
+// The palette entry that holds a colour written by value ("#203040", 8-bit components): the
+// lowest one at or above `from`, or nullopt when none does.
+using ColourLookup = std::function<std::optional<std::uint8_t>(Rgb8 rgb, int from)>;
 
 // Parses UTF-8 markup. Line breaks (LF, CR LF) are not part of the message, so a long message
 // can be kept on several lines. Throws MarkupError naming the place and what to write instead.
 // With `colour_index`, the colour ranges of {CYCLE} and {COPY} may name their first and last
-// colour by value: {CYCLE #102030..#405060 delay 2} cycles from the index of the first colour
-// through the index of the second (both included); without it, only numbers are taken.
+// colour by value: {CYCLE #102030..#405060 delay 2} cycles from an entry of the first colour
+// through an entry of the second (both included). A colour held by several entries takes the one
+// that makes the range shortest: the palette of a picture often holds a gradient's end colours
+// elsewhere too. Without `colour_index`, only numbers are taken; with it, a colour that no entry
+// holds is a MissingColourError.
 ParsedMarkup parse_markup(std::string_view source, const GlyphLookup& glyph_code,
                           const ColourLookup& colour_index = {});
 

@@ -125,6 +125,10 @@ TEST(PictureKeys, ColoursByValueTakeThePicturesEntryOrOneSetAside) {
        "intro.toml:10:18: error: the outline's colour is given twice", true},
       {"", "A{CYCLE #404040..#808080 delay 3}B{DROP}", "#808080 is palette index 20", false},
       {"", "A{COPY #203040..#203040 to 100}B", "#203040 is palette index 17", false},
+      // Black is every entry but 17..20: the range takes the entry nearest the other end.
+      {"", "A{CYCLE #000000..#404040 delay 3}B{DROP}", "#000000 is palette index 16", false},
+      {"", "A{COPY #000000..18 to 100}B", "#000000 is palette index 16", false},
+      {"", "A{COPY 19..#000000 to 100}B", "#000000 is palette index 21", false},
       {"", "A{CYCLE #404040..#123456 delay 3}B{DROP}",
        "message.txt:1:18: error: no palette entry from index 18 holds #123456; the nearest is "
        "index 17",
