@@ -240,8 +240,8 @@ int truetype_size(BuildContext& context, const TomlSection& font,
       font.fail("truetype", "'" + *font.string("truetype") + "': " + e.what());
     }
   };
-  if (given != nullptr && given->is_string()) {
-    if (given->as_string()->get() != "fit") {
+  if (given != nullptr && !given->is_integer()) {
+    if (!given->is_string() || given->as_string()->get() != "fit") {
       font.fail_at(*given,
                    "'font.size' is a size in pixels from 4 to 400, or \"fit\" for the largest at "
                    "which every glyph fits its cell");

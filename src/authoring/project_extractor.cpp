@@ -410,7 +410,11 @@ ExtractReport extract_project(const IntroImage& image, const fs::path& folder,
     fs::create_directories(folder.parent_path(), error);
     if (error) throw io::WriteError(io::write_failure(folder.string(), error.value()));
   }
-  TemporaryFolder temporary{io::make_folder_beside(folder)};
+  // A new folder is made beside its place and renamed into it whole. An existing folder, empty
+  // or not, stays where it is (it may be a mount point, or lie in a folder the user cannot
+  // write): the project is written into a hidden folder inside it, then each file renamed into
+  // place, so a full disk still fails before any file of the folder changes.
+  TemporaryFolder temporary{io::make_folder_beside(exists ? folder / "project" : folder)};
   ExtractReport report;
   try {
     report = write_project(image, temporary.path);
@@ -423,15 +427,15 @@ ExtractReport extract_project(const IntroImage& image, const fs::path& folder,
   }
   for (fs::path& file : report.files) file = folder / file.filename();
   for (std::string& line : report.broken_limits) line = naming(line, temporary.path, folder);
-  if (!holds_files) {
-    // A new or empty folder: the whole project takes its place at once.
+  if (!exists) {
+    // A new folder: the whole project takes its place at once.
     if (::rename(temporary.path.c_str(), folder.c_str()) != 0) {
       throw io::WriteError(io::write_failure(folder.string(), errno));
     }
     temporary.path.clear();
     return report;
   }
-  // Replacing: each file replaces its namesake at once; the folder's other files stay.
+  // Into a folder: each file replaces its namesake at once; the folder's other files stay.
   for (const fs::path& file : report.files) {
     const fs::path written = temporary.path / file.filename();
     if (::rename(written.c_str(), file.c_str()) != 0) {

@@ -102,6 +102,8 @@ TEST_F(TrueTypeSizes, ACellNoGlyphFitsAndAWrongSizeAreErrors) {
       {"cell = [2, 2]\ncharacters = \"A\"\n",
        "intro.toml:6:8: error: 1 glyph does not fit the cell of 2 x 2 pixels at size 4: 'A'; no "
        "size from 4 fits it: give a larger 'cell'"},
+      {"size = 1e300\ncell = [20, 20]\n",
+       "intro.toml:6:8: error: 'font.size' is a size in pixels from 4 to 400, or \"fit\""},
       {"size = 3\ncell = [20, 20]\n", "intro.toml:6:8: error: 'font.size' is 3"},
   };
   for (const Case& c : cases) {

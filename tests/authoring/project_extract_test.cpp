@@ -117,5 +117,28 @@ TEST_F(ExtractCommand, AFullDiskLeavesNoHalfProjectAndNamesNoTemporary) {
   EXPECT_EQ(r.err.find(".png."), std::string::npos) << r.err;  // nor the encoder's temporary
 }
 
+// An empty folder that cannot be replaced (a mount point here) takes the project all the same.
+TEST_F(ExtractCommand, AnEmptyMountPointTakesTheProjectInPlace) {
+  constexpr const char* kUnshare = "/usr/bin/unshare";
+  if (!fs::exists(kUnshare)) GTEST_SKIP() << "unshare is not installed";
+  const fs::path elsewhere = dir_ / "elsewhere";
+  ASSERT_EQ(vgaintro::testing::run_vgaintro({"extract", image_, "-o", elsewhere.string()}).status,
+            0);
+  std::string listing;
+  for (const std::string& name : entries(elsewhere)) listing += name + "\n";
+  const fs::path disk = dir_ / "disk";
+  fs::create_directory(disk);
+  const std::string script =
+      "mount -t tmpfs -o size=1m tmpfs \"$2\" || exit 77\n"
+      "\"$0\" extract \"$1\" -o \"$2\"; echo \"status: $?\"\n"
+      "ls -A \"$2\"\n";
+  const auto r = vgaintro::testing::run_process(
+      {kUnshare, "-Urm", "/bin/sh", "-c", script, VGAINTRO_BINARY, image_, disk.string()});
+  if (r.status == 77 || r.err.find("unshare:") != std::string::npos) {
+    GTEST_SKIP() << "a file system cannot be mounted here: " << r.err;
+  }
+  EXPECT_EQ(r.out, "status: 0\n" + listing) << r.err;
+}
+
 }  // namespace
 }  // namespace vgaintro::authoring
