@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t kLargestFont = 64u << 20;
 // A console font of 512 glyphs of 32 x 32 dots with its Unicode table is well below this.
 constexpr std::size_t kLargestConsoleFont = 1u << 20;
+// Unpacked; the largest BDF fonts of many thousand glyphs are a few megabytes.
+constexpr std::size_t kLargestBitmapFont = 32u << 20;
 constexpr int kSheetWidth = 320;
 constexpr int kSheetHeight = 200;
 constexpr std::string_view kPrintableAscii =
@@ -315,7 +317,15 @@ void build_rendered_font(BuildContext& context, const TomlSection& font, std::st
               "a drawn font needs 'colours = \"FIRST..END\"', the palette range of its "
               "gradient");
   }
-  const auto bytes = context.read_file(font, key, kLargestFont, FileRole::font);
+  std::vector<std::uint8_t> bytes = context.read_file(font, key, kLargestFont, FileRole::font);
+  if (bitmap) {
+    // Bitmap fonts are mostly kept gzip-compressed, which FreeType's BDF reader does not undo.
+    try {
+      bytes = console_font_bytes(bytes, name, kLargestBitmapFont);
+    } catch (const render::FontError& e) {
+      font.fail(key, e.what());
+    }
+  }
   FontKind kind;
   if (!console) kind = read_font_kind(font, key, bytes);
   if (key == "truetype" && !kind.scalable) {

@@ -181,6 +181,17 @@ TEST(ProjectWatch, ASaveRestartsTheWindowWhereItWasAndABrokenBuildLeavesItPlayin
                    .empty())
       << watcher.everything();
   EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
+
+  // An intro.toml nested 40,000 levels deep is an error like any other, not the watcher's end.
+  std::string deep = "[picture]\nfile = \"picture.png\"\na";
+  for (int i = 0; i < 40000; ++i) deep += ".a";
+  std::ofstream(dir / "intro" / "intro.toml") << deep << " = 1\n";
+  ASSERT_FALSE(watcher
+                   .wait_for(std::regex("intro.toml:3:[0-9]+: error: keys and values nest more "
+                                        "than 64 levels deep[^]*the last good build keeps playing"))
+                   .empty())
+      << watcher.everything();
+  EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
 }
 
 }  // namespace

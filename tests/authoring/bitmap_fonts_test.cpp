@@ -1,6 +1,7 @@
 // Glyph bitmaps in every pixel mode FreeType returns, and bitmap fonts (BDF, PCF) drawn dot for
 // dot through `[font] bitmap`.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <fstream>
 
@@ -125,6 +126,16 @@ class BitmapFontProject : public ::testing::Test {
     const auto pcf = testing::pcf_font(small_font());
     std::ofstream(folder_ / "f.pcf", std::ios::binary)
         .write(reinterpret_cast<const char*>(pcf.data()), static_cast<std::streamsize>(pcf.size()));
+    // Bitmap fonts are mostly kept gzip-compressed.
+    const std::string bdf = testing::bdf_font(small_font());
+    gzip(folder_ / "f.pcf.gz", pcf.data(), pcf.size());
+    gzip(folder_ / "f.bdf.gz", bdf.data(), bdf.size());
+  }
+  static void gzip(const std::filesystem::path& file, const void* bytes, std::size_t size) {
+    gzFile packed = gzopen(file.c_str(), "wb");
+    ASSERT_NE(packed, nullptr);
+    ASSERT_EQ(gzwrite(packed, bytes, static_cast<unsigned>(size)), static_cast<int>(size));
+    ASSERT_EQ(gzclose(packed), Z_OK);
   }
   void write_settings(const std::string& font_lines) {
     folder_.write("intro.toml", "[picture]\nfile = \"picture.png\"\n[font]\n" + font_lines +
@@ -143,7 +154,7 @@ class BitmapFontProject : public ::testing::Test {
 };
 
 TEST_F(BitmapFontProject, BdfAndPcfFontsAreDrawnDotForDotAtTheirScale) {
-  for (const char* file : {"f.bdf", "f.pcf"}) {
+  for (const char* file : {"f.bdf", "f.pcf", "f.bdf.gz", "f.pcf.gz"}) {
     write_settings("bitmap = \"" + std::string(file) + "\"\nscale = 2\ncharacters = \"Ab\"\n");
     const BuiltProject built = build_project(folder_.path(), {});
     EXPECT_TRUE(built.warnings.empty()) << file << ": " << built.warnings.front();
