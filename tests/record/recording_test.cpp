@@ -11,9 +11,7 @@
 #include <unistd.h>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
+#include <libavutil/mathematics.h>
 }
 
 #include <chrono>
@@ -24,6 +22,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "decoded_video.hpp"
 #include "image/fields.hpp"
 #include "image/named_values.hpp"
 #include "image_builder.hpp"
@@ -44,73 +43,6 @@ namespace fs = std::filesystem;
 constexpr std::uint64_t kEscAt = 160;
 constexpr const char* kEndSeconds = "0.3";
 constexpr std::uint64_t kClosingFrames = 21;  // 0.3 s of retraces, rounded
-
-struct Decoded {
-  int width = 0, height = 0;
-  std::vector<std::vector<std::uint8_t>> frames;  // RGB
-  std::vector<std::int64_t> pts;                  // in time_base
-  std::vector<std::int64_t> durations;            // of the packets, in time_base
-  AVRational time_base{0, 1};
-  AVRational frame_rate{0, 1};
-  std::int64_t stream_duration = 0;
-  bool opened = false;
-};
-
-// Every frame of a file's video stream as RGB, through libavformat and libavcodec.
-Decoded decode(const fs::path& file) {
-  Decoded out;
-  AVFormatContext* format = nullptr;
-  if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return out;
-  avformat_find_stream_info(format, nullptr);
-  const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (index < 0) {
-    avformat_close_input(&format);
-    return out;
-  }
-  AVStream* stream = format->streams[index];
-  out.time_base = stream->time_base;
-  out.frame_rate = stream->r_frame_rate;
-  out.stream_duration = stream->duration;
-  const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-  AVCodecContext* codec = avcodec_alloc_context3(decoder);
-  avcodec_parameters_to_context(codec, stream->codecpar);
-  avcodec_open2(codec, decoder, nullptr);
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  SwsContext* to_rgb = nullptr;
-  const auto take = [&] {
-    while (avcodec_receive_frame(codec, frame) == 0) {
-      out.width = frame->width;
-      out.height = frame->height;
-      to_rgb = sws_getCachedContext(
-          to_rgb, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-          frame->width, frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
-      std::vector<std::uint8_t> rgb(static_cast<std::size_t>(frame->width * frame->height * 3));
-      std::uint8_t* planes[1] = {rgb.data()};
-      const int stride = frame->width * 3;
-      sws_scale(to_rgb, frame->data, frame->linesize, 0, frame->height, planes, &stride);
-      out.frames.push_back(std::move(rgb));
-      out.pts.push_back(frame->best_effort_timestamp);
-    }
-  };
-  while (av_read_frame(format, packet) >= 0) {
-    if (packet->stream_index == index) {
-      out.durations.push_back(packet->duration);
-      avcodec_send_packet(codec, packet);
-    }
-    av_packet_unref(packet);
-    take();
-  }
-  avcodec_send_packet(codec, nullptr);
-  take();
-  out.opened = true;
-  sws_freeContext(to_rgb);
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&codec);
-  avformat_close_input(&format);
-  return out;
-}
 
 // The fixture: a start-up fade-out from text mode, the picture rising in as a split screen,
 // colour cycling from the message, and the picture dropping away at the exit.
