@@ -128,6 +128,8 @@ a:focus-visible, button:focus-visible, input:focus-visible, .embed:focus-visible
 .card { background: var(--card); border-radius: .4rem; overflow: hidden; }
 .card[hidden] { display: none; }
 .card a { display: block; text-decoration: none; color: inherit; }
+.card a:focus-visible { outline: none; }
+.card:focus-within { outline: 3px solid var(--accent); outline-offset: 2px; }
 .card img, .player > img, .still img { display: block; width: 100%; height: auto; aspect-ratio: 4 / 3; background: #000; image-rendering: auto; }
 .card .id { display: block; padding: .4rem .6rem 0; font-weight: 600; overflow-wrap: anywhere; }
 .card .facts { margin: .2rem .6rem .6rem; font-size: .85rem; opacity: .85; }
