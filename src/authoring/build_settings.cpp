@@ -1,9 +1,12 @@
 // The top-level settings of intro.toml: effects, steps, speed, identification, code area.
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <vector>
 
 #include "authoring/build_context.hpp"
 #include "authoring/effect_names.hpp"
+#include "authoring/glyph_codes.hpp"
 #include "dos/presentation_code.hpp"
 #include "image/fields.hpp"
 
@@ -43,12 +46,27 @@ void build_settings(BuildContext& context, const TomlSection& top) {
 
   auto id = f::id_text.span(image);
   std::ranges::fill(id, 0);
+  // The id text is shown as DOS shows bytes: each character as its code page 437 byte, as the
+  // message's characters are.
   const std::string text = top.string("id_text").value_or("made with vgaintro");
-  if (text.size() > id.size()) {
-    top.fail("id_text",
-             "'id_text' is " + std::to_string(text.size()) + " bytes; it holds 32 at most");
+  const auto characters = utf8_characters(text);
+  if (!characters) top.fail("id_text", "'id_text' is not UTF-8 text");
+  std::vector<std::uint8_t> bytes;
+  for (const char32_t c : *characters) {
+    const auto code = cp437_code(c);
+    if (!code) {
+      char where[16];
+      std::snprintf(where, sizeof where, "U+%04X", static_cast<unsigned>(c));
+      top.fail("id_text", std::string("'id_text' holds ") + where +
+                              ", which code page 437 has no character for; leave it out");
+    }
+    bytes.push_back(*code);
   }
-  std::ranges::copy(text, id.begin());
+  if (bytes.size() > id.size()) {
+    top.fail("id_text",
+             "'id_text' is " + std::to_string(bytes.size()) + " bytes; it holds 32 at most");
+  }
+  std::ranges::copy(bytes, id.begin());
 
   auto code_area = f::code_area.span(image);
   std::ranges::fill(code_area, 0);

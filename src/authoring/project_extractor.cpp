@@ -114,9 +114,15 @@ std::string cursor_setting(const IntroImage& image) {
 
 std::string id_text_setting(const IntroImage& image) {
   std::string id;
+  // Code page 437's upper half as its Unicode characters, which the builder takes back; what
+  // does not read back the same goes into [raw].
   for (std::uint8_t c : f::id_text.span(image)) {
-    if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') break;
-    id += static_cast<char>(c);
+    if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') break;
+    if (c >= 0x80) {
+      render::append_utf8(id, render::cp437_to_unicode(c));
+    } else {
+      id += static_cast<char>(c);
+    }
   }
   return "id_text = \"" + id + "\"\n";
 }

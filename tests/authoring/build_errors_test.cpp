@@ -34,6 +34,12 @@ const std::vector<ErrorCase>& error_cases() {
        "intro.toml:1:13: error: 'drop_step' is 70000; write a number from -32768 to 32767"},
       {"id_text = \"0123456789012345678901234567890123\"\n", nullptr,
        "intro.toml:1:11: error: 'id_text' is 34 bytes; it holds 32 at most"},
+      {"id_text = \"5 \u20ac\"\n", nullptr,
+       "intro.toml:1:11: error: 'id_text' holds U+20AC, which code page 437 has no character "
+       "for; leave it out"},
+      // 33 characters, 35 bytes of UTF-8: counted as the bytes of code page 437.
+      {"id_text = \"\u00e9\u00e90123456789012345678901234567890\"\n", nullptr,
+       "intro.toml:1:11: error: 'id_text' is 33 bytes; it holds 32 at most"},
       {"[message]\nfile = \"message.txt\"\n", "HELLO {FASTEST} WORLD",
        "message.txt:1:8: error: unknown command 'FASTEST'"},
       {"[message]\nfile = \"message.txt\"\n", "AB\n{CYCLE 1..2 delay}",
@@ -205,6 +211,15 @@ TEST_F(BuildErrors, EveryDropStepThatEndsBuilds) {
           "drop_step = " + std::to_string(step) + "\n[picture]\nfile = \"picture.png\"\n");
     EXPECT_NO_THROW(build_project(folder_, {})) << step;
   }
+}
+
+TEST_F(BuildErrors, TheIdTextIsHeldInCodePage437) {
+  write("intro.toml", "id_text = \"Caf\u00e9 \u2500 \u263a\"\n[picture]\nfile = \"picture.png\"\n");
+  const BuiltProject built = build_project(folder_, {});
+  const auto id = fields::id_text.span(built.image);
+  const std::vector<std::uint8_t> expected = {'C', 'a', 'f', 0x82, ' ', 0xC4, ' ', 0x01};
+  EXPECT_EQ(std::vector<std::uint8_t>(id.begin(), id.begin() + 8), expected);
+  EXPECT_EQ(id[8], 0);
 }
 
 TEST_F(BuildErrors, AMaskAloneGivesThePathItDraws) {

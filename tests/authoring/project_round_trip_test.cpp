@@ -191,6 +191,11 @@ TEST_F(ProjectFolder, ExtractWritesEditableFilesWhereTheySayTheBytes) {
        "length = 4000"},
       {"a path on the screen", [](ImageBuilder&) {}, "end.txt",
        "points = [\n  [84, 150], [85, 150],"},
+      {"an id text in code page 437's upper half",
+       [](ImageBuilder& b) {
+         b.bytes(fields::id_text, {'C', 'a', 'f', 0x82, ' ', 0xC4});
+       },
+       "end.txt", "id_text = \"Caf\u00e9 \u2500\""},
       {"a path point off the screen",
        [](ImageBuilder& b) { b.set(fields::column_offset, 3, std::uint16_t{65'000}); }, "end.txt",
        "offsets = [\n  48084, 48085, 48086, 65000,"},
