@@ -1,7 +1,9 @@
 // The text inputs of a project from untrusted bytes: the message markup (parsed, and what parses
-// spelled and parsed again to the same bytes), and the closing screen as ANSI art and as text.
+// spelled and parsed again to the same bytes; colours by value chosen from entries that hold them),
+// and the closing screen as ANSI art and as text.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "authoring/closing_screen.hpp"
@@ -23,6 +25,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (image::markup::parse_markup(spelled, authoring::cp437_code).bytes != parsed.bytes) {
       std::abort();
+    }
+  } catch (const image::markup::MarkupError&) {
+  }
+  // Colours by value over a palette that holds each of eight reds many times over.
+  const image::markup::ColourLookup eight_reds = [](image::markup::Rgb8 rgb,
+                                                    int from) -> std::optional<std::uint8_t> {
+    if (rgb[1] != 0 || rgb[2] != 0) return std::nullopt;
+    for (int i = from; i < 256; ++i) {
+      if (i % 8 == rgb[0] % 8) return static_cast<std::uint8_t>(i);
+    }
+    return std::nullopt;
+  };
+  try {
+    const auto parsed = image::markup::parse_markup(text, authoring::cp437_code, eight_reds);
+    for (const image::markup::ColourChoice& c : parsed.colours) {
+      if (c.index % 8 != c.rgb[0] % 8 || c.offset >= size) std::abort();
     }
   } catch (const image::markup::MarkupError&) {
   }
