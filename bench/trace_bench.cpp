@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "host/crc32.hpp"
 #include "pc/pc.hpp"
 #include "pc/ports.hpp"
+#include "run/crc32.hpp"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::vector<std::uint8_t> pattern(std::size_t n) {
 
 void BM_Crc32FrameBuffer(benchmark::State& state) {
   const auto bytes = pattern(pc::kGraphicsWindowSize);
-  for (auto _ : state) benchmark::DoNotOptimize(host::crc32_of(bytes));
+  for (auto _ : state) benchmark::DoNotOptimize(run::crc32_of(bytes));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 

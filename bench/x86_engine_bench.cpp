@@ -18,7 +18,7 @@
 
 namespace {
 
-using vgaintro::host::Engine;
+using vgaintro::run::Engine;
 
 constexpr std::uint64_t kFrames = 1'000;
 

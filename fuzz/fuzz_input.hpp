@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/headless_runner.hpp"
-#include "host/key_script.hpp"
 #include "image/intro_image.hpp"
+#include "run/key_script.hpp"
 
 namespace vgaintro::fuzz {
 
@@ -35,9 +35,9 @@ class FuzzInput {
 };
 
 // Up to eight keyboard bytes, each at a retrace below 256: a count, then (byte, retrace) pairs.
-inline std::vector<host::KeyEvent> key_plan(FuzzInput& in) {
-  std::vector<host::KeyEvent> keys(in.byte() % 9);
-  for (host::KeyEvent& key : keys) {
+inline std::vector<run::KeyEvent> key_plan(FuzzInput& in) {
+  std::vector<run::KeyEvent> keys(in.byte() % 9);
+  for (run::KeyEvent& key : keys) {
     key.byte = in.byte();
     key.wait_index = in.byte();
   }
@@ -48,7 +48,7 @@ inline std::vector<host::KeyEvent> key_plan(FuzzInput& in) {
 
 // Plays the image headless for at most `retraces` retrace waits, traced when asked; the
 // presentation's output and the trace go nowhere.
-inline void run_bounded(image::IntroImage image, std::vector<host::KeyEvent> keys,
+inline void run_bounded(image::IntroImage image, std::vector<run::KeyEvent> keys,
                         std::uint64_t retraces, bool traced = false) {
   static std::FILE* const discard = std::fopen("/dev/null", "wb");
   host::HeadlessOptions options;

@@ -1,10 +1,10 @@
 // The --keys list: any text is either a list of events or a KeyScriptError with a message.
 #include <string_view>
 
-#include "host/key_script.hpp"
+#include "run/key_script.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vgaintro::host;
+  using namespace vgaintro::run;
   try {
     const auto events =
         parse_key_script(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -6,8 +6,8 @@ Option add_engine_option(Command& command, std::string& target, const std::strin
   return add_choice_option(command, "--engine", target, {"native", "x86"}, help);
 }
 
-host::Engine engine_named(const std::string& choice) {
-  return choice == "x86" ? host::Engine::x86 : host::Engine::native;
+run::Engine engine_named(const std::string& choice) {
+  return choice == "x86" ? run::Engine::x86 : run::Engine::native;
 }
 
 }  // namespace vgaintro::app

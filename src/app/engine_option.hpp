@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/command_line.hpp"
-#include "host/presentation.hpp"
+#include "run/presentation.hpp"
 
 namespace vgaintro::app {
 
@@ -13,6 +13,6 @@ namespace vgaintro::app {
 Option add_engine_option(Command& command, std::string& target, const std::string& help);
 
 // The engine a choice of the option names.
-host::Engine engine_named(const std::string& choice);
+run::Engine engine_named(const std::string& choice);
 
 }  // namespace vgaintro::app

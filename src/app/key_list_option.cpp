@@ -5,17 +5,17 @@
 
 namespace vgaintro::app {
 
-Option add_key_list_option(Command& command, std::vector<host::KeyEvent>& target,
+Option add_key_list_option(Command& command, std::vector<run::KeyEvent>& target,
                            const std::string& what) {
   return add_checked_option(
       command, "--keys", "LIST",
       what + ": KEY@N,... delivers KEY during the wait of retrace N (N in " +
-          io::range_text(0, host::kRetraceNumberLimit) +
-          ", or seconds such as esc@12.5s); KEY is " + host::key_names() + "; '' for none",
+          io::range_text(0, run::kRetraceNumberLimit) + ", or seconds such as esc@12.5s); KEY is " +
+          run::key_names() + "; '' for none",
       [&target](const std::string& value) -> std::string {
         try {
-          target = host::parse_key_script(key_list_in_retraces(value, host::kRetraceNumberLimit));
-        } catch (const host::KeyScriptError& e) {
+          target = run::parse_key_script(key_list_in_retraces(value, run::kRetraceNumberLimit));
+        } catch (const run::KeyScriptError& e) {
           return e.what();
         }
         return {};

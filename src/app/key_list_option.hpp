@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "app/command_line.hpp"
-#include "host/key_script.hpp"
+#include "run/key_script.hpp"
 
 namespace vgaintro::app {
 
 // `target` must live as long as the command line (a field of the command's arguments).
 // `what` opens the help text; the syntax and the ranges follow it.
-Option add_key_list_option(Command& command, std::vector<host::KeyEvent>& target,
+Option add_key_list_option(Command& command, std::vector<run::KeyEvent>& target,
                            const std::string& what);
 
 }  // namespace vgaintro::app

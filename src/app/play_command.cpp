@@ -15,8 +15,8 @@
 #include "app/project_watch.hpp"
 #include "app/retrace_time.hpp"
 #include "host/headless_runner.hpp"
-#include "host/key_script.hpp"
 #include "host/snapshot.hpp"
+#include "run/key_script.hpp"
 #ifdef VGAINTRO_HAVE_WINDOW
 #include "host/window/window_player.hpp"
 #endif
@@ -35,7 +35,7 @@ const std::vector<std::string> kEndScreenChoices = {"auto", "ansi", "dos-output"
 struct PlayArguments {
   std::optional<std::string> image;
   bool headless = false;
-  std::vector<host::KeyEvent> keys;
+  std::vector<run::KeyEvent> keys;
   std::optional<std::uint64_t> max_retraces;
   std::optional<std::string> trace;
   std::optional<std::uint64_t> snapshot_at;
@@ -53,7 +53,7 @@ struct PlayArguments {
   bool watch = false;
 };
 
-host::Engine engine_of(const PlayArguments& args) { return engine_named(args.engine); }
+run::Engine engine_of(const PlayArguments& args) { return engine_named(args.engine); }
 
 int play_headless(const PlayArguments& args) {
   const bool snapshot = args.snapshot_at.has_value() || args.snapshot_at_end;
@@ -181,9 +181,9 @@ void add_play_command(CommandLine& line) {
                     "own code on an emulated CPU, with the same trace");
   const Option headless = add_flag(play, "--headless", args->headless,
                                    "run on emulated time alone, as fast as possible, no window");
-  const std::string retraces = io::range_text(0, host::kRetraceNumberLimit);
+  const std::string retraces = io::range_text(0, run::kRetraceNumberLimit);
   add_key_list_option(play, args->keys, "headless").needs(headless);
-  add_number_option(play, "--max-retraces", args->max_retraces, 0, host::kRetraceNumberLimit,
+  add_number_option(play, "--max-retraces", args->max_retraces, 0, run::kRetraceNumberLimit,
                     "headless: give the run up at retrace N, with exit status 3")
       .needs(headless);
   add_text_option(play, "--trace", "FILE", args->trace,
@@ -200,7 +200,7 @@ void add_play_command(CommandLine& line) {
                          args->snapshot_at_end = true;
                          return {};
                        }
-                       const RetraceTime t = parse_retrace_time(value, host::kRetraceNumberLimit);
+                       const RetraceTime t = parse_retrace_time(value, run::kRetraceNumberLimit);
                        if (!t.fault.empty()) return "takes a retrace number or 'end': " + t.fault;
                        args->snapshot_at = t.retrace;
                        return {};
@@ -238,7 +238,7 @@ void add_play_command(CommandLine& line) {
                          ", or seconds such as 12.5s) at once, unseen, and show the intro from "
                          "there on",
                      [args](const std::string& value) -> std::string {
-                       const RetraceTime t = parse_retrace_time(value, host::kRetraceNumberLimit);
+                       const RetraceTime t = parse_retrace_time(value, run::kRetraceNumberLimit);
                        if (!t.fault.empty()) return t.fault;
                        args->start_at = t.retrace;
                        return {};

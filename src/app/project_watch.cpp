@@ -16,9 +16,9 @@
 
 #include "app/exit_status.hpp"
 #include "authoring/project_builder.hpp"
-#include "host/key_script.hpp"
 #include "image/executable_form.hpp"
 #include "io/decimal_number.hpp"
+#include "run/key_script.hpp"
 
 namespace vgaintro::app {
 
@@ -152,7 +152,7 @@ class PlayerProcess {
     if (text.rfind(kReportWord, 0) != 0) return 0;
     const io::BoundedNumber number = io::parse_bounded_decimal(
         text.substr(kReportWord.size(), text.find('\n') - kReportWord.size()), 0,
-        host::kRetraceNumberLimit);
+        run::kRetraceNumberLimit);
     return number.value.value_or(0);
   }
   void close_report() {

@@ -22,12 +22,12 @@
 #include "app/key_list_option.hpp"
 #include "app/output_template.hpp"
 #include "collection/frame_capture.hpp"
-#include "host/key_script.hpp"
 #include "host/recorder.hpp"
 #include "io/decimal_number.hpp"
 #include "pc/video_timing.hpp"
 #include "record/recording_format.hpp"
 #include "render/look.hpp"
+#include "run/key_script.hpp"
 #include "sequence/key_filter.hpp"
 
 namespace vgaintro::app {
@@ -45,7 +45,7 @@ constexpr std::uint64_t kLargestScale = 16;
 struct RecordArguments {
   BatchArguments batch;
   std::optional<std::string> output;
-  std::vector<host::KeyEvent> keys;
+  std::vector<run::KeyEvent> keys;
   double length_seconds = 20.0;
   bool length_pass = false;  // --length pass
   double end_seconds = 4.0;
@@ -95,8 +95,8 @@ int bad_usage(const std::string& message) {
 
 // The first retrace at which the script presses a key that ends the presentation: one that
 // the keyboard filter passes.
-std::optional<std::uint64_t> first_ending_key(const std::vector<host::KeyEvent>& keys) {
-  for (const host::KeyEvent& key : keys) {
+std::optional<std::uint64_t> first_ending_key(const std::vector<run::KeyEvent>& keys) {
+  for (const run::KeyEvent& key : keys) {
     if (sequence::key_filter_passes(key.byte)) return key.wait_index;
   }
   return std::nullopt;
@@ -141,9 +141,9 @@ RecordingEnd record_one(const RecordArguments& args, record::SinkSettings settin
   }
   const std::uint64_t end_frame = ending.value_or(length_frames);
   if (!ending) {
-    const std::uint8_t esc = *host::make_code_of("esc");
-    options.keys.push_back(host::KeyEvent{end_frame, esc});
-    options.keys.push_back(host::KeyEvent{end_frame + 1, static_cast<std::uint8_t>(esc | 0x80)});
+    const std::uint8_t esc = *run::make_code_of("esc");
+    options.keys.push_back(run::KeyEvent{end_frame, esc});
+    options.keys.push_back(run::KeyEvent{end_frame + 1, static_cast<std::uint8_t>(esc | 0x80)});
   }
   options.closing_frames = frames_in(args.end_seconds);
   options.max_retraces =
@@ -321,7 +321,7 @@ void add_record_command(CommandLine& line) {
   add_choice_option(cmd, "--look", args->look, {"plain", "scanlines"},
                     "plain (default), or scanlines: a dark gap under each of the 400 scan lines "
                     "where each gets two rows of the frame or more (mp4, mkv, webm, apng)");
-  add_number_option(cmd, "--max-retraces", args->max_retraces, 0, host::kRetraceNumberLimit,
+  add_number_option(cmd, "--max-retraces", args->max_retraces, 0, run::kRetraceNumberLimit,
                     "give the run up at retrace N, with exit status 3 (default: 60 s of "
                     "retraces after the ending key)");
   cmd.add_note(

@@ -33,13 +33,13 @@ struct ShotArguments {
   bool poster = false;
   std::optional<std::pair<int, int>> sheet;
   std::optional<std::string> size;
-  std::vector<host::KeyEvent> keys;
+  std::vector<run::KeyEvent> keys;
   std::string engine = "native";
 };
 
 // The retraces a shot shows: the one asked for, the poster, or a sheet's spread over the pass.
 std::vector<std::uint64_t> shot_retraces(const ShotArguments& args, const image::IntroImage& image,
-                                         host::Engine engine) {
+                                         run::Engine engine) {
   if (args.at) return {*args.at};
   if (!args.sheet) return {collection::find_message_pass(image, engine, false).poster};
   const collection::MessagePass pass = collection::find_message_pass(image, engine, true);
@@ -84,7 +84,7 @@ int shot(const ShotArguments& args) {
   const collection::ExpandedInputs expanded = expand_batch(args.batch);
   const OutputNames names = output_names(*args.output, expanded.inputs);
   if (!names.fault.empty()) return bad("-o " + names.fault);
-  const host::Engine engine = engine_named(args.engine);
+  const run::Engine engine = engine_named(args.engine);
   const BatchOutcome outcome = run_on_inputs(
       args.batch, expanded,
       [&](const collection::IntroInput&, const image::IntroImage& image, std::size_t index,
@@ -133,7 +133,7 @@ void add_shot_command(CommandLine& line) {
       "the frame at retrace T, or T seconds in (12.5s); a time past the end shows the closing "
       "screen",
       [args](const std::string& value) -> std::string {
-        const RetraceTime t = parse_retrace_time(value, host::kRetraceNumberLimit);
+        const RetraceTime t = parse_retrace_time(value, run::kRetraceNumberLimit);
         if (!t.fault.empty()) return t.fault;
         args->at = t.retrace;
         return {};

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "host/scripted_keys.hpp"
 #include "image/fields.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
 #include "render/displayed_screen.hpp"
+#include "run/scripted_keys.hpp"
 
 namespace vgaintro::collection {
 
@@ -66,7 +66,7 @@ class CaptureHost : public pc::Host {
     std::copy(dac.begin(), dac.end(), frame.dac.begin());
     return frame;
   }
-  host::ScriptedKeys keys_;
+  run::ScriptedKeys keys_;
   std::vector<std::uint64_t> wanted_;
   std::size_t next_ = 0;
   std::vector<CapturedFrame> frames_;
@@ -104,7 +104,7 @@ std::vector<CapturedFrame> capture_frames(const image::IntroImage& image,
   CaptureHost host(options, retraces);
   pc.attach_host(&host);
   {
-    host::Presentation presentation(options.engine, image, pc);
+    run::Presentation presentation(options.engine, image, pc);
     presentation.run();
   }
   host.finish(pc);
@@ -114,8 +114,7 @@ std::vector<CapturedFrame> capture_frames(const image::IntroImage& image,
   return out;
 }
 
-MessagePass find_message_pass(const image::IntroImage& image, host::Engine engine,
-                              bool whole_pass) {
+MessagePass find_message_pass(const image::IntroImage& image, run::Engine engine, bool whole_pass) {
   pc::Pc pc;
   PassHost host;
   host.whole_pass_ = whole_pass;
@@ -126,7 +125,7 @@ MessagePass find_message_pass(const image::IntroImage& image, host::Engine engin
   host.crossing_ = 2 * ((fields::path_width.get(image) + static_cast<unsigned>(speed) - 1) /
                         static_cast<unsigned>(speed));
   pc.attach_host(&host);
-  host::Presentation presentation(engine, image, pc);
+  run::Presentation presentation(engine, image, pc);
   host.pass_.ended = presentation.run().ended;
   MessagePass pass = host.pass_;
   if (pass.first_glyph) {

@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "host/key_script.hpp"
-#include "host/presentation.hpp"
 #include "image/intro_image.hpp"
 #include "render/mode13_scanout.hpp"
+#include "run/key_script.hpp"
+#include "run/presentation.hpp"
 
 namespace vgaintro::collection {
 
@@ -23,8 +23,8 @@ struct CapturedFrame {
 };
 
 struct CaptureOptions {
-  host::Engine engine = host::Engine::native;
-  std::vector<host::KeyEvent> keys;
+  run::Engine engine = run::Engine::native;
+  std::vector<run::KeyEvent> keys;
 };
 
 // The frames the display shows at `retraces` (in any order; one frame per entry, in the same
@@ -48,6 +48,6 @@ struct MessagePass {
 // Runs the intro (without keys) and finds its poster, and with `whole_pass` its restart too. The
 // poster is the retrace at which the first glyph has crossed the whole path (the band full of
 // glyphs); without a message that starts, 5 seconds in.
-MessagePass find_message_pass(const image::IntroImage& image, host::Engine engine, bool whole_pass);
+MessagePass find_message_pass(const image::IntroImage& image, run::Engine engine, bool whole_pass);
 
 }  // namespace vgaintro::collection

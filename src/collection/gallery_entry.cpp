@@ -120,9 +120,9 @@ void write_preview(const image::IntroImage& image, std::uint64_t from, const fs:
 void write_recording(const image::IntroImage& image, std::uint64_t length, const fs::path& file,
                      record::SinkSettings settings) {
   host::RecordOptions options;
-  const std::uint8_t esc = *host::make_code_of("esc");
-  options.keys = {host::KeyEvent{length, esc},
-                  host::KeyEvent{length + 1, static_cast<std::uint8_t>(esc | 0x80)}};
+  const std::uint8_t esc = *run::make_code_of("esc");
+  options.keys = {run::KeyEvent{length, esc},
+                  run::KeyEvent{length + 1, static_cast<std::uint8_t>(esc | 0x80)}};
   options.closing_frames = kClosingFrames;
   options.max_retraces = length + kLongestVideoFrames;
   const std::unique_ptr<record::FrameSink> sink = record::open_sink(file, settings);
@@ -172,7 +172,7 @@ bool render_entry(const image::IntroImage& image, const std::string& sha256, con
   io::write_file(folder / kEntryImage, image::to_executable_form(image),
                  io::AtomicFile::Sync::later);
   write_text(folder / kEntryReport, tools::image_report_json(image, std::string(kEntryImage)));
-  const MessagePass pass = find_message_pass(image, host::Engine::native, options.video);
+  const MessagePass pass = find_message_pass(image, run::Engine::native, options.video);
   const std::vector<CapturedFrame> poster = capture_frames(image, {}, {pass.poster});
   io::write_file(
       folder / kEntryPoster,

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/presentation.hpp"
 #include "image/intro_image.hpp"
+#include "run/presentation.hpp"
 
 namespace vgaintro::collection {
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "host/scripted_keys.hpp"
 #include "host/snapshot.hpp"
-#include "host/trace_writer.hpp"
 #include "io/stream_output.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
 #include "pc/video_timing.hpp"
+#include "run/scripted_keys.hpp"
+#include "run/trace_writer.hpp"
 
 namespace vgaintro::host {
 
@@ -48,7 +48,7 @@ class ProgressLine {
 
 class HeadlessHost : public pc::Host {
  public:
-  HeadlessHost(const HeadlessOptions& options, TraceWriter* trace)
+  HeadlessHost(const HeadlessOptions& options, run::TraceWriter* trace)
       : options_(options),
         trace_(trace),
         // A trace on standard output takes it over; the presentation's bytes are then only in
@@ -86,10 +86,10 @@ class HeadlessHost : public pc::Host {
 
  private:
   const HeadlessOptions& options_;
-  TraceWriter* trace_;
+  run::TraceWriter* trace_;
   std::FILE* presentation_output_;
   ProgressLine progress_;
-  ScriptedKeys keys_;
+  run::ScriptedKeys keys_;
   std::vector<std::uint8_t> stdout_bytes_;
   bool snapshot_written_ = false;
 };
@@ -97,15 +97,15 @@ class HeadlessHost : public pc::Host {
 }  // namespace
 
 HeadlessResult run_headless(image::IntroImage image, const HeadlessOptions& options) {
-  std::unique_ptr<TraceWriter> trace_file;
-  if (options.trace) trace_file = std::make_unique<TraceWriter>(*options.trace);
+  std::unique_ptr<run::TraceWriter> trace_file;
+  if (options.trace) trace_file = std::make_unique<run::TraceWriter>(*options.trace);
   pc::Pc pc;
   HeadlessHost host(options, trace_file.get());
   pc.attach_host(&host);
-  Presentation presentation(options.engine, std::move(image), pc);
+  run::Presentation presentation(options.engine, std::move(image), pc);
 
   HeadlessResult result;
-  const Presentation::Outcome outcome = presentation.run();
+  const run::Presentation::Outcome outcome = presentation.run();
   result.ended = outcome.ended;
   result.exit_status = outcome.ended ? outcome.exit_code : kExitRetraceBound;
   result.retraces = pc.retrace_waits();

@@ -9,15 +9,15 @@
 #include <optional>
 #include <vector>
 
-#include "host/key_script.hpp"
-#include "host/presentation.hpp"
 #include "image/intro_image.hpp"
+#include "run/key_script.hpp"
+#include "run/presentation.hpp"
 
 namespace vgaintro::host {
 
 struct HeadlessOptions {
-  Engine engine = Engine::native;
-  std::vector<KeyEvent> keys;
+  run::Engine engine = run::Engine::native;
+  std::vector<run::KeyEvent> keys;
   std::optional<std::uint64_t> max_retraces;
   // "-": the trace goes to standard output, and the presentation's own bytes do not.
   std::optional<std::filesystem::path> trace;

@@ -11,10 +11,10 @@
 #include "host/frame_preparer.hpp"
 #include "host/frame_queue.hpp"
 #include "host/headless_runner.hpp"
-#include "host/scripted_keys.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
 #include "pc/video_timing.hpp"
+#include "run/scripted_keys.hpp"
 
 namespace vgaintro::host {
 
@@ -175,7 +175,7 @@ class RecorderHost : public pc::Host {
   record::FrameRequest request_;
   FrameQueue& queue_;
   FramePreparer preparer_;
-  ScriptedKeys keys_;
+  run::ScriptedKeys keys_;
   RecordingProgress progress_;
 };
 
@@ -197,8 +197,8 @@ RecordResult record_run(image::IntroImage image, const RecordOptions& options,
     pc::Pc pc;
     RecorderHost host(options, request, queue);
     pc.attach_host(&host);
-    Presentation presentation(options.engine, std::move(image), pc);
-    const Presentation::Outcome outcome = presentation.run();
+    run::Presentation presentation(options.engine, std::move(image), pc);
+    const run::Presentation::Outcome outcome = presentation.run();
     result.ended = outcome.ended;
     result.exit_status = outcome.ended ? outcome.exit_code : kExitRetraceBound;
     std::uint64_t frames = pc.retrace_waits();

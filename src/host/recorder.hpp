@@ -9,17 +9,17 @@
 #include <optional>
 #include <vector>
 
-#include "host/key_script.hpp"
-#include "host/presentation.hpp"
 #include "image/intro_image.hpp"
 #include "record/frame_sink.hpp"
 #include "render/look.hpp"
+#include "run/key_script.hpp"
+#include "run/presentation.hpp"
 
 namespace vgaintro::host {
 
 struct RecordOptions {
-  Engine engine = Engine::native;
-  std::vector<KeyEvent> keys;
+  run::Engine engine = run::Engine::native;
+  std::vector<run::KeyEvent> keys;
   std::uint64_t closing_frames = 0;  // how long the closing screen is held
   std::optional<std::uint64_t> max_retraces;
   bool show_progress = false;               // a progress line on stderr

@@ -28,15 +28,15 @@
 #include "authoring/project_builder.hpp"
 #include "demo/demo_intro.hpp"
 #include "dos/presentation_code.hpp"
-#include "host/key_script.hpp"
-#include "host/presentation.hpp"
-#include "host/scripted_keys.hpp"
 #include "image/executable_form.hpp"
 #include "image/fields.hpp"
 #include "image/named_values.hpp"
 #include "image_builder.hpp"
 #include "pc/host.hpp"
 #include "render/mode13_scanout.hpp"
+#include "run/key_script.hpp"
+#include "run/presentation.hpp"
+#include "run/scripted_keys.hpp"
 #include "shell_commands.hpp"
 #include "tools/image_report.hpp"
 
@@ -473,7 +473,7 @@ std::string first_difference(const std::string& a, const std::string& b,
 // a run of the image with either engine and the key list.
 class ScreenRecorder : public pc::Host {
  public:
-  ScreenRecorder(std::set<std::size_t> retraces, const std::vector<host::KeyEvent>& keys)
+  ScreenRecorder(std::set<std::size_t> retraces, const std::vector<run::KeyEvent>& keys)
       : retraces_(std::move(retraces)), keys_(keys) {}
   bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override {
     if (retraces_.contains(wait_index)) screens[wait_index] = render::scan_out_mode13(pc).pixels;
@@ -487,18 +487,18 @@ class ScreenRecorder : public pc::Host {
 
  private:
   std::set<std::size_t> retraces_;
-  host::ScriptedKeys keys_;
+  run::ScriptedKeys keys_;
 };
 
-std::map<std::size_t, std::vector<std::uint8_t>> screens_at(host::Engine engine,
+std::map<std::size_t, std::vector<std::uint8_t>> screens_at(run::Engine engine,
                                                             const IntroImage& image,
                                                             const std::string& keys,
                                                             const std::set<std::size_t>& retraces) {
-  const auto events = host::parse_key_script(keys);
+  const auto events = run::parse_key_script(keys);
   ScreenRecorder recorder(retraces, events);
   pc::Pc pc;
   pc.attach_host(&recorder);
-  host::Presentation presentation(engine, image, pc);
+  run::Presentation presentation(engine, image, pc);
   presentation.run();
   return recorder.screens;
 }
@@ -513,8 +513,8 @@ void expect_same_presentation(const IntroImage& image, const std::string& keys,
   EXPECT_EQ(first_difference(native.trace, x86.trace, transition, &parted), "traces identical")
       << name;
   if (parted.empty()) return;
-  const auto native_screens = screens_at(host::Engine::native, image, keys, parted);
-  const auto x86_screens = screens_at(host::Engine::x86, image, keys, parted);
+  const auto native_screens = screens_at(run::Engine::native, image, keys, parted);
+  const auto x86_screens = screens_at(run::Engine::x86, image, keys, parted);
   ASSERT_EQ(native_screens.size(), parted.size()) << name;
   for (const std::size_t retrace : parted) {
     EXPECT_TRUE(x86_screens.contains(retrace) &&

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <map>
 
-#include "host/key_script.hpp"
-#include "host/machine_digest.hpp"
-#include "host/trace_writer.hpp"
 #include "recording_host.hpp"
+#include "run/key_script.hpp"
+#include "run/machine_digest.hpp"
+#include "run/trace_writer.hpp"
 
 namespace vgaintro::testing {
 namespace {
@@ -21,9 +21,9 @@ namespace {
 class TraceLineHost : public RecordingHost {
  public:
   bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override {
-    const std::string line = host::retrace_line(pc, wait_index);
-    lines[wait_index] = host::crc_hex(
-        host::crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size())));
+    const std::string line = run::retrace_line(pc, wait_index);
+    lines[wait_index] = run::crc_hex(
+        run::crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size())));
     return wait_index < kGoldenRetraceBound;
   }
   std::map<std::uint64_t, std::string> lines;
@@ -37,7 +37,7 @@ TEST(GoldenRuns, EachRetraceShowsWhatItShowedWhenTheRunWasRecorded) {
     auto image = run.image();
     pc::Pc pc;
     TraceLineHost host;
-    for (const host::KeyEvent& k : host::parse_key_script(run.keys)) {
+    for (const run::KeyEvent& k : run::parse_key_script(run.keys)) {
       host.key_at(k.wait_index, {k.byte});
     }
     run_presentation(image, pc, host);

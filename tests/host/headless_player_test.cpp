@@ -8,10 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "host/machine_digest.hpp"
 #include "image/executable_form.hpp"
 #include "image/fields.hpp"
 #include "image_builder.hpp"
+#include "picture_files.hpp"
+#include "run/machine_digest.hpp"
 #include "shell_commands.hpp"
 
 namespace vgaintro::host {
@@ -108,8 +109,8 @@ TEST_F(HeadlessPlayer, SnapshotHoldsTheImageVideoMemoryDacAndScreenOfThatRetrace
   EXPECT_GT(fs::file_size(snap / "screen.png"), 0u);
   // The snapshot agrees with the trace line of the same retrace.
   const std::string vram = testing::file_contents(snap / "vram.bin");
-  const auto crc =
-      crc_hex(crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(vram.data()), vram.size())));
+  const auto crc = run::crc_hex(
+      run::crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(vram.data()), vram.size())));
   const std::string trace = testing::file_contents(dir_ / "t");
   const std::size_t at = trace.find("{\"retrace\":4,");
   ASSERT_NE(at, std::string::npos);
@@ -122,16 +123,6 @@ TEST_F(HeadlessPlayer, SnapshotHoldsTheImageVideoMemoryDacAndScreenOfThatRetrace
   EXPECT_NE(never.err.find("retrace 50 was never reached"), std::string::npos) << never.err;
 }
 
-// Width and height from a PNG's header chunk.
-std::pair<int, int> png_size(const std::string& png) {
-  const auto be32 = [&](std::size_t at) {
-    return (static_cast<unsigned char>(png[at]) << 24) |
-           (static_cast<unsigned char>(png[at + 1]) << 16) |
-           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
-  };
-  return {be32(16), be32(20)};
-}
-
 TEST_F(HeadlessPlayer, ScreenShowsTheScanLinesOfModeThirteenOrTheDotsOfTextMode) {
   const fs::path exe = dir_ / "fade.exe";
   image::write_executable_file(
@@ -141,14 +132,14 @@ TEST_F(HeadlessPlayer, ScreenShowsTheScanLinesOfModeThirteenOrTheDotsOfTextMode)
                      "--snapshot-dir " + (dir_ / "text").string())
                 .status,
             0);
-  EXPECT_EQ(png_size(testing::file_contents(dir_ / "text" / "screen.png")),
-            std::make_pair(720, 400));
+  EXPECT_EQ(testing::png_size(testing::file_contents(dir_ / "text" / "screen.png")),
+            std::make_pair(720u, 400u));
   ASSERT_EQ(vgaintro("play " + exe.string() + " --headless --keys esc@70 --snapshot-at 69 " +
                      "--snapshot-dir " + (dir_ / "graphics").string())
                 .status,
             0);
-  EXPECT_EQ(png_size(testing::file_contents(dir_ / "graphics" / "screen.png")),
-            std::make_pair(320, 400));
+  EXPECT_EQ(testing::png_size(testing::file_contents(dir_ / "graphics" / "screen.png")),
+            std::make_pair(320u, 400u));
 }
 
 TEST_F(HeadlessPlayer, RefusesBadInputWithOneLineAndStatusTwo) {

@@ -5,8 +5,9 @@
 
 #include <sstream>
 
-#include "host/machine_digest.hpp"
+#include "picture_files.hpp"
 #include "process_runner.hpp"
+#include "run/machine_digest.hpp"
 #include "shell_commands.hpp"
 #include "temp_dir.hpp"
 
@@ -39,16 +40,6 @@ TEST(TextScreenUtf8, MapsCodePage437AndTrimsTheBlanksAtTheEndsOfLines) {
   EXPECT_EQ(text.back(), '\n');
 }
 
-std::pair<unsigned, unsigned> png_size(const std::string& png) {
-  const auto be32 = [&](std::size_t at) {
-    return (static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24) |
-           (static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16) |
-           (static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8) |
-           static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
-  };
-  return {be32(16), be32(20)};
-}
-
 TEST(SnapshotAtEnd, WritesTheClosingTextScreenBesideTheOtherFiles) {
   testing::TempDir dir;
   const fs::path snap = dir / "snap";
@@ -58,12 +49,13 @@ TEST(SnapshotAtEnd, WritesTheClosingTextScreenBesideTheOtherFiles) {
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* name : {"image.bin", "vram.bin", "dac.bin"})
     EXPECT_TRUE(fs::exists(snap / name));
-  EXPECT_EQ(png_size(testing::file_contents(snap / "screen.png")), std::make_pair(720u, 400u));
+  EXPECT_EQ(testing::png_size(testing::file_contents(snap / "screen.png")),
+            std::make_pair(720u, 400u));
   const std::string text = testing::file_contents(snap / "text.bin");
   ASSERT_EQ(text.size(), 4000u);
   // The same bytes as the trace's closing text_crc32.
-  const std::string crc =
-      crc_hex(crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+  const std::string crc = run::crc_hex(
+      run::crc32_of(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
   EXPECT_NE(testing::file_contents(dir / "trace").find("\"text_crc32\":\"" + crc + "\""),
             std::string::npos);
   EXPECT_EQ(

@@ -12,7 +12,6 @@
 
 #include "demo/demo_intro.hpp"
 #include "dos/presentation_code.hpp"
-#include "host/presentation.hpp"
 #include "host/window/display_frame.hpp"
 #include "image/fields.hpp"
 #include "image_builder.hpp"
@@ -22,6 +21,7 @@
 #include "pc/registers.hpp"
 #include "recording_host.hpp"
 #include "render/mode13_scanout.hpp"
+#include "run/presentation.hpp"
 
 namespace vgaintro::host::window {
 namespace {
@@ -84,14 +84,15 @@ struct CaptureCase {
   std::uint64_t esc_at;
 };
 
-class CapturesOfWrittenRows : public ::testing::TestWithParam<std::tuple<CaptureCase, Engine>> {};
+class CapturesOfWrittenRows
+    : public ::testing::TestWithParam<std::tuple<CaptureCase, run::Engine>> {};
 
 TEST_P(CapturesOfWrittenRows, ShowWhatWholeCapturesShowAtEveryRetrace) {
   const auto& [c, engine] = GetParam();
   pc::Pc pc;
   CaptureComparingHost host(c.esc_at, c.esc_at + 2000);
   pc.attach_host(&host);
-  Presentation presentation(engine, c.image(), pc);
+  run::Presentation presentation(engine, c.image(), pc);
   const auto outcome = presentation.run();
   EXPECT_TRUE(outcome.ended) << "the presentation did not end after its key";
   EXPECT_EQ(host.mismatch(), "");
@@ -128,12 +129,13 @@ std::string capture_case_name(
   std::string name = std::get<0>(info.param).name;
   std::ranges::replace_if(
       name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
-  return name + (std::get<1>(info.param) == Engine::x86 ? "_x86" : "_native");
+  return name + (std::get<1>(info.param) == run::Engine::x86 ? "_x86" : "_native");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, CapturesOfWrittenRows,
                          ::testing::Combine(::testing::ValuesIn(kCaptureCases),
-                                            ::testing::Values(Engine::native, Engine::x86)),
+                                            ::testing::Values(run::Engine::native,
+                                                              run::Engine::x86)),
                          capture_case_name);
 
 // The rows shown from the start address come from elsewhere in memory when it moves, though

@@ -744,7 +744,7 @@ TEST_F(WindowOnXvfb, TheRealKeyboardReachesTheKeyboardFilterAsSet1Bytes) {
 TEST_F(WindowOnXvfb, TheX86EngineTakesRealKeysThroughTheImagesOwnFilter) {
   const auto image = testing::image_with_program("frame_loop");
   WindowOptions options;
-  options.engine = Engine::x86;
+  options.engine = run::Engine::x86;
   options.end_screen = EndScreen::dos_output;
   Player player(image, options, Player::Output::pipe, display(), dir_);
   const std::string window = window_of(player);
@@ -806,7 +806,7 @@ TEST_F(WindowOnXvfb, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
 
 TEST_F(WindowOnXvfb, ClosingTheWindowStopsTheX86EngineAtOnce) {
   WindowOptions options;
-  options.engine = Engine::x86;
+  options.engine = run::Engine::x86;
   options.end_screen = EndScreen::dos_output;
   Player player(testing::image_with_program("frame_loop"), options, Player::Output::pipe, display(),
                 dir_);

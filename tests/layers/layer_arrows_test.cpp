@@ -32,7 +32,8 @@ const std::map<std::string, std::set<std::string>> kMayUse = {
     {"demo", {"image"}},
     {"tools", {"dos", "image", "render"}},
     {"authoring", {"dos", "image", "render"}},
-    {"host", {"dos", "record", "sequence", "x86"}},
+    {"run", {"sequence", "x86"}},
+    {"host", {"dos", "record", "run"}},
     {"collection", {"host", "tools"}},
     {"app", {"authoring", "collection", "demo"}},
 };
@@ -54,8 +55,8 @@ std::set<std::string> below(const std::string& folder) {
 }
 
 // The web player's core: the native core and the host pieces it shares, no window, no x86.
-const std::set<std::string> kWebMayUse = {"demo", "host",    "image",  "io",
-                                          "pc",   "program", "render", "sequence"};
+const std::set<std::string> kWebMayUse = {"demo",    "image",  "io",  "pc",
+                                          "program", "render", "run", "sequence"};
 
 // The folder an `#include "folder/..."` line names; empty for other lines.
 std::string included_folder(const std::string& line) {

@@ -158,4 +158,15 @@ std::vector<std::uint8_t> encode_bmp(int width, int height, std::span<const std:
   return out;
 }
 
+std::pair<unsigned, unsigned> png_size(std::string_view png) {
+  const auto be32 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24 |
+           static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16 |
+           static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8 |
+           static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
+  };
+  if (png.size() < 24) return {0, 0};
+  return {be32(16), be32(20)};
+}
+
 }  // namespace vgaintro::testing

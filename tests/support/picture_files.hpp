@@ -5,9 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vgaintro::testing {
+
+// Width and height from a PNG's header chunk (the file's first 24 bytes, unchecked).
+std::pair<unsigned, unsigned> png_size(std::string_view png);
 
 // Baseline JPEG of RGB pixels at the quality given (100: nearly exact, 4:4:4).
 std::vector<std::uint8_t> encode_jpeg(int width, int height, std::span<const std::uint8_t> rgb,

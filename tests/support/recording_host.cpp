@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/presentation.hpp"
+#include "run/presentation.hpp"
 
 namespace vgaintro::testing {
 
@@ -40,10 +40,10 @@ void RecordingHost::console_output(std::span<const std::uint8_t> bytes) {
 
 std::optional<int> run_presentation(image::IntroImage& image, pc::Pc& pc, pc::Host& host) {
   pc.attach_host(&host);
-  host::Presentation::Outcome outcome;
+  run::Presentation::Outcome outcome;
   {
     // The presentation runs on its own copy of the image, which it frees when it goes.
-    host::Presentation presentation(host::Engine::native, image, pc);
+    run::Presentation presentation(run::Engine::native, image, pc);
     outcome = presentation.run();
     std::ranges::copy(pc.program_memory(), image.bytes().begin());
   }

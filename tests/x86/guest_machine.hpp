@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "guest_programs.hpp"
-#include "host/trace_writer.hpp"
 #include "image/intro_image.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
+#include "run/trace_writer.hpp"
 #include "x86/x86_engine.hpp"
 
 namespace vgaintro::testing {
@@ -25,7 +25,7 @@ class TraceHost : public pc::Host {
  public:
   bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override {
     if (wait_index >= stop_at) return false;
-    lines.push_back(host::retrace_line(pc, wait_index));
+    lines.push_back(run::retrace_line(pc, wait_index));
     return true;
   }
   void retrace_started(pc::Pc& pc, std::uint64_t wait_index) override {
@@ -59,7 +59,7 @@ Outcome finish(pc::Pc& pc, TraceHost& host, Run&& run, int& exit_code, std::stri
     run();
   } catch (const pc::ProgramTerminated& t) {
     exit_code = t.exit_code;
-    host.lines.push_back(host::end_line(pc, t.exit_code, pc.retrace_waits(), host.console));
+    host.lines.push_back(run::end_line(pc, t.exit_code, pc.retrace_waits(), host.console));
     return Outcome::ended;
   } catch (const pc::RunAbandoned&) {
     return Outcome::abandoned;

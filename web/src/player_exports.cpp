@@ -8,9 +8,9 @@
 
 #include "demo/demo_intro.hpp"
 #include "frame_pixels.hpp"
-#include "host/machine_digest.hpp"
 #include "image/executable_form.hpp"
 #include "render/look.hpp"
+#include "run/machine_digest.hpp"
 #include "text_cells.hpp"
 #include "web_session.hpp"
 
@@ -23,7 +23,7 @@ namespace {
 using vgaintro::web::RunState;
 
 std::unique_ptr<vgaintro::web::WebSession> session;
-vgaintro::host::Engine engine = vgaintro::host::Engine::native;
+vgaintro::run::Engine engine = vgaintro::run::Engine::native;
 vgaintro::render::TextFont font{};  // blank glyphs until the page loads the console font
 vgaintro::web::RgbaFrame frame;
 vgaintro::web::TextCells cells{};
@@ -60,7 +60,7 @@ EMSCRIPTEN_KEEPALIVE void vgaintro_load_demo() { start_session(vgaintro::demo::m
 // The engine of the images loaded from now on: 0 the native routines, 1 the image's own x86
 // code.
 EMSCRIPTEN_KEEPALIVE void vgaintro_set_engine(int x86) {
-  engine = x86 != 0 ? vgaintro::host::Engine::x86 : vgaintro::host::Engine::native;
+  engine = x86 != 0 ? vgaintro::run::Engine::x86 : vgaintro::run::Engine::native;
 }
 
 // A PSF console font for text mode. Returns 0, or 2 with the fault in vgaintro_message().
@@ -82,7 +82,7 @@ EMSCRIPTEN_KEEPALIVE const char* vgaintro_message() { return message.c_str(); }
 EMSCRIPTEN_KEEPALIVE int vgaintro_set_keys(const char* list) {
   if (!session) return 2;
   try {
-    session->set_key_script(vgaintro::host::parse_key_script(list));
+    session->set_key_script(vgaintro::run::parse_key_script(list));
     return 0;
   } catch (const std::exception& e) {
     message = e.what();
@@ -187,7 +187,7 @@ EMSCRIPTEN_KEEPALIVE const vgaintro::web::TextCell* vgaintro_text_cells() {
 // The CRC-32 of the 4,000 bytes of the text screen, as the trace's closing line gives it.
 EMSCRIPTEN_KEEPALIVE const char* vgaintro_text_crc32() {
   if (!session) return "";
-  message = vgaintro::host::crc_hex(vgaintro::host::crc32_of(
+  message = vgaintro::run::crc_hex(vgaintro::run::crc32_of(
       session->pc().video_memory().first(vgaintro::render::kTextCellBytes)));
   return message.c_str();
 }

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "host/trace_writer.hpp"
+#include "run/trace_writer.hpp"
 
 namespace vgaintro::web {
 
@@ -12,9 +12,9 @@ namespace {
 constexpr std::size_t kMaxQueuedKeys = 64;
 }  // namespace
 
-WebSession::WebSession(image::IntroImage image, host::Engine engine) {
+WebSession::WebSession(image::IntroImage image, run::Engine engine) {
   pc_.attach_host(this);
-  presentation_ = std::make_unique<host::Presentation>(engine, std::move(image), pc_);
+  presentation_ = std::make_unique<run::Presentation>(engine, std::move(image), pc_);
 }
 
 void WebSession::queue_key(std::uint8_t byte) {
@@ -25,7 +25,7 @@ void WebSession::run() {
   if (state_ != RunState::not_started) return;
   state_ = RunState::running;
   try {
-    const host::Presentation::Outcome outcome = presentation_->run();
+    const run::Presentation::Outcome outcome = presentation_->run();
     state_ = outcome.ended ? RunState::ended : RunState::stopped;
     exit_code_ = outcome.exit_code;
   } catch (const std::exception& e) {
@@ -36,8 +36,8 @@ void WebSession::run() {
   }
   if (tracing_) {
     trace_ += state_ == RunState::ended
-                  ? host::end_line(pc_, exit_code_, pc_.retrace_waits(), console_)
-                  : host::stopped_line(pc_.retrace_waits());
+                  ? run::end_line(pc_, exit_code_, pc_.retrace_waits(), console_)
+                  : run::stopped_line(pc_.retrace_waits());
     trace_ += '\n';
   }
 }
@@ -45,7 +45,7 @@ void WebSession::run() {
 bool WebSession::retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) {
   if (max_retraces_ && wait_index >= *max_retraces_) return false;
   if (tracing_) {
-    trace_ += host::retrace_line(pc, wait_index);
+    trace_ += run::retrace_line(pc, wait_index);
     trace_ += '\n';
   }
   return true;
@@ -53,14 +53,7 @@ bool WebSession::retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index)
 
 void WebSession::retrace_started(pc::Pc& pc, std::uint64_t wait_index) {
   if (pause_) pause_(wait_index);
-  while (next_scripted_ < scripted_keys_.size() &&
-         scripted_keys_[next_scripted_].wait_index < wait_index) {
-    ++next_scripted_;
-  }
-  while (next_scripted_ < scripted_keys_.size() &&
-         scripted_keys_[next_scripted_].wait_index == wait_index) {
-    deliver(pc, scripted_keys_[next_scripted_++].byte);
-  }
+  scripted_keys_.deliver(pc, wait_index);
   while (!live_keys_.empty()) {
     const std::uint8_t byte = live_keys_.front();
     live_keys_.pop_front();

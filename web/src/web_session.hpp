@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "host/key_script.hpp"
-#include "host/presentation.hpp"
 #include "image/intro_image.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
+#include "run/key_script.hpp"
+#include "run/presentation.hpp"
+#include "run/scripted_keys.hpp"
 
 namespace vgaintro::web {
 
@@ -25,12 +26,12 @@ enum class RunState { not_started, running, ended, stopped, failed };
 class WebSession : public pc::Host {
  public:
   // `engine`: the native routines, or the image's own code on the x86 engine.
-  WebSession(image::IntroImage image, host::Engine engine);
+  WebSession(image::IntroImage image, run::Engine engine);
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
 
   // Keys given by wait number, as the headless player's --keys.
-  void set_key_script(std::vector<host::KeyEvent> keys) { scripted_keys_ = std::move(keys); }
+  void set_key_script(std::vector<run::KeyEvent> keys) { key_script_ = std::move(keys); }
   // The run is given up at the call of this retrace wait, as --max-retraces.
   void set_max_retraces(std::optional<std::uint64_t> bound) { max_retraces_ = bound; }
   // Collect the headless trace (JSON Lines) while running.
@@ -60,12 +61,12 @@ class WebSession : public pc::Host {
   void deliver(pc::Pc& pc, std::uint8_t byte);
 
   pc::Pc pc_;
-  std::unique_ptr<host::Presentation> presentation_;
+  std::unique_ptr<run::Presentation> presentation_;
   RunState state_ = RunState::not_started;
   int exit_code_ = 0;
   std::string failure_;
-  std::vector<host::KeyEvent> scripted_keys_;
-  std::size_t next_scripted_ = 0;
+  std::vector<run::KeyEvent> key_script_;
+  run::ScriptedKeys scripted_keys_{key_script_};
   std::deque<std::uint8_t> live_keys_;
   std::optional<std::uint64_t> max_retraces_;
   bool tracing_ = false;

@@ -117,12 +117,13 @@ void write_pacing_log(const char* path, const std::vector<PacingSample>& log) {
 
 // The presentation on its own PC, paced by the host; `pc` stays as the run left it. Not ended
 // when the window was closed, or when the run failed (`failed`, already reported).
-Presentation::Outcome run_presentation(image::IntroImage& image, Engine engine, pc::Pc& pc,
-                                       RealtimeHost& host,
-                                       std::unique_ptr<Presentation>& presentation, bool& failed) {
+run::Presentation::Outcome run_presentation(image::IntroImage& image, run::Engine engine,
+                                            pc::Pc& pc, RealtimeHost& host,
+                                            std::unique_ptr<run::Presentation>& presentation,
+                                            bool& failed) {
   pc.attach_host(&host);
   try {
-    presentation = std::make_unique<Presentation>(engine, std::move(image), pc);
+    presentation = std::make_unique<run::Presentation>(engine, std::move(image), pc);
     return presentation->run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vgaintro: the presentation stopped: %s\n", e.what());
@@ -213,8 +214,8 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
   bool failed = false;
   // Lives as long as the PC: the program's memory stays readable after the run.
   auto pc = std::make_unique<pc::Pc>();
-  std::unique_ptr<Presentation> presentation;
-  const Presentation::Outcome outcome =
+  std::unique_ptr<run::Presentation> presentation;
+  const run::Presentation::Outcome outcome =
       run_presentation(image, options.engine, *pc, host, presentation, failed);
   if (options.retrace_reached != nullptr) *options.retrace_reached = host.retrace_reached();
   if (outcome.ended) {

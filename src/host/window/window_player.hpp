@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "host/presentation.hpp"
 #include "image/intro_image.hpp"
 #include "render/look.hpp"
+#include "run/presentation.hpp"
 
 namespace vgaintro::host::window {
 
@@ -16,7 +16,7 @@ enum class Aspect { four_by_three, square };
 enum class EndScreen { automatic, ansi, dos_output, none };
 
 struct WindowOptions {
-  Engine engine = Engine::native;
+  run::Engine engine = run::Engine::native;
   Aspect aspect = Aspect::four_by_three;
   render::Look look = render::Look::plain;
   std::optional<int> scale;  // initial window size as a multiple of 320x200 (4:3: 320x240)

@@ -8,7 +8,7 @@
 #include "image/intro_image.hpp"
 #include "pc/pc.hpp"
 
-namespace vgaintro::host {
+namespace vgaintro::run {
 
 enum class Engine { native, x86 };
 
@@ -37,4 +37,4 @@ class Presentation {
   std::unique_ptr<Runner> runner_;
 };
 
-}  // namespace vgaintro::host
+}  // namespace vgaintro::run

@@ -13,9 +13,9 @@
 #include <array>
 #include <cstring>
 
-#include "host/crc32.hpp"
+#include "run/crc32.hpp"
 
-namespace vgaintro::host {
+namespace vgaintro::run {
 
 namespace {
 
@@ -130,4 +130,4 @@ std::uint32_t crc32_of(std::span<const std::uint8_t> bytes) {
   return libdeflate_crc32(0, bytes.data(), bytes.size());
 }
 
-}  // namespace vgaintro::host
+}  // namespace vgaintro::run

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "device_node.hpp"
-#include "host/trace_writer.hpp"
+#include "run/trace_writer.hpp"
 #include "shell_commands.hpp"
 #include "temp_dir.hpp"
 
-namespace vgaintro::host {
+namespace vgaintro::run {
 namespace {
 
 namespace fs = std::filesystem;
@@ -109,4 +109,4 @@ TEST_F(TraceStream, LinesGatheredBeforeAnErrorStillReachTheFile) {
 }
 
 }  // namespace
-}  // namespace vgaintro::host
+}  // namespace vgaintro::run

@@ -1,9 +1,9 @@
-#include "host/machine_digest.hpp"
+#include "run/machine_digest.hpp"
 
 #include <array>
 #include <cstring>
 
-namespace vgaintro::host {
+namespace vgaintro::run {
 
 namespace {
 
@@ -49,4 +49,4 @@ std::string hex_bytes(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-}  // namespace vgaintro::host
+}  // namespace vgaintro::run

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "host/crc32.hpp"
+#include "run/crc32.hpp"
 
-namespace vgaintro::host {
+namespace vgaintro::run {
 
 std::uint32_t crc32_of(std::span<const std::uint8_t> bytes) {
   uLong crc = crc32(0L, Z_NULL, 0);
@@ -18,4 +18,4 @@ std::uint32_t crc32_of(std::span<const std::uint8_t> bytes) {
   return static_cast<std::uint32_t>(crc);
 }
 
-}  // namespace vgaintro::host
+}  // namespace vgaintro::run

@@ -10,7 +10,7 @@
 #include "io/stream_output.hpp"
 #include "pc/pc.hpp"
 
-namespace vgaintro::host {
+namespace vgaintro::run {
 
 // {"retrace":N,"mode":M,"start":S,"line_compare":L,"fb_crc32":"..","block_crc32":"..","dac":".."}
 std::string retrace_line(const pc::Pc& pc, std::uint64_t wait_index);
@@ -53,4 +53,4 @@ class TraceWriter {
   std::string buffer_;
 };
 
-}  // namespace vgaintro::host
+}  // namespace vgaintro::run

@@ -1,12 +1,12 @@
-#include "host/trace_writer.hpp"
+#include "run/trace_writer.hpp"
 
 #include <charconv>
 
-#include "host/machine_digest.hpp"
 #include "image/fields.hpp"
 #include "image/layout.hpp"
+#include "run/machine_digest.hpp"
 
-namespace vgaintro::host {
+namespace vgaintro::run {
 
 namespace {
 
@@ -140,4 +140,4 @@ void TraceWriter::finish() {
   stream_.close();
 }
 
-}  // namespace vgaintro::host
+}  // namespace vgaintro::run

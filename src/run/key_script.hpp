@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vgaintro::host {
+namespace vgaintro::run {
 
 // The largest retrace number a user may give (in a key list, --max-retraces, --snapshot-at):
 // about 165 days of emulated time at 70 Hz, far beyond any intro, and small enough that N + 1
@@ -39,4 +39,4 @@ std::string key_names();
 // Throws KeyScriptError with a phrase that follows the option's name ("item 'esc' has no @N").
 std::vector<KeyEvent> parse_key_script(std::string_view list);
 
-}  // namespace vgaintro::host
+}  // namespace vgaintro::run

@@ -1,6 +1,6 @@
 // The trace's CRC-32 is zlib's, for every length and alignment: short inputs, the lengths
 // around the wide folding's block sizes, and the two spans the trace digests.
-#include "host/crc32.hpp"
+#include "run/crc32.hpp"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-namespace vgaintro::host {
+namespace vgaintro::run {
 namespace {
 
 TEST(Crc32, IsZlibsCrcForEveryLengthAndAlignment) {
@@ -38,4 +38,4 @@ TEST(Crc32, KnownValues) {
 }
 
 }  // namespace
-}  // namespace vgaintro::host
+}  // namespace vgaintro::run

@@ -1,6 +1,6 @@
-#include "host/scripted_keys.hpp"
+#include "run/scripted_keys.hpp"
 
-namespace vgaintro::host {
+namespace vgaintro::run {
 
 void ScriptedKeys::deliver(pc::Pc& pc, std::uint64_t wait_index) {
   while (next_ < keys_.size() && keys_[next_].wait_index < wait_index) ++next_;
@@ -13,4 +13,4 @@ void ScriptedKeys::deliver(pc::Pc& pc, std::uint64_t wait_index) {
   }
 }
 
-}  // namespace vgaintro::host
+}  // namespace vgaintro::run

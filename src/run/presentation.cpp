@@ -1,10 +1,10 @@
-#include "host/presentation.hpp"
+#include "run/presentation.hpp"
 
 #include "program/program.hpp"
 #include "sequence/run_intro.hpp"
 #include "x86/x86_engine.hpp"
 
-namespace vgaintro::host {
+namespace vgaintro::run {
 
 class Presentation::Runner {
  public:
@@ -60,4 +60,4 @@ Presentation::Outcome Presentation::run() {
   return {};
 }
 
-}  // namespace vgaintro::host
+}  // namespace vgaintro::run

@@ -5,9 +5,9 @@
 #include <span>
 #include <string>
 
-#include "host/crc32.hpp"
+#include "run/crc32.hpp"
 
-namespace vgaintro::host {
+namespace vgaintro::run {
 
 // Eight lowercase hex digits.
 std::string crc_hex(std::uint32_t crc);
@@ -19,4 +19,4 @@ std::string hex_bytes(std::span<const std::uint8_t> bytes);
 void append_crc_hex(std::string& out, std::uint32_t crc);
 void append_hex_bytes(std::string& out, std::span<const std::uint8_t> bytes);
 
-}  // namespace vgaintro::host
+}  // namespace vgaintro::run

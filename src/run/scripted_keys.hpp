@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/key_script.hpp"
 #include "pc/pc.hpp"
+#include "run/key_script.hpp"
 
-namespace vgaintro::host {
+namespace vgaintro::run {
 
 class ScriptedKeys {
  public:
@@ -21,4 +21,4 @@ class ScriptedKeys {
   std::size_t next_ = 0;
 };
 
-}  // namespace vgaintro::host
+}  // namespace vgaintro::run

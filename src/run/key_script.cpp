@@ -1,4 +1,4 @@
-#include "host/key_script.hpp"
+#include "run/key_script.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include "io/decimal_number.hpp"
 #include "pc/keyboard_keys.hpp"
 
-namespace vgaintro::host {
+namespace vgaintro::run {
 
 namespace {
 
@@ -122,4 +122,4 @@ std::vector<KeyEvent> parse_key_script(std::string_view list) {
   return out;
 }
 
-}  // namespace vgaintro::host
+}  // namespace vgaintro::run

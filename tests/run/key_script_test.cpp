@@ -1,8 +1,8 @@
-#include "host/key_script.hpp"
+#include "run/key_script.hpp"
 
 #include <gtest/gtest.h>
 
-namespace vgaintro::host {
+namespace vgaintro::run {
 namespace {
 
 TEST(KeyScript, NamesArePressedAtNAndReleasedAtNPlusOneRawBytesArriveAlone) {
@@ -75,4 +75,4 @@ TEST(KeyScript, RefusesMalformedItemsNamingThem) {
 }
 
 }  // namespace
-}  // namespace vgaintro::host
+}  // namespace vgaintro::run
