@@ -82,9 +82,6 @@ class CountingHost : public vgaintro::pc::Host {
     }
     return frames_ < frames_wanted_;
   }
-  void retrace_started(vgaintro::pc::Pc&, std::uint64_t) override {}
-  void console_output(std::span<const std::uint8_t>) override {}
-  void program_ended(int) override {}
 
   void report(benchmark::State& state) const {
     if (frames_ == 0) return;
