@@ -63,6 +63,11 @@ GlyphCoverage::GlyphCoverage(const FT_Bitmap& bitmap) {
   const auto pack = packing(bitmap);
   const std::size_t pitch = static_cast<std::size_t>(std::abs(bitmap.pitch));
   if (!pack || bitmap.buffer == nullptr || pitch < pack->row_bytes) return;
+  if (bitmap.width / static_cast<unsigned>(pack->across) > kLargestSide ||
+      bitmap.rows / static_cast<unsigned>(pack->down) > kLargestSide) {
+    oversized_ = true;
+    return;
+  }
   width_ = static_cast<int>(bitmap.width) / pack->across;
   rows_ = static_cast<int>(bitmap.rows) / pack->down;
   values_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(rows_), 0);

@@ -13,8 +13,13 @@ namespace vgaintro::authoring {
 
 class GlyphCoverage {
  public:
-  // A bitmap whose mode is unknown, or whose pitch is too short for its width, reads as empty.
+  // A bitmap whose mode is unknown, or whose pitch is too short for its width, reads as empty;
+  // so does one wider or taller than kLargestSide, which is oversized() instead: no cell holds
+  // it, and unpacking it would only spend memory.
   explicit GlyphCoverage(const FT_Bitmap& bitmap);
+
+  static constexpr int kLargestSide = 1024;
+  [[nodiscard]] bool oversized() const { return oversized_; }
 
   [[nodiscard]] int width() const { return width_; }
   [[nodiscard]] int rows() const { return rows_; }
@@ -28,6 +33,7 @@ class GlyphCoverage {
  private:
   int width_ = 0;
   int rows_ = 0;
+  bool oversized_ = false;
   std::vector<std::uint8_t> values_;
 };
 

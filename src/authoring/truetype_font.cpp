@@ -69,6 +69,7 @@ class CellDrawer {
     }
     const FT_GlyphSlot g = face->glyph;
     const GlyphCoverage coverage(g->bitmap);
+    if (coverage.oversized()) return false;
     const int advance = static_cast<int>(g->advance.x >> 6);
     const int left = (wide_ - advance) / 2 + g->bitmap_left;
     const int top = baseline_ - g->bitmap_top;

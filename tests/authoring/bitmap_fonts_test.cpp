@@ -105,6 +105,17 @@ TEST(GlyphCoverage, BitmapsThatCannotBeReadAreEmpty) {
   b.pixel_mode = FT_PIXEL_MODE_GRAY;
   b.buffer = nullptr;
   EXPECT_EQ(GlyphCoverage(b).width(), 0);
+  // Larger than any cell: not unpacked, and said to be so.
+  std::vector<unsigned char> tall(1025 * 2, 0xFF);
+  b.buffer = tall.data();
+  b.width = 2;
+  b.pitch = 2;
+  b.rows = 1025;
+  EXPECT_TRUE(GlyphCoverage(b).oversized());
+  EXPECT_EQ(GlyphCoverage(b).rows(), 0);
+  b.rows = 1024;
+  EXPECT_FALSE(GlyphCoverage(b).oversized());
+  EXPECT_EQ(GlyphCoverage(b).rows(), 1024);
 }
 
 // 'A' and 'b' of 5 x 7 dots, 5 above the baseline and 2 below.
