@@ -33,7 +33,7 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const InputJob& job) {
 }
 
 BatchOutcome run_on_inputs(const BatchArguments& args, const collection::ExpandedInputs& expanded,
-                           const InputJob& job) {
+                           const InputJob& job, const char* progress_word) {
   BatchOutcome outcome;
   outcome.inputs = expanded.inputs.size();
   for (const std::string& fault : expanded.faults) {
@@ -67,7 +67,7 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const collection::Expande
         if (!result.out.empty()) io::write_stream(stdout, "standard output", result.out);
         if (result.status == kLoadFailed) ++outcome.failed;
       },
-      isatty(STDERR_FILENO) == 1);
+      isatty(STDERR_FILENO) == 1, progress_word);
   return outcome;
 }
 

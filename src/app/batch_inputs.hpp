@@ -38,7 +38,7 @@ collection::ExpandedInputs expand_batch(const BatchArguments& args);
 using InputJob = std::function<collection::JobResult(
     const collection::IntroInput&, const image::IntroImage&, std::size_t index, std::size_t count)>;
 BatchOutcome run_on_inputs(const BatchArguments& args, const collection::ExpandedInputs& expanded,
-                           const InputJob& job);
+                           const InputJob& job, const char* progress_word = "done");
 BatchOutcome run_on_inputs(const BatchArguments& args, const InputJob& job);
 
 // The status of a batch: 2 when an input could not be read, else the worst job's status.

@@ -107,7 +107,8 @@ int gallery(const GalleryArguments& args) {
         digests[index] =
             Found{collection::image_sha256(image), index, collection::form_of(input), {input.name}};
         return collection::JobResult{};
-      });
+      },
+      "images read");
   std::vector<Found> found;
   std::map<std::string, std::size_t> by_digest;
   for (const auto& d : digests) {
@@ -157,7 +158,7 @@ int gallery(const GalleryArguments& args) {
         if (!result.err.empty()) std::fputs(result.err.c_str(), stderr);
         if (result.status == -1) ++rendered;
       },
-      isatty(STDERR_FILENO) == 1);
+      isatty(STDERR_FILENO) == 1, "intros ready");
 
   const std::size_t failed_renders =
       static_cast<std::size_t>(std::count(ready.begin(), ready.end(), false));

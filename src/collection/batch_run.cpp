@@ -15,7 +15,8 @@ namespace vgaintro::collection {
 std::size_t default_jobs() { return std::max<std::size_t>(1, std::thread::hardware_concurrency()); }
 
 int run_batch(std::size_t count, std::size_t jobs, const std::function<JobResult(std::size_t)>& job,
-              const std::function<void(std::size_t, const JobResult&)>& done, bool progress) {
+              const std::function<void(std::size_t, const JobResult&)>& done, bool progress,
+              const char* word) {
   std::vector<std::optional<JobResult>> results(count);
   std::mutex mutex;
   std::condition_variable finished;
@@ -63,7 +64,7 @@ int run_batch(std::size_t count, std::size_t jobs, const std::function<JobResult
     done(i, result);
     status = std::max(status, result.status);
     if (progress && count > 1 && i + 1 < count) {
-      std::fprintf(stderr, "vgaintro: %zu of %zu done", i + 1, count);
+      std::fprintf(stderr, "vgaintro: %zu of %zu %s", i + 1, count, word);
       std::fflush(stderr);
       shown = true;
     }
