@@ -54,9 +54,9 @@ std::set<std::string> below(const std::string& folder) {
   return reached;
 }
 
-// The web player's core: the native core and the host pieces it shares, no window, no x86.
-const std::set<std::string> kWebMayUse = {"demo",    "image",  "io",  "pc",
-                                          "program", "render", "run", "sequence"};
+// The web player's core: a run of an intro as every host makes it (run/, and through it the
+// layers below), the built-in demo and the drawing of the display; no native host.
+const std::set<std::string> kWebMayUse = {"demo", "image", "pc", "render", "run"};
 
 // The folder an `#include "folder/..."` line names; empty for other lines.
 std::string included_folder(const std::string& line) {
