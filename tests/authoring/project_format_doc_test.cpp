@@ -9,8 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "authoring/effect_names.hpp"
 #include "authoring/project_builder.hpp"
 #include "authoring/project_keys.hpp"
+#include "authoring/tile_orders.hpp"
 #include "image/message_markup.hpp"
 #include "picture_files.hpp"
 #include "temp_dir.hpp"
@@ -139,6 +141,49 @@ TEST(ProjectFormatManual, ExplainsEveryMessageCommand) {
   ASSERT_TRUE(manual.contains("MESSAGE COMMANDS"));
   for (const std::string& word : command_words()) {
     EXPECT_NE(manual.at("MESSAGE COMMANDS").find(".TP\n\\fB{" + word), std::string::npos) << word;
+  }
+}
+
+// The names the builder takes for the effects and the tile orders, each in the manual's entry
+// of its key and the README's row of it.
+TEST(ProjectFormatManual, NamesEveryEffectAndTileOrder) {
+  const auto manual = doc_parts(doc_text("doc/vgaintro-project.5"), ".SH ");
+  const auto readme = doc_parts(doc_text("README.md"), "#### ");
+  const auto entry_of = [](const std::string& text, const std::string& start) {
+    const std::size_t at = text.find(start);
+    if (at == std::string::npos) return std::string();
+    return text.substr(at, text.find(".TP", at + 1) - at);
+  };
+  const auto row_of = [](const std::string& text, const std::string& key) {
+    const std::size_t at = text.find("| `" + key + "` |");
+    if (at == std::string::npos) return std::string();
+    return text.substr(at, text.find('\n', at) - at);
+  };
+  const auto check = [&](const std::string& key, std::span<const EffectName> names) {
+    const std::string term = entry_of(manual.at("TOP-LEVEL KEYS"), "\\fB" + key + "\\fR");
+    const std::string row = row_of(readme.at("Top-level keys"), key);
+    for (const EffectName& e : names) {
+      std::string name(e.name);
+      std::string roff;
+      for (char c : name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+      EXPECT_NE(term.find("\"" + roff + "\""), std::string::npos) << key << " " << name;
+      EXPECT_NE(row.find("`" + name + "`"), std::string::npos) << key << " " << name;
+    }
+  };
+  check("startup", kStartupEffects);
+  check("entry", kEntryEffects);
+  check("exit", kExitEffects);
+  std::string presets(kTilePresetNames);
+  for (std::size_t at = 0; at < presets.size();) {
+    const std::size_t end = std::min(presets.find(", ", at), presets.size());
+    const std::string name = presets.substr(at, end - at);
+    std::string roff;
+    for (char c : name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(entry_of(manual.at("[tiles]"), "\\fBreveal\\fR").find(roff), std::string::npos)
+        << name;
+    EXPECT_NE(row_of(readme.at("[tiles]"), "reveal").find("`" + name + "`"), std::string::npos)
+        << name;
+    at = end + 2;
   }
 }
 
