@@ -36,7 +36,7 @@ class Host {
 
 // The two ways a program's run stops, thrown through the presentation's routines (or the x86
 // engine) from deep inside a service call. Only the presentation (run/presentation.hpp)
-// catches them, and tells its host how the run ended.
+// catches them: its run() returns how the run ended.
 
 // Thrown by the DOS terminate service: the program has ended and nothing after it runs.
 struct ProgramTerminated {
