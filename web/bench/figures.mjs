@@ -1,7 +1,8 @@
 // Figures of the web player: the wasm core's speed against the native player on the built-in
 // demo (both in this one run), the page's CPU use while it plays (Chromium's own task time), the
 // download size of the core and module (gzip), and the time to the first frame.
-// Usage (after make web and npm ci in web/): node web/bench/figures.mjs
+// Usage (after make web and npm ci in web/): node web/bench/figures.mjs; ENGINE=x86 measures the
+// x86 engine (the demo's own code) in all of them, KEYS and RUNS change the headless runs.
 import { readFileSync, readdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { gzipSync } from 'node:zlib';
@@ -39,7 +40,9 @@ function descendantsCpuSeconds() {
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const keys = process.env.KEYS ?? 'esc@200000'; // 200,000 retraces: 48 minutes of intro
+const engine = process.env.ENGINE === 'x86' ? 'x86' : 'native';
+// 200,000 retraces: 48 minutes of intro; the x86 engine's whole demo on its own
+const keys = process.env.KEYS ?? (engine === 'x86' ? 'esc@4000' : 'esc@200000');
 const runs = Number(process.env.RUNS ?? 7);
 
 // --- core speed: the same headless run of the demo, native and wasm, as whole processes in
@@ -54,8 +57,8 @@ const timed = (command, args) => {
   return performance.now() - t;
 };
 for (let i = 0; i < runs; i += 1) {
-  const w = timed(process.execPath, [player, webDir, keys]);
-  const n = timed(nativeBinary, ['play', '--headless', '--keys', keys]);
+  const w = timed(process.execPath, [player, webDir, keys, engine]);
+  const n = timed(nativeBinary, ['play', '--headless', '--keys', keys, '--engine', engine]);
   wasmProcessTimes.push(w);
   nativeTimes.push(n);
   ratios.push(n / w);
@@ -65,13 +68,14 @@ const wasm = await WebAssembly.compile(readFileSync(path.join(webDir, 'vgaintro-
 const wasmTimes = [];
 for (let i = 0; i < runs; i += 1) {
   const core = await Core.create(wasm);
+  core.setEngine(engine);
   core.loadDemo();
   core.setKeys(keys);
   const t = performance.now();
   core.runToEnd();
   wasmTimes.push(performance.now() - t);
 }
-console.log(`demo headless, keys ${keys}, whole processes: native ${median(nativeTimes).toFixed(0)} ms,` +
+console.log(`demo headless, ${engine} engine, keys ${keys}, whole processes: native ${median(nativeTimes).toFixed(0)} ms,` +
   ` wasm under Node ${median(wasmProcessTimes).toFixed(0)} ms: wasm at ` +
   `${(100 * median(ratios)).toFixed(0)}% of native speed (median of ${runs} pairs); the wasm run ` +
   `alone, in-process: ${median(wasmTimes).toFixed(0)} ms`);
@@ -89,7 +93,7 @@ const browser = await launchBrowser();
 const firstFrames = [];
 for (let i = 0; i < 5; i += 1) {
   const page = await browser.newPage();
-  await page.goto(`${server.url}/`);
+  await page.goto(`${server.url}/?engine=${engine}`);
   await page.waitForFunction(() => window.vgaintroPlayer?.firstFrameAt != null);
   firstFrames.push(await page.evaluate(() => window.vgaintroPlayer.firstFrameAt));
   await page.close();
@@ -98,7 +102,7 @@ console.log(`first frame after the start of the page load: median ${median(first
   ` ms (${firstFrames.map((t) => t.toFixed(0)).join(', ')})`);
 
 const page = await browser.newPage({ viewport: { width: 1000, height: 800 } });
-await page.goto(`${server.url}/`);
+await page.goto(`${server.url}/?engine=${engine}`);
 await page.waitForFunction(() => window.vgaintroPlayer?.retraces > 70);
 const cdp = await page.context().newCDPSession(page);
 await cdp.send('Performance.enable');
