@@ -175,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"stuck", "without reading the retrace status", "1000:000E"},
         FaultCase{"store_loop", "without reading the retrace status", "1000:0008"},
         FaultCase{"long_string", "without reading the retrace status", "1000:001B"},
+        FaultCase{"long_store_loop", "without reading the retrace status", "1000:000A"},
         FaultCase{"halts", "halts with interrupts disabled", "1000:0001"},
         FaultCase{"halts_waiting", "halts to wait for an interrupt", "1000:0001"},
         // Through vector 21h at 0000:0000 the code runs into the zeros of the table, ADD [BX+SI],AL
