@@ -19,6 +19,13 @@ void build_end_screen(BuildContext& context, const std::optional<TomlSection>& s
   auto& image = context.image;
   if (!section) return;  // the stored closing screen: all zero cells
   section->only_keys(project_keys::kEndScreen);
+  if (section->has("colour") &&
+      (!section->has("file") ||
+       std::filesystem::path(section->string("file").value_or("")).extension() != ".txt")) {
+    section->fail("colour",
+                  "'end_screen.colour' is the colour of a .txt closing screen's text; with no "
+                  ".txt file nothing reads it, so remove it");
+  }
   if (section->has("file")) {
     const std::string name = *section->string("file");
     const std::string extension = std::filesystem::path(name).extension().string();

@@ -116,6 +116,11 @@ const std::vector<ErrorCase>& error_cases() {
        "intro.toml:5:9: error: 'tiles.erase' lists 2 tile codes; it takes exactly 160"},
       {"[end_screen]\nfile = \"end.gif\"\n", nullptr,
        "intro.toml:5:8: error: 'end.gif': the closing screen is a .ans (ANSI art), .bin"},
+      {"[end_screen]\ncolour = 4294967297\n", nullptr,
+       "intro.toml:5:10: error: 'end_screen.colour' is the colour of a .txt closing screen's "
+       "text; with no .txt file nothing reads it"},
+      {"[end_screen]\nfile = \"message.txt\"\ncolour = 4294967297\n", "",
+       "intro.toml:6:10: error: 'end_screen.colour' is 4294967297; write a number from 0 to 255"},
       {"[end_screen]\ncursor_row = 30\n", nullptr,
        "intro.toml:5:14: error: 'end_screen.cursor_row' is 30; write a number from 0 to 24"},
       {"[font]\ntruetype = \"missing.ttf\"\ncell = [16, 20]\ncolours = \"1..5\"\n", nullptr,
