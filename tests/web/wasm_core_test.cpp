@@ -12,9 +12,11 @@
 
 #include "dos/presentation_code.hpp"
 #include "golden_runs.hpp"
+#include "guest_programs.hpp"
 #include "image/fields.hpp"
 #include "io/atomic_file.hpp"
 #include "shell_commands.hpp"
+#include "temp_dir.hpp"
 
 namespace vgaintro::testing {
 namespace {
@@ -41,17 +43,23 @@ bool stale(const fs::path& wasm) {
   return false;
 }
 
+// Empty when the web build is there, as new as the sources, and Node runs it.
+std::string why_not_testable(const fs::path& web) {
+  if (!fs::exists(web / "vgaintro-core.wasm") || !have_program("node")) {
+    return "no web build in " + web.string() + " (make web) or no node";
+  }
+  if (stale(web / "vgaintro-core.wasm")) {
+    return "the web build in " + web.string() + " is older than the sources (make web)";
+  }
+  return {};
+}
+
 class WasmCore : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(WasmCore, GoldenRunsGiveTheNativeTraceByteForByte) {
   const std::string engine = GetParam();
   const fs::path web = web_build_dir();
-  if (!fs::exists(web / "vgaintro-core.wasm") || !have_program("node")) {
-    GTEST_SKIP() << "no web build in " << web << " (make web) or no node";
-  }
-  if (stale(web / "vgaintro-core.wasm")) {
-    GTEST_SKIP() << "the web build in " << web << " is older than the sources (make web)";
-  }
+  if (const std::string why = why_not_testable(web); !why.empty()) GTEST_SKIP() << why;
   const fs::path dir =
       fs::temp_directory_path() / ("vgaintro-wasm-" + engine + "-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -90,6 +98,32 @@ TEST_P(WasmCore, GoldenRunsGiveTheNativeTraceByteForByte) {
     }
   }
   fs::remove_all(dir);
+}
+
+TEST(WasmCore, FaultsOfTheImagesCodeEndTheRunAsInTheNativePlayer) {
+  const fs::path web = web_build_dir();
+  if (const std::string why = why_not_testable(web); !why.empty()) GTEST_SKIP() << why;
+  const TempDir dir;
+  const fs::path runner = fs::path(VGAINTRO_SOURCE_DIR) / "web/tests/trace_run.mjs";
+  // Frames and then an endless loop; a halt, a jump where no memory answers and a processor
+  // exception at once; stores without end.
+  for (const char* program :
+       {"stuck_after_frames", "halts", "jump_into_nothing", "vectors_zeroed", "long_store_loop"}) {
+    const fs::path file = dir / (std::string(program) + ".img");
+    io::write_file(file, image_with_program(program).bytes());
+    const CommandResult native =
+        run_command(std::string(VGAINTRO_BINARY) + " play " + quoted(file) +
+                        " --headless --engine x86 " + "--max-retraces 100 --trace -",
+                    dir.path());
+    const CommandResult wasm = run_command(
+        "node " + quoted(runner) + " " + quoted(web) + " " + quoted(file) + " '' 100 x86",
+        dir.path());
+    EXPECT_EQ(native.status, 1) << program << ": " << native.err;
+    EXPECT_NE(native.err.find("the image's x86 code"), std::string::npos) << native.err;
+    EXPECT_EQ(wasm.status, native.status) << program << ": " << wasm.err;
+    EXPECT_EQ(wasm.err, native.err) << program;
+    EXPECT_EQ(wasm.out, native.out) << program;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WasmCore, ::testing::Values("native", "x86"),

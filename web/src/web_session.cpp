@@ -34,7 +34,8 @@ void WebSession::run() {
     state_ = RunState::failed;
     failure_ = e.what();
   }
-  if (tracing_) {
+  // A fault ends the trace where it happened, with no last line, as the native player's does.
+  if (tracing_ && state_ != RunState::failed) {
     trace_ += state_ == RunState::ended
                   ? run::end_line(pc_, exit_code_, pc_.retrace_waits(), console_)
                   : run::stopped_line(pc_.retrace_waits());

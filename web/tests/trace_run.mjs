@@ -1,5 +1,6 @@
 // The headless player on the wasm core, under Node: writes the run's trace (JSON Lines) to
-// standard output, byte for byte what `vgaintro play IMAGE --headless --trace -` writes.
+// standard output, byte for byte what `vgaintro play IMAGE --headless --trace -` writes, and a
+// fault of the image's x86 code on standard error with status 1, as that command does.
 // Usage: node trace_run.mjs CORE_DIR (IMAGE|demo) [KEYS] [MAX_RETRACES] [native|x86]
 import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
@@ -26,4 +27,9 @@ if (maxRetraces !== '') core.setMaxRetraces(Number(maxRetraces));
 core.setTracing(true);
 core.runToEnd();
 process.stdout.write(core.trace());
-process.exitCode = core.state() === RunState.stopped ? 3 : core.exitCode();
+if (core.state() === RunState.failed) {
+  process.stderr.write(`vgaintro: ${core.message()}\n`);
+  process.exitCode = 1;
+} else {
+  process.exitCode = core.state() === RunState.stopped ? 3 : core.exitCode();
+}
