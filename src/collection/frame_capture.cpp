@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 
 #include "image/fields.hpp"
 #include "pc/host.hpp"
@@ -25,18 +26,20 @@ std::uint16_t text_pos_now(const pc::Pc& pc) {
 
 class CaptureHost : public pc::Host {
  public:
-  CaptureHost(const CaptureOptions& options, std::vector<std::uint64_t> wanted)
-      : keys_(options.keys), wanted_(std::move(wanted)) {
+  // With `each`, every frame goes to it as it is taken instead of being kept.
+  CaptureHost(const CaptureOptions& options, std::vector<std::uint64_t> wanted,
+              const std::function<void(const CapturedFrame&)>* each = nullptr)
+      : keys_(options.keys), wanted_(std::move(wanted)), each_(each) {
     std::sort(wanted_.begin(), wanted_.end());
     wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
   }
 
   bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override {
     while (next_ < wanted_.size() && wanted_[next_] == wait_index) {
-      frames_.push_back(take(pc, wait_index));
+      keep(take(pc, wait_index));
       ++next_;
     }
-    return next_ < wanted_.size();
+    return next_ < wanted_.size() && !failure_;
   }
   void retrace_started(pc::Pc& pc, std::uint64_t wait_index) override {
     keys_.deliver(pc, wait_index);
@@ -48,8 +51,12 @@ class CaptureHost : public pc::Host {
     for (; next_ < wanted_.size(); ++next_) {
       CapturedFrame frame = take(pc, last);
       frame.retrace = last;
-      frames_.push_back(std::move(frame));
+      keep(std::move(frame));
     }
+  }
+
+  void rethrow() const {
+    if (failure_) std::rethrow_exception(failure_);
   }
 
   [[nodiscard]] const CapturedFrame& frame_at(std::uint64_t retrace) const {
@@ -58,6 +65,20 @@ class CaptureHost : public pc::Host {
   }
 
  private:
+  // A failure of `each` stops the run at the next retrace and is thrown again after it: no
+  // exception goes through the emulation's own frames.
+  void keep(CapturedFrame frame) {
+    if (each_ != nullptr) {
+      if (failure_) return;
+      try {
+        (*each_)(frame);
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+    } else {
+      frames_.push_back(std::move(frame));
+    }
+  }
   static CapturedFrame take(const pc::Pc& pc, std::uint64_t retrace) {
     CapturedFrame frame;
     frame.retrace = retrace;
@@ -69,6 +90,8 @@ class CaptureHost : public pc::Host {
   run::ScriptedKeys keys_;
   std::vector<std::uint64_t> wanted_;
   std::size_t next_ = 0;
+  const std::function<void(const CapturedFrame&)>* each_;
+  std::exception_ptr failure_;
   std::vector<CapturedFrame> frames_;
 };
 
@@ -112,6 +135,20 @@ std::vector<CapturedFrame> capture_frames(const image::IntroImage& image,
   out.reserve(retraces.size());
   for (const std::uint64_t r : retraces) out.push_back(host.frame_at(r));
   return out;
+}
+
+void for_each_frame(const image::IntroImage& image, const CaptureOptions& options,
+                    const std::vector<std::uint64_t>& retraces,
+                    const std::function<void(const CapturedFrame&)>& take) {
+  pc::Pc pc;
+  CaptureHost host(options, retraces, &take);
+  pc.attach_host(&host);
+  {
+    run::Presentation presentation(options.engine, image, pc);
+    presentation.run();
+  }
+  host.finish(pc);
+  host.rethrow();
 }
 
 MessagePass find_message_pass(const image::IntroImage& image, run::Engine engine, bool whole_pass) {

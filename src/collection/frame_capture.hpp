@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,13 @@ struct CaptureOptions {
 std::vector<CapturedFrame> capture_frames(const image::IntroImage& image,
                                           const CaptureOptions& options,
                                           const std::vector<std::uint64_t>& retraces);
+
+// The same frames one at a time, as the run reaches them: `take` is called for each of
+// `retraces` in ascending order (each once), and the frame is not kept after it returns. For
+// many frames (a preview), whose copies would not all fit in memory at once.
+void for_each_frame(const image::IntroImage& image, const CaptureOptions& options,
+                    const std::vector<std::uint64_t>& retraces,
+                    const std::function<void(const CapturedFrame&)>& take);
 
 // Retraces looked at for the message's pass before giving up: some 24 minutes.
 inline constexpr std::uint64_t kPassSearchLimit = 100'000;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -103,18 +102,21 @@ void write_preview(const image::IntroImage& image, std::uint64_t from, const fs:
                    const record::RecordingMetadata& metadata) {
   std::vector<std::uint64_t> retraces;
   for (std::uint64_t k = 0; k < kPreviewFrames; ++k) retraces.push_back(from + k);
-  const std::vector<CapturedFrame> frames = capture_frames(image, {}, retraces);
   record::GifSink sink(file, kPreviewWidth, kPreviewHeight,
                        metadata.title + "\n" + metadata.comment());
   const record::FrameRequest request = sink.request();
   host::FramePreparer preparer(request);
-  for (std::uint64_t k = 0; k < frames.size(); ++k) {
-    if (k % request.keep_every != 0) continue;
-    record::RecordedFrame frame;
-    preparer.prepare(frames[k].shown, frames[k].dac, k, frame);
-    sink.write(frame);
-  }
-  sink.finish(frames.size());
+  record::RecordedFrame frame;
+  std::uint64_t k = 0;
+  // Frame by frame as the run reaches them: a preview's frames are not all held at once.
+  for_each_frame(image, {}, retraces, [&](const CapturedFrame& shown) {
+    if (k % request.keep_every == 0) {
+      preparer.prepare(shown.shown, shown.dac, k, frame);
+      sink.write(frame);
+    }
+    ++k;
+  });
+  sink.finish(k);
 }
 
 void write_recording(const image::IntroImage& image, std::uint64_t length, const fs::path& file,
