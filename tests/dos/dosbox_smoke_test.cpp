@@ -4,10 +4,7 @@
 // test compares a still picture, not frame numbers. A second run records DOSBox's own video
 // capture of every emulated frame of a rise and a drop and compares each frame with the native
 // engine's screens of the same transitions.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +20,7 @@
 
 #include "decoded_video.hpp"
 #include "demo/demo_intro.hpp"
+#include "dosbox_session.hpp"
 #include "image/executable_form.hpp"
 #include "image/fields.hpp"
 #include "image/named_values.hpp"
@@ -31,7 +29,6 @@
 #include "render/colour.hpp"
 #include "render/mode13_scanout.hpp"
 #include "shell_commands.hpp"
-#include "xvfb_display.hpp"
 
 namespace vgaintro {
 namespace {
@@ -41,111 +38,6 @@ using namespace std::chrono_literals;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
-
-// A child process started with a command line; killed when the object goes.
-class Child {
- public:
-  Child(std::vector<std::string> args, const std::vector<std::pair<std::string, std::string>>& env,
-        const fs::path& log) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, STDOUT_FILENO);
-      dup2(out, STDERR_FILENO);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  [[nodiscard]] pid_t pid() const { return pid_; }
-  // The exit status once the child has ended, waiting at most `limit`.
-  std::optional<int> wait_for_exit(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!status_ && std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      } else {
-        std::this_thread::sleep_for(20ms);
-      }
-    }
-    return status_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
-
-// Xvfb on a display number it chooses itself (-displayfd); empty when it does not start.
-std::string start_xvfb(std::optional<Child>& server, const fs::path& log) {
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  server.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                          "0", "640x480x24", "-nolisten", "tcp"},
-                 std::vector<std::pair<std::string, std::string>>{}, log);
-  close(fds[1]);
-  return testing::read_xvfb_display(fds[0]);
-}
-
-constexpr const char* kConfig = R"([dosbox]
-captures=CAPTURES
-[sdl]
-fullscreen=false
-output=surface
-[render]
-frameskip=0
-aspect=false
-scaler=none
-[cpu]
-core=normal
-cycles=fixed 20000
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-[serial]
-serial1=disabled
-serial2=disabled
-[ipx]
-ipx=false
-[autoexec]
-mount c DIR
-c:
-PROGRAM
-exit
-)";
-
-// The configuration with the drive C folder, the capture folder and the program's lines.
-std::string dosbox_config(const fs::path& drive, const fs::path& captures,
-                          const std::string& program) {
-  std::string config = kConfig;
-  for (const auto& [name, value] : {std::pair{std::string("CAPTURES"), captures.string()},
-                                    {"DIR", drive.string()},
-                                    {"PROGRAM", program}}) {
-    config.replace(config.find(name), name.size(), value);
-  }
-  return config;
-}
 
 // The demo as the native engine shows it: the RGB of every pixel whose colour stays the same
 // over many frames (the picture outside the scroller band and the cycled colours).
@@ -182,83 +74,32 @@ StillPicture native_still_picture() {
 class DosboxSmoke : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"dosbox", "Xvfb", "xdotool", "import"}) {
-      if (!testing::have_program(tool)) {
-        GTEST_SKIP() << tool
-                     << " is not installed (Debian packages dosbox, xvfb, xdotool, imagemagick)";
-      }
+    if (const std::string missing = testing::DosboxSession::missing_program(); !missing.empty()) {
+      GTEST_SKIP() << missing;
     }
     dir_ = fs::temp_directory_path() / ("vgaintro-dosbox-" + std::to_string(getpid()));
-    fs::create_directories(dir_ / "c");
-    fs::create_directories(dir_ / "capture");
-    display_ = start_xvfb(xvfb_, dir_ / "xvfb.log");
-    if (display_.empty()) GTEST_SKIP() << "no X server could be started (Xvfb)";
+    dosbox_.emplace(dir_);
+    if (!dosbox_->start_display()) GTEST_SKIP() << "no X server could be started (Xvfb)";
   }
   void TearDown() override {
     dosbox_.reset();
-    xvfb_.reset();
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
-  [[nodiscard]] std::string x(const std::string& command) const {
-    return "DISPLAY=" + display_ + " " + command + " 2>>" + (dir_ / "x.log").string();
-  }
-
-  // Starts DOSBox with drive C on dir_/c running the autoexec lines `program`; true when its
-  // window is up, and window_ names it. DOSBox's SDL now and then fails to open a fresh
-  // display; such a start is tried again.
-  bool start_dosbox(const std::string& program) {
-    std::ofstream(dir_ / "dosbox.conf") << dosbox_config(dir_ / "c", dir_ / "capture", program);
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      dosbox_.reset();
-      dosbox_.emplace(
-          std::vector<std::string>{"dosbox", "-conf", (dir_ / "dosbox.conf").string(),
-                                   "-noconsole"},
-          std::vector<std::pair<std::string, std::string>>{
-              {"DISPLAY", display_}, {"HOME", dir_.string()}, {"SDL_VIDEODRIVER", "x11"}},
-          dir_ / "dosbox.log");
-      if (!dosbox_->wait_for_exit(700ms)) break;
-    }
-    if (dosbox_->wait_for_exit(0ms)) return false;
-    for (int i = 0; i < 100 && window_.empty(); ++i) {
-      window_ = testing::command_output(
-          x("xdotool search --pid " + std::to_string(dosbox_->pid()) + " | tail -1"));
-      while (!window_.empty() && window_.back() == '\n') window_.pop_back();
-      if (window_.empty()) std::this_thread::sleep_for(50ms);
-    }
-    return !window_.empty();
-  }
-
-  // Waits (at most 5 s) until the window takes the size of mode 13h, 320 x 200; true then.
-  bool wait_for_mode13h() const {
-    for (int i = 0; i < 100; ++i) {
-      std::string geometry = testing::command_output(
-          x("xdotool getwindowgeometry " + window_ + " | awk '/Geometry/ {print $2}'"));
-      while (!geometry.empty() && geometry.back() == '\n') geometry.pop_back();
-      if (geometry == "320x200") return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
-
-  void key(const std::string& keys) const {
-    testing::command_output(x("xdotool key --window " + window_ + " " + keys));
-  }
-
   fs::path dir_;
-  std::string display_;
-  std::optional<Child> xvfb_;
-  std::optional<Child> dosbox_;
-  std::string window_;
+  std::optional<testing::DosboxSession> dosbox_;
 };
 
 TEST_F(DosboxSmoke, RunsTheDemoInMode13hEndsOnEscAndWritesTheCursorText) {
-  image::write_executable_file(dir_ / "c" / "INTRO.EXE", demo::make_demo_intro());
-  if (!start_dosbox("INTRO.EXE > OUT.TXT")) {
-    GTEST_SKIP() << "DOSBox does not start here: " << testing::file_contents(dir_ / "dosbox.log");
+  if (!testing::have_program("import")) {
+    GTEST_SKIP() << "import is not installed (Debian package imagemagick)";
+  }
+  image::write_executable_file(dosbox_->drive_c() / "INTRO.EXE", demo::make_demo_intro());
+  if (!dosbox_->start_dosbox("INTRO.EXE > OUT.TXT")) {
+    GTEST_SKIP() << "DOSBox does not start here: " << dosbox_->log();
   }
   // Mode 13h is up when the window takes its size (about a second); an Esc sent earlier is lost.
-  ASSERT_TRUE(wait_for_mode13h()) << testing::file_contents(dir_ / "dosbox.log");
+  ASSERT_TRUE(dosbox_->wait_for_mode13h()) << dosbox_->log();
   const auto mode_set = std::chrono::steady_clock::now();
 
   // Past the entry (the tiles take 2.3 s from the mode set): the picture is on show with its
@@ -266,7 +107,8 @@ TEST_F(DosboxSmoke, RunsTheDemoInMode13hEndsOnEscAndWritesTheCursorText) {
   const StillPicture expected = native_still_picture();
   std::this_thread::sleep_until(mode_set + 3000ms);
   const fs::path capture = dir_ / "capture.rgb";
-  testing::command_output(x("import -window " + window_ + " -depth 8 rgb:" + capture.string()));
+  testing::command_output(dosbox_->with_display("import -window " + dosbox_->window() +
+                                                " -depth 8 rgb:" + capture.string()));
   const std::string rgb = testing::file_contents(capture);
   ASSERT_EQ(rgb.size(), static_cast<std::size_t>(kWidth * kHeight * 3));
 
@@ -286,7 +128,7 @@ TEST_F(DosboxSmoke, RunsTheDemoInMode13hEndsOnEscAndWritesTheCursorText) {
   ASSERT_GT(still, kWidth * kHeight / 3);
   EXPECT_GE(matching, still * 99 / 100) << matching << " of " << still << " still pixels";
 
-  key("Escape");
+  dosbox_->key("Escape");
   const auto status = dosbox_->wait_for_exit(10s);
   ASSERT_TRUE(status.has_value()) << "DOSBox did not exit after Esc";
   EXPECT_EQ(*status, 0);
@@ -294,7 +136,7 @@ TEST_F(DosboxSmoke, RunsTheDemoInMode13hEndsOnEscAndWritesTheCursorText) {
   const image::IntroImage demo_image = demo::make_demo_intro();
   const auto cursor = fields::cursor_string.span(demo_image);
   const std::string printed(cursor.begin(), cursor.begin() + 46);
-  EXPECT_EQ(testing::file_contents(dir_ / "c" / "OUT.TXT"), printed);
+  EXPECT_EQ(testing::file_contents(dosbox_->drive_c() / "OUT.TXT"), printed);
 }
 
 // The demo's picture rising in at one scan line a frame and dropping away the same way, with a
@@ -413,17 +255,17 @@ std::vector<std::uint8_t> captured_rows(const NativeScreen& native) {
 
 TEST_F(DosboxSmoke, CapturedFramesOfTheRiseAndTheDropAreTheNativeScreens) {
   const image::IntroImage intro = rise_and_drop_intro();
-  image::write_executable_file(dir_ / "c" / "INTRO.EXE", intro);
+  image::write_executable_file(dosbox_->drive_c() / "INTRO.EXE", intro);
   // The shell's pause holds the intro back until the capture is on. DOSBox writes a capture
   // file for each video mode, so the mode 13h part is a file of its own.
-  if (!start_dosbox("pause\nINTRO.EXE > OUT.TXT")) {
-    GTEST_SKIP() << "DOSBox does not start here: " << testing::file_contents(dir_ / "dosbox.log");
+  if (!dosbox_->start_dosbox("pause\nINTRO.EXE > OUT.TXT")) {
+    GTEST_SKIP() << "DOSBox does not start here: " << dosbox_->log();
   }
   std::this_thread::sleep_for(500ms);
-  key("ctrl+alt+F5");  // DOSBox's video capture on
+  dosbox_->key("ctrl+alt+F5");  // DOSBox's video capture on
   std::this_thread::sleep_for(300ms);
-  key("space");
-  ASSERT_TRUE(wait_for_mode13h()) << testing::file_contents(dir_ / "dosbox.log");
+  dosbox_->key("space");
+  ASSERT_TRUE(dosbox_->wait_for_mode13h()) << dosbox_->log();
   const auto mode_set = std::chrono::steady_clock::now();
 
   // The native screens meanwhile: the rise (two retraces and 400 splits from the mode set), the
@@ -451,18 +293,17 @@ TEST_F(DosboxSmoke, CapturedFramesOfTheRiseAndTheDropAreTheNativeScreens) {
 
   // The rise takes about 5.8 s; Esc after it, and the drop as long.
   std::this_thread::sleep_until(mode_set + 7s);
-  key("Escape");
+  dosbox_->key("Escape");
   const auto status = dosbox_->wait_for_exit(30s);
   ASSERT_TRUE(status.has_value()) << "DOSBox did not exit after Esc";
   EXPECT_EQ(*status, 0);
 
   testing::Decoded capture;
-  for (const auto& file : fs::directory_iterator(dir_ / "capture")) {
+  for (const auto& file : fs::directory_iterator(dosbox_->captures())) {
     testing::Decoded d = testing::decode(file.path());
     if (d.opened && d.width == kWidth && d.height == kHeight) capture = std::move(d);
   }
-  ASSERT_FALSE(capture.frames.empty())
-      << "no capture of mode 13h: " << testing::file_contents(dir_ / "dosbox.log");
+  ASSERT_FALSE(capture.frames.empty()) << "no capture of mode 13h: " << dosbox_->log();
 
   // Each frame on its own: rows of index 0's colour (under the palette of the mode set or the
   // picture's) above the first rows of the whole picture.

@@ -1,5 +1,7 @@
 #include "decoded_video.hpp"
 
+#include <cstring>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -41,6 +43,10 @@ Decoded decode(const std::filesystem::path& file) {
       const int stride = frame->width * 3;
       sws_scale(to_rgb, frame->data, frame->linesize, 0, frame->height, planes, &stride);
       out.frames.push_back(std::move(rgb));
+      if (frame->format == AV_PIX_FMT_PAL8) {
+        std::array<std::uint32_t, 256>& colours = out.palettes.emplace_back();
+        std::memcpy(colours.data(), frame->data[1], sizeof colours);
+      }
       out.pts.push_back(frame->best_effort_timestamp);
     }
   };

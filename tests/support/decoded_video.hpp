@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/rational.h>
 }
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -15,6 +16,8 @@ namespace vgaintro::testing {
 struct Decoded {
   int width = 0, height = 0;
   std::vector<std::vector<std::uint8_t>> frames;  // RGB
+  // The colour table of each frame of a paletted stream (DOSBox's capture), 0xAARRGGBB.
+  std::vector<std::array<std::uint32_t, 256>> palettes;
   std::vector<std::int64_t> pts;                  // in time_base
   std::vector<std::int64_t> durations;            // of the packets, in time_base
   AVRational time_base{0, 1};
