@@ -213,6 +213,34 @@ TEST_F(MixedInputs, EveryCommandOfOneImageTakesAnArchiveWithOneIntroOrAnEntryByN
   EXPECT_FALSE(std::filesystem::exists(out.path().parent_path() / "escape.exe"));
 }
 
+TEST(LhaArchive, ItsIntrosAreListedPlayedAndInspectedLikeAZipsOnes) {
+  testing::TempDir dir;
+  const std::string text = "read me\n";
+  testing::write_lha(dir / "release.lzh", {{"INTRO.EXE", executable("LHA ONE")},
+                                           {"FILE_ID.DIZ", {text.begin(), text.end()}},
+                                           {"RAW.BIN", raw_with_broken_limit()}});
+  const std::string lzh = (dir / "release.lzh").string();
+  const auto scan = testing::run_vgaintro({"scan", lzh});
+  EXPECT_EQ(scan.status, 0) << scan.err;
+  const auto lines = lines_of(scan.out);
+  ASSERT_EQ(lines.size(), 2u) << scan.out;
+  EXPECT_EQ(lines[0].rfind(lzh + ":INTRO.EXE\texecutable\t", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind(lzh + ":RAW.BIN\traw\t", 0), 0u) << lines[1];
+  const auto play = testing::run_vgaintro(
+      {"play", lzh + ":INTRO.EXE", "--headless", "--keys", "esc@5", "--max-retraces", "3000"});
+  EXPECT_EQ(play.status, 0) << play.err;
+  const auto inspect = testing::run_vgaintro({"inspect", "--json", lzh + ":INTRO.EXE"});
+  ASSERT_EQ(inspect.status, 0) << inspect.err;
+  EXPECT_EQ(nlohmann::json::parse(inspect.out)["image"], lzh + ":INTRO.EXE");
+  // The same entry with one byte of its data changed fails its CRC: named, not taken.
+  auto bytes = testing::file_bytes(dir / "release.lzh");
+  bytes[40] ^= 0xFF;
+  put(dir / "hurt.lzh", bytes);
+  const auto hurt = testing::run_vgaintro({"inspect", (dir / "hurt.lzh").string() + ":INTRO.EXE"});
+  EXPECT_EQ(hurt.status, 2);
+  EXPECT_NE(hurt.err.find("hurt.lzh:INTRO.EXE' cannot be read"), std::string::npos) << hurt.err;
+}
+
 TEST(IntroInputStem, KeepsOnlyPlainCharactersOfTheBaseName) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"INTRO.EXE", "INTRO"},         {"../escape.exe", "escape"},

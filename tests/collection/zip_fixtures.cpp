@@ -18,7 +18,45 @@ void put_file(const std::filesystem::path& file, const std::vector<std::uint8_t>
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+// CRC-16 as LHA uses it (polynomial 0x8005, reflected, starting at 0).
+std::uint16_t lha_crc16(const std::vector<std::uint8_t>& bytes) {
+  std::uint16_t crc = 0;
+  for (const std::uint8_t b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1;
+  }
+  return crc;
+}
+
+void put_le(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+  for (int k = 0; k < bytes; ++k) out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+}
+
 }  // namespace
+
+void write_lha(const std::filesystem::path& file, const ZipEntries& entries) {
+  std::vector<std::uint8_t> out;
+  for (const auto& [name, bytes] : entries) {
+    std::vector<std::uint8_t> header;  // from the method on; the size and checksum go before
+    for (const char c : std::string("-lh0-")) header.push_back(static_cast<std::uint8_t>(c));
+    put_le(header, static_cast<std::uint32_t>(bytes.size()), 4);  // packed
+    put_le(header, static_cast<std::uint32_t>(bytes.size()), 4);  // original
+    put_le(header, 0x21'0000u, 4);                                // 1980-01-01, DOS time
+    header.push_back(0x20);                                       // archive attribute
+    header.push_back(0);                                          // header level 0
+    header.push_back(static_cast<std::uint8_t>(name.size()));
+    header.insert(header.end(), name.begin(), name.end());
+    put_le(header, lha_crc16(bytes), 2);
+    std::uint8_t sum = 0;
+    for (const std::uint8_t b : header) sum = static_cast<std::uint8_t>(sum + b);
+    out.push_back(static_cast<std::uint8_t>(header.size()));
+    out.push_back(sum);
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
+  out.push_back(0);  // the end of the archive
+  put_file(file, out);
+}
 
 std::vector<std::uint8_t> file_bytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
