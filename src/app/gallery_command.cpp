@@ -78,6 +78,19 @@ int gallery(const GalleryArguments& args) {
   const fs::path cache =
       args.cache ? fs::path(*args.cache) : fs::path(*args.output) / collection::kEntriesFolder;
   const std::string software = std::string("vgaintro ") + VGAINTRO_VERSION;
+  // The folders first: one that cannot be made is said once, before any intro is rendered.
+  for (const fs::path& folder : {args.render_only ? cache : fs::path(*args.output), cache}) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder)) {
+      const std::string why = error ? error.message() : std::string("it is not a folder");
+      std::fprintf(stderr,
+                   "vgaintro: gallery: cannot make the folder '%s': %s; give a folder that can "
+                   "be written\n",
+                   folder.c_str(), why.c_str());
+      return kExitRunFailure;
+    }
+  }
 
   // First every image's digest, so that an intro found twice is rendered once. A search of a
   // folder that holds the site or the cache does not take their own files for inputs.
@@ -162,6 +175,12 @@ int gallery(const GalleryArguments& args) {
 
   const std::size_t failed_renders =
       static_cast<std::size_t>(std::count(ready.begin(), ready.end(), false));
+  if (!args.render_only && found.empty()) {
+    // Most likely a wrong path: an existing site is not emptied for it.
+    std::fprintf(stderr, "vgaintro: gallery: no intro to show; the site '%s' is left as it was\n",
+                 args.output->c_str());
+    return kExitBadInput;
+  }
   if (!args.render_only) {
     std::vector<collection::SiteEntry> site_entries;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -171,7 +190,15 @@ int gallery(const GalleryArguments& args) {
     site.title = args.title.value_or("Intros");
     site.software = software;
     site.web = web;
-    collection::write_site(*args.output, site_entries, site);
+    // An intro given whose rendering failed keeps what the site had of it.
+    for (const Found& f : found) site.kept.insert(f.sha256);
+    try {
+      collection::write_site(*args.output, site_entries, site);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vgaintro: gallery: the site '%s' cannot be written: %s\n",
+                   args.output->c_str(), e.what());
+      return kExitRunFailure;
+    }
     if (!web) {
       std::fputs(
           "vgaintro: gallery: no web player build (make web, then --web build-web); the "

@@ -170,7 +170,8 @@ SiteResult write_site(const fs::path& site, const std::vector<SiteEntry>& entrie
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_directory(error) && entry_folder_name(name) && current.count(name) == 0) {
+    if (entry.is_directory(error) && entry_folder_name(name) && current.count(name) == 0 &&
+        options.kept.count(name) == 0) {
       fs::remove_all(entry.path(), error);
     }
   }

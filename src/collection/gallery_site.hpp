@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct SiteOptions {
   std::string title = "Intros";
   std::string software;                      // "vgaintro 0.1.0"
   std::optional<std::filesystem::path> web;  // a web build, or none: the player is left out
+  std::set<std::string> kept;  // SHA-256s whose folders stay even when not among the entries
 };
 
 struct SiteResult {

@@ -348,6 +348,36 @@ TEST(Gallery, ACacheFilledSeparatelyIsAssembledWithoutRenderingAgain) {
 namespace vgaintro::collection {
 namespace {
 
+TEST(Gallery, AWrongPathLeavesTheSiteAsItWasAndAFolderThatCannotBeMadeIsSaidFirst) {
+  testing::TempDir dir;
+  put(dir / "A.EXE", image::to_executable_form(testing::ImageBuilder().build()));
+  const auto site = dir / "site";
+  ASSERT_EQ(testing::run_vgaintro(
+                {"gallery", (dir / "A.EXE").string(), "-o", site.string(), "--no-video"})
+                .status,
+            0);
+  const auto before = site_files(site);
+  dir.write("notes.txt", "no intro\n");
+  const auto wrong = testing::run_vgaintro(
+      {"gallery", (dir / "notes.txt").string(), "-o", site.string(), "--no-video"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("no intro to show; the site '" + site.string() + "' is left as it was"),
+            std::string::npos)
+      << wrong.err;
+  EXPECT_EQ(site_files(site), before);
+
+  // -o naming a file: one message, before anything is rendered.
+  const auto file = testing::run_vgaintro(
+      {"gallery", (dir / "A.EXE").string(), "-o", (dir / "notes.txt").string(), "--no-video"});
+  EXPECT_EQ(file.status, 1);
+  EXPECT_EQ(
+      file.err.rfind(
+          "vgaintro: gallery: cannot make the folder '" + (dir / "notes.txt").string() + "'", 0),
+      0u)
+      << file.err;
+  EXPECT_EQ(std::count(file.err.begin(), file.err.end(), '\n'), 1) << file.err;
+}
+
 TEST(Gallery, TakesTheWebPlayersDeployableFolderAndNoFileOfAnOlderOne) {
   testing::TempDir dir;
   const auto exe = image::to_executable_form(testing::ImageBuilder().build());
