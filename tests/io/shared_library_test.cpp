@@ -31,17 +31,21 @@ TEST(SharedLibrary, AMissingLibraryIsNamedInItsErrorAndHasNoFunctions) {
   }
 }
 
-// The X extension library is installed with the project (the window opens it), and this test
-// program does not link it. Loaded for good, it is still there after it is closed.
+// The test's own library, which no program links: not there until it is loaded, and loaded for
+// good it is still there after it is closed.
 TEST(SharedLibrary, OnlyIfLoadedFindsALibraryOnceLoadedAndOneLoadedForGoodStays) {
-  constexpr const char* kName = "libXext.so.6";
+  constexpr const char* kName = VGAINTRO_TEST_LOADABLE;
   EXPECT_FALSE(SharedLibrary(kName, Open::only_if_loaded).loaded());
   { const SharedLibrary first(kName, Open::for_good); }
   const SharedLibrary loaded(kName, Open::only_if_loaded);
   ASSERT_TRUE(loaded.loaded()) << loaded.error();
+  const auto answer = loaded.get<int (*)()>("vgaintro_loadable_answer");
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
   const SharedLibrary again(kName, Open::only_if_loaded);
   ASSERT_TRUE(again.loaded());
-  EXPECT_EQ(again.get<void*>("XShmQueryExtension"), loaded.get<void*>("XShmQueryExtension"));
+  EXPECT_EQ(again.get<void*>("vgaintro_loadable_answer"),
+            loaded.get<void*>("vgaintro_loadable_answer"));
 }
 
 }  // namespace
