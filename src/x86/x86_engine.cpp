@@ -364,7 +364,27 @@ bool X86Engine::take_interrupt(std::uint8_t vector, unsigned type) {
                       true)) {
     return true;
   }
-  return run_rom_routine(pc_.vector(vector).linear(), false);
+  return run_rom_routine(interrupt_vector(vector).linear(), false);
+}
+
+// Interrupt n's vector where the processor looks for it: in the table at IDTR, which is the
+// vector table at 0 unless the code moved it with LIDT. A vector beyond the table's limit makes
+// the processor raise general protection, whose vector lies beyond it too: it shuts down.
+pc::FarPtr X86Engine::interrupt_vector(std::uint8_t vector) {
+  const auto& x = cpu_->x86;
+  if (x.R_CR0 & 1) {
+    fail("takes interrupt " + hex(vector, 2) +
+         "h in protected mode, where the emulated PC has no handlers");
+  }
+  const std::uint32_t at = static_cast<std::uint32_t>(vector) * 4;
+  if (at + 3 > x.R_IDT_LIMIT) {
+    fail("takes interrupt " + hex(vector, 2) + "h beyond the limit of its interrupt table (LIDT " +
+         hex(x.R_IDT_LIMIT, 4) + "h): the processor shuts down (a triple fault)");
+  }
+  std::uint32_t offset = 0, segment = 0;
+  (void)memory_.read(x.R_IDT_BASE + at, 2, offset);
+  (void)memory_.read(x.R_IDT_BASE + at + 2, 2, segment);
+  return {static_cast<std::uint16_t>(segment), static_cast<std::uint16_t>(offset)};
 }
 
 std::uint32_t X86Engine::port_in(std::uint16_t port, unsigned bytes) {
@@ -409,7 +429,7 @@ void X86Engine::deliver_pending_interrupts() {
     if (!(cpu_->x86.R_EFLG & kFlagInterrupt)) return;
     const std::optional<std::uint8_t> vector = pc_.acknowledge_interrupt();
     if (!vector) return;
-    const pc::FarPtr handler = pc_.vector(*vector);
+    const pc::FarPtr handler = interrupt_vector(*vector);
     if (run_rom_routine(handler.linear(), false)) {
       pc_.service_interrupts();
       continue;

@@ -75,6 +75,7 @@ class X86Engine {
   bool run_rom_routine(std::uint32_t linear, bool frame_on_stack);
   void call_service(std::uint8_t vector, bool frame_on_stack);
   bool take_interrupt(std::uint8_t vector, unsigned type);
+  [[nodiscard]] pc::FarPtr interrupt_vector(std::uint8_t vector);
   // An access the hot path of the CPU's callback leaves: a port, a device, the edge of a page,
   // or a fault. Returns the callback's result, 0.
   unsigned access(std::uint32_t address, std::uint32_t& value, unsigned type);

@@ -76,6 +76,12 @@ TEST(X86Engine, DosServicesSeeTheMemoryAfterTheImage) {
   EXPECT_EQ(m.pc.read_linear(0x50000), 'f');
 }
 
+TEST(X86Engine, InterruptsGoThroughTheTableTheCodeMovedWithLidt) {
+  GuestMachine m("interrupt_table_moved");
+  ASSERT_EQ(m.run(), Outcome::ended) << m.fault;
+  EXPECT_EQ(std::string(m.host.console.begin(), m.host.console.end()), "moved\r\n");
+}
+
 struct KeyCase {
   const char* name;
   const char* program;
@@ -177,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"long_string", "without reading the retrace status", "1000:001B"},
         FaultCase{"long_store_loop", "without reading the retrace status", "1000:000A"},
         FaultCase{"halts", "halts with interrupts disabled", "1000:0001"},
+        FaultCase{"interrupt_table_limit", "shuts down (a triple fault)", "1000:0009"},
         FaultCase{"halts_waiting", "halts to wait for an interrupt", "1000:0001"},
         // Through vector 21h at 0000:0000 the code runs into the zeros of the table, ADD [BX+SI],AL
         // again and again, which changes the INT 20h at the start of the PSP into no opcode.
