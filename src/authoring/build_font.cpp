@@ -355,6 +355,26 @@ void build_rendered_font(BuildContext& context, const TomlSection& font, std::st
     }
   }
   const Grid grid = read_grid(font, kPrintableAscii, fixed_cell);
+  if (!console && !kind.unicode) {
+    // Without a Unicode map FreeType finds glyphs by the font's own codes, which agree with
+    // Unicode for ASCII only.
+    std::vector<char32_t> beyond_ascii;
+    for (const char32_t c : grid.characters) {
+      if (c > 0x7E && std::ranges::find(beyond_ascii, c) == beyond_ascii.end())
+        beyond_ascii.push_back(c);
+    }
+    if (!beyond_ascii.empty()) {
+      context.diagnostics.warn(context.settings.warning(
+          font.place(key),
+          "'" + name +
+              "' has no Unicode map, so its glyphs are found by the "
+              "font's own codes: " +
+              quoted_characters(beyond_ascii) +
+              (beyond_ascii.size() == 1 ? " takes the glyph of its Unicode number"
+                                        : " take the glyphs of their Unicode numbers") +
+              " in the font's encoding, which may show another character"));
+    }
+  }
   TrueTypeStyle style;
   style.cell_width = grid.cell_width;
   style.cell_height = grid.cell_height;

@@ -224,6 +224,22 @@ TEST_F(BitmapFontProject, EachKindOfFontIsNamedByItsOwnKey) {
   }
 }
 
+TEST_F(BitmapFontProject, AFontWithoutAUnicodeMapIsWarnedAboutForCharactersBeyondAscii) {
+  testing::BitmapFontSpec koi8 = small_font();
+  koi8.unicode = false;
+  koi8.glyphs.push_back({0xE9, koi8.glyphs[0].rows});  // KOI8-R's 0xE9 is a Cyrillic letter
+  folder_.write("koi8.bdf", testing::bdf_font(koi8));
+  write_settings("bitmap = \"koi8.bdf\"\ncharacters = \"Ab\"\n");
+  EXPECT_TRUE(build_project(folder_.path(), {}).warnings.empty());
+  write_settings("bitmap = \"koi8.bdf\"\ncharacters = \"A\u00e9\"\n");
+  const BuiltProject built = build_project(folder_.path(), {});
+  ASSERT_EQ(built.warnings.size(), 1u);
+  EXPECT_NE(built.warnings[0].find("intro.toml:4:10: warning: 'koi8.bdf' has no Unicode map, so "
+                                   "its glyphs are found by the font's own codes: '\u00e9' takes"),
+            std::string::npos)
+      << built.warnings[0];
+}
+
 TEST_F(BitmapFontProject, AGivenCellHoldsTheGlyphsCentred) {
   write_settings("bitmap = \"f.bdf\"\ncell = [7, 9]\ncharacters = \"A\"\n");
   const BuiltProject built = build_project(folder_.path(), {});

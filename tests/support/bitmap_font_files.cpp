@@ -53,8 +53,8 @@ std::string bdf_font(const BitmapFontSpec& spec) {
   line(out, "STARTPROPERTIES 4");
   line(out, "FONT_ASCENT " + std::to_string(spec.ascent));
   line(out, "FONT_DESCENT " + std::to_string(spec.descent));
-  line(out, "CHARSET_REGISTRY \"ISO10646\"");
-  line(out, "CHARSET_ENCODING \"1\"");
+  line(out, spec.unicode ? "CHARSET_REGISTRY \"ISO10646\"" : "CHARSET_REGISTRY \"KOI8\"");
+  line(out, spec.unicode ? "CHARSET_ENCODING \"1\"" : "CHARSET_ENCODING \"R\"");
   line(out, "ENDPROPERTIES");
   line(out, "CHARS " + std::to_string(spec.glyphs.size()));
   for (const BitmapFontGlyph& g : spec.glyphs) {

@@ -18,10 +18,12 @@ struct BitmapFontSpec {
   int ascent = 0;   // dots above the baseline
   int descent = 0;  // dots below it
   std::vector<BitmapFontGlyph> glyphs;
+  bool unicode = true;  // else encoded as KOI8-R: found by the font's own codes
   [[nodiscard]] int height() const { return ascent + descent; }
 };
 
-// Encoded as ISO 10646 (Unicode), so characters are found by their code points.
+// Encoded as ISO 10646 (Unicode) unless the spec says otherwise, so characters are found by
+// their code points.
 std::string bdf_font(const BitmapFontSpec& spec);
 std::vector<std::uint8_t> pcf_font(const BitmapFontSpec& spec);
 
