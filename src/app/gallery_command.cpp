@@ -48,6 +48,25 @@ std::string size_text(const std::string& form) {
   return form;
 }
 
+// The name an intro is shown under on the site: as found, less the folders above the argument
+// it was found through ("/data/intros/a.exe" from -r /data/intros is "intros/a.exe"), so that a
+// site names no folder of the machine that made it and is the same wherever its inputs lie.
+std::string site_name(const std::string& name, const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    std::string given = argument;
+    while (given.size() > 1 && given.back() == '/') given.pop_back();
+    const bool through =
+        name == given || name.rfind(given + "/", 0) == 0 || name.rfind(given + ":", 0) == 0;
+    if (!through) continue;
+    const auto reference = collection::archive_reference(given);
+    const std::string above =
+        (reference ? reference->archive : fs::path(given)).parent_path().string();
+    if (above.empty() || name.size() <= above.size()) return name;
+    return name.substr(above.size() + (above.back() == '/' ? 0 : 1));
+  }
+  return name;
+}
+
 // One intro of the gallery, with every name it was found under.
 struct Found {
   std::string sha256;
@@ -117,8 +136,10 @@ int gallery(const GalleryArguments& args) {
       args.batch, expanded,
       [&](const collection::IntroInput& input, const image::IntroImage& image, std::size_t index,
           std::size_t) {
-        digests[index] =
-            Found{collection::image_sha256(image), index, collection::form_of(input), {input.name}};
+        digests[index] = Found{collection::image_sha256(image),
+                               index,
+                               collection::form_of(input),
+                               {site_name(input.name, args.batch.images)}};
         return collection::JobResult{};
       },
       "images read");

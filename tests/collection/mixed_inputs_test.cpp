@@ -309,6 +309,14 @@ TEST_F(MixedInputs, GalleryHasAnEntryPerDistinctIntroAndWritesOnlyInsideTheSite)
   }
   EXPECT_EQ(pages, 4u);
   EXPECT_NE(index.find("raw.bin"), std::string::npos);
+  // Names are shown from the folder given on: no folder of this machine is on the site.
+  const std::string shown = dir.path().filename().string() + "/folder/in_folder.exe";
+  bool named = false;
+  for (const auto& [name, text] : files) {
+    EXPECT_EQ(text.find(dir.path().string()), std::string::npos) << name;
+    named = named || text.find("<dd>" + shown + "</dd>") != std::string::npos;
+  }
+  EXPECT_TRUE(named) << shown;
   EXPECT_FALSE(std::filesystem::exists(out / "escape.exe"));
   EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "escape.exe"));
 
