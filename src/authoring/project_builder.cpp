@@ -70,8 +70,16 @@ std::filesystem::path project_file(const std::filesystem::path& project) {
 
 BuiltProject build_project(const std::filesystem::path& project, const BuildOptions& options) {
   const std::filesystem::path settings_path = project_file(project);
-  BuildContext context({settings_path.parent_path(), options.allowed_outside},
-                       read_settings(settings_path), options.allow_out_of_limits);
+  ReadableFolders folders{settings_path.parent_path(), options.allowed_outside};
+  // intro.toml too: a link to a file elsewhere would have the build take its values.
+  std::error_code error;
+  if (const auto real = std::filesystem::canonical(settings_path, error); !error) {
+    if (const auto fault = outside_fault(folders, real, FileRole::project)) {
+      throw BuildError(settings_path.string() + ": error: " + *fault);
+    }
+  }
+  BuildContext context(std::move(folders), read_settings(settings_path),
+                       options.allow_out_of_limits);
   context.inputs.push_back(settings_path);
   const toml::table table = parse_toml(context.settings);
   const TomlSection top(table, context.settings, "");

@@ -66,6 +66,26 @@ std::vector<fs::path> system_font_folders() {
   return existing;
 }
 
+std::optional<std::string> outside_fault(const ReadableFolders& folders, const fs::path& real,
+                                         FileRole role) {
+  std::vector<fs::path> readable;
+  if (auto folder = resolved(folders.project.empty() ? fs::path(".") : folders.project))
+    readable.push_back(*folder);
+  for (const fs::path& allowed : folders.allowed) {
+    if (auto folder = resolved(allowed)) readable.push_back(*folder);
+  }
+  if (role == FileRole::font) {
+    for (const fs::path& f : system_font_folders()) readable.push_back(f);
+  }
+  for (const fs::path& folder : readable) {
+    if (lies_in(real, folder)) return std::nullopt;
+  }
+  return "is '" + real.string() + "', outside the project folder" +
+         (role == FileRole::font ? " and the system's font folders" : "") +
+         "; copy it into the folder, or build with --allow-outside '" +
+         real.parent_path().string() + "' if the project may read there";
+}
+
 ProjectFileRead read_project_file(const ReadableFolders& folders, const std::string& name,
                                   FileRole role, std::size_t max_bytes) {
   ProjectFileRead out;
@@ -87,22 +107,9 @@ ProjectFileRead read_project_file(const ReadableFolders& folders, const std::str
     }
     return fail("cannot be read: " + error.message());
   }
-  std::vector<fs::path> readable;
-  if (auto folder = resolved(project)) readable.push_back(*folder);
-  for (const fs::path& allowed : folders.allowed) {
-    if (auto folder = resolved(allowed)) readable.push_back(*folder);
-  }
-  if (role == FileRole::font) {
-    for (const fs::path& f : system_font_folders()) readable.push_back(f);
-  }
-  bool inside = false;
-  for (const fs::path& folder : readable) inside = inside || lies_in(real, folder);
-  if (!inside) {
+  if (auto fault = outside_fault(folders, real, role)) {
     out.outside = true;
-    return fail("is '" + real.string() + "', outside the project folder" +
-                (role == FileRole::font ? " and the system's font folders" : "") +
-                "; copy it into the folder, or build with --allow-outside '" +
-                real.parent_path().string() + "' if the project may read there");
+    return fail(*fault);
   }
   // Without waiting: opening a FIFO for reading would otherwise wait for a writer.
   Descriptor file{::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)};

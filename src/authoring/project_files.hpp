@@ -31,6 +31,11 @@ struct ProjectFileRead {
   bool outside = false;  // the fault is that the file lies outside every readable folder
 };
 
+// Why the file at `real` (a path without symbolic links) may not be read, completing
+// "'NAME' ..."; nullopt when it lies in a folder the project may read.
+std::optional<std::string> outside_fault(const ReadableFolders& folders,
+                                         const std::filesystem::path& real, FileRole role);
+
 // Reads the file `name` (relative to the project folder unless absolute), at most `max_bytes`.
 ProjectFileRead read_project_file(const ReadableFolders& folders, const std::string& name,
                                   FileRole role, std::size_t max_bytes);

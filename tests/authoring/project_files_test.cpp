@@ -152,6 +152,24 @@ TEST_F(ProjectFiles, IntroTomlThatIsNoFileSaysWhatItIs) {
             "project's intro.toml is a text file");
 }
 
+TEST_F(ProjectFiles, AnIntroTomlThatLeadsOutIsRefusedUnlessAllowed) {
+  dir_.write("elsewhere.toml", "id_text = \"theirs\"\n[picture]\nfile = \"picture.png\"\n");
+  fs::create_symlink(dir_ / "elsewhere.toml", project() / "intro.toml");
+  const fs::path real = fs::canonical(dir_ / "elsewhere.toml");
+  EXPECT_EQ(error(), "intro.toml: error: is '" + real.string() +
+                         "', outside the project folder; copy it into the folder, or build with "
+                         "--allow-outside '" +
+                         real.parent_path().string() + "' if the project may read there");
+  BuildOptions options;
+  options.allowed_outside = {dir_ / "elsewhere.toml"};
+  EXPECT_EQ(error(options), "");
+  // A link that stays in the folder is the folder's own file.
+  fs::remove(project() / "intro.toml");
+  dir_.write("project/settings.toml", "[picture]\nfile = \"picture.png\"\n");
+  fs::create_symlink("settings.toml", project() / "intro.toml");
+  EXPECT_EQ(error(), "");
+}
+
 TEST_F(ProjectFiles, AnUnreadableFileGivesTheReason) {
   settings("[message]\nfile = \"inside.txt\"\n");
   ::chmod((project() / "inside.txt").c_str(), 0);
