@@ -233,8 +233,12 @@ TEST(PictureFit, ExtremeShapesFillTheScreenOrItsMiddle) {
     EXPECT_EQ(at(boxed, 159, 99), colour);
     const bool taller = width * 200 * 4 < height * 320 * 3;  // narrower than 4:3 as seen
     const bool wider = width * 200 * 4 > height * 320 * 3 + 320 * 3;
-    if (taller) EXPECT_EQ(at(boxed, 0, 100), black);
-    if (wider) EXPECT_EQ(at(boxed, 160, 0), black);
+    if (taller) {
+      EXPECT_EQ(at(boxed, 0, 100), black);
+    }
+    if (wider) {
+      EXPECT_EQ(at(boxed, 160, 0), black);
+    }
   }
 }
 
