@@ -31,7 +31,8 @@ class NativeRunner : public Presentation::Runner {
 
 class X86Runner : public Presentation::Runner {
  public:
-  X86Runner(const image::IntroImage& image, pc::Pc& pc) : engine_(pc, image.bytes()) {}
+  X86Runner(const image::IntroImage& image, pc::Pc& pc, Presentation::Notes notes)
+      : engine_(pc, image.bytes(), x86::EngineOptions{.warn = std::move(notes)}) {}
   [[noreturn]] void run() override { engine_.run(); }
 
  private:
@@ -40,9 +41,9 @@ class X86Runner : public Presentation::Runner {
 
 }  // namespace
 
-Presentation::Presentation(Engine engine, image::IntroImage image, pc::Pc& pc) {
+Presentation::Presentation(Engine engine, image::IntroImage image, pc::Pc& pc, Notes notes) {
   if (engine == Engine::x86) {
-    runner_ = std::make_unique<X86Runner>(image, pc);
+    runner_ = std::make_unique<X86Runner>(image, pc, std::move(notes));
   } else {
     runner_ = std::make_unique<NativeRunner>(std::move(image), pc);
   }

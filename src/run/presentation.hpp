@@ -3,7 +3,9 @@
 // engines stop at the same retrace waits and end the same way.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "image/intro_image.hpp"
 #include "pc/pc.hpp"
@@ -14,8 +16,12 @@ enum class Engine { native, x86 };
 
 class Presentation {
  public:
+  // Where the x86 engine's one-time notes go (an interrupt the emulated PC does not provide):
+  // one line each, without the program's name; empty for standard error.
+  using Notes = std::function<void(const std::string&)>;
+
   // Loads the image into the PC's memory, where it stays for as long as this object lives.
-  Presentation(Engine engine, image::IntroImage image, pc::Pc& pc);
+  Presentation(Engine engine, image::IntroImage image, pc::Pc& pc, Notes notes = {});
   ~Presentation();
   Presentation(const Presentation&) = delete;
   Presentation& operator=(const Presentation&) = delete;

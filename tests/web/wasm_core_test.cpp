@@ -100,17 +100,22 @@ TEST_P(WasmCore, GoldenRunsGiveTheNativeTraceByteForByte) {
   fs::remove_all(dir);
 }
 
-TEST(WasmCore, FaultsOfTheImagesCodeEndTheRunAsInTheNativePlayer) {
+TEST(WasmCore, TheImagesCodeEndsAndTellsAsInTheNativePlayer) {
   const fs::path web = web_build_dir();
   if (const std::string why = why_not_testable(web); !why.empty()) GTEST_SKIP() << why;
   const TempDir dir;
   const fs::path runner = fs::path(VGAINTRO_SOURCE_DIR) / "web/tests/trace_run.mjs";
+  struct Program {
+    const char* name;
+    int status;
+  };
   // Frames and then an endless loop; a halt, a jump where no memory answers and a processor
-  // exception at once; stores without end.
-  for (const char* program :
-       {"stuck_after_frames", "halts", "jump_into_nothing", "vectors_zeroed", "long_store_loop"}) {
-    const fs::path file = dir / (std::string(program) + ".img");
-    io::write_file(file, image_with_program(program).bytes());
+  // exception at once; stores without end; interrupts the PC lacks, each told once, then INT 20h.
+  for (const Program program : {Program{"stuck_after_frames", 1}, Program{"halts", 1},
+                                Program{"jump_into_nothing", 1}, Program{"vectors_zeroed", 1},
+                                Program{"long_store_loop", 1}, Program{"unknown_interrupts", 0}}) {
+    const fs::path file = dir / (std::string(program.name) + ".img");
+    io::write_file(file, image_with_program(program.name).bytes());
     const CommandResult native =
         run_command(std::string(VGAINTRO_BINARY) + " play " + quoted(file) +
                         " --headless --engine x86 " + "--max-retraces 100 --trace -",
@@ -118,11 +123,11 @@ TEST(WasmCore, FaultsOfTheImagesCodeEndTheRunAsInTheNativePlayer) {
     const CommandResult wasm = run_command(
         "node " + quoted(runner) + " " + quoted(web) + " " + quoted(file) + " '' 100 x86",
         dir.path());
-    EXPECT_EQ(native.status, 1) << program << ": " << native.err;
+    EXPECT_EQ(native.status, program.status) << program.name << ": " << native.err;
     EXPECT_NE(native.err.find("the image's x86 code"), std::string::npos) << native.err;
-    EXPECT_EQ(wasm.status, native.status) << program << ": " << wasm.err;
-    EXPECT_EQ(wasm.err, native.err) << program;
-    EXPECT_EQ(wasm.out, native.out) << program;
+    EXPECT_EQ(wasm.status, native.status) << program.name << ": " << wasm.err;
+    EXPECT_EQ(wasm.err, native.err) << program.name;
+    EXPECT_EQ(wasm.out, native.out) << program.name;
   }
 }
 

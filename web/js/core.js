@@ -69,6 +69,11 @@ export class Core {
     return this.module.UTF8ToString(this.module._vgaintro_message());
   }
 
+  // The x86 engine's one-time notes so far (an interrupt the emulated PC does not provide).
+  notes() {
+    return this.module.UTF8ToString(this.module._vgaintro_notes()).split('\n').filter(Boolean);
+  }
+
   // Throws an Error with the core's one-line message when the file is not an intro image.
   loadImage(bytes, name) {
     const status = this.withBytes(bytes, (at, size) =>

@@ -127,6 +127,15 @@ EMSCRIPTEN_KEEPALIVE int vgaintro_state() {
   return 0;
 }
 
+// The x86 engine's notes so far, a line each (each ends with a newline).
+EMSCRIPTEN_KEEPALIVE const char* vgaintro_notes() {
+  message.clear();
+  if (session) {
+    for (const std::string& note : session->notes()) message += note + '\n';
+  }
+  return message.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE int vgaintro_exit_code() { return session ? session->exit_code() : 0; }
 
 EMSCRIPTEN_KEEPALIVE double vgaintro_retraces() {

@@ -14,7 +14,8 @@ constexpr std::size_t kMaxQueuedKeys = 64;
 
 WebSession::WebSession(image::IntroImage image, run::Engine engine) {
   pc_.attach_host(this);
-  presentation_ = std::make_unique<run::Presentation>(engine, std::move(image), pc_);
+  presentation_ = std::make_unique<run::Presentation>(
+      engine, std::move(image), pc_, [this](const std::string& note) { notes_.push_back(note); });
 }
 
 void WebSession::queue_key(std::uint8_t byte) {

@@ -49,6 +49,8 @@ class WebSession : public pc::Host {
   [[nodiscard]] int exit_code() const { return exit_code_; }
   // Why a failed run stopped.
   [[nodiscard]] const std::string& failure() const { return failure_; }
+  // The x86 engine's one-time notes so far (an interrupt the emulated PC does not provide).
+  [[nodiscard]] const std::vector<std::string>& notes() const { return notes_; }
   [[nodiscard]] const pc::Pc& pc() const { return pc_; }
   [[nodiscard]] const std::string& trace() const { return trace_; }
   [[nodiscard]] const std::vector<std::uint8_t>& console() const { return console_; }
@@ -65,6 +67,7 @@ class WebSession : public pc::Host {
   RunState state_ = RunState::not_started;
   int exit_code_ = 0;
   std::string failure_;
+  std::vector<std::string> notes_;
   std::vector<run::KeyEvent> key_script_;
   run::ScriptedKeys scripted_keys_{key_script_};
   std::deque<std::uint8_t> live_keys_;

@@ -27,6 +27,7 @@ if (maxRetraces !== '') core.setMaxRetraces(Number(maxRetraces));
 core.setTracing(true);
 core.runToEnd();
 process.stdout.write(core.trace());
+for (const note of core.notes()) process.stderr.write(`vgaintro: ${note} (reported once)\n`);
 if (core.state() === RunState.failed) {
   process.stderr.write(`vgaintro: ${core.message()}\n`);
   process.exitCode = 1;
