@@ -185,6 +185,9 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
     scale = fitting;
   }
   const WindowSize size = initial_window_size(scale, options.aspect);
+  // Before the window shows: a signal that comes as soon as it is seen still ends the run in
+  // order.
+  const StopOnSignals stop_on_signals;
   const std::string title =
       options.image_name.empty() ? "vgaintro" : "vgaintro - " + options.image_name;
   std::unique_ptr<SDL_Window, SdlDeleter> window(
@@ -198,7 +201,6 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
     sdl().SDL_Quit();
     return 1;
   }
-  const StopOnSignals stop_on_signals;
   WindowScreen screen(window.get(), renderer.get(), options.aspect, options.look, font,
                       options.screenshot_dir);
   // Full screen once the window exists, so that it goes the same way as F11 (by hand where no
