@@ -21,8 +21,12 @@ before(async () => {
   halting = Buffer.from(variant.bytes);
   halting[224] = 0xfa;
   halting[225] = 0xf4;
+  // Two retrace waits, then a loop that never reads the retrace status again.
+  const stuck = Buffer.from(variant.bytes);
+  Buffer.from('bada03eca80875fbeca80874fbbada03eca80875fbeca80874fb40ebfd', 'hex').copy(stuck, 224);
   server = await startServer(distDir, {
     '/fixtures/halting.exe': halting,
+    '/fixtures/stuck.exe': stuck,
     '/fixtures/x86.html': embedPage('<div data-vgaintro-src="halting.exe" data-vgaintro-engine="x86" ' +
       'data-vgaintro-autoplay style="width:320px"></div>'),
     '/fixtures/variant.exe': variant.bytes,
@@ -140,6 +144,16 @@ async () => {
   assert.match(text, /\(at 1000:0001\)/);
   assert.deepEqual(embed.errors, []);
   await embed.page.close();
+
+  // Stuck after retraces at which the run was suspended and resumed: the budget still ends it.
+  const late = await openPage(browser, `${server.url}/?manual&engine=x86&src=fixtures/stuck.exe`);
+  await step(late.page, 5);
+  const lateMessage = late.page.locator('.vgaintro-message');
+  await lateMessage.waitFor({ state: 'visible' });
+  assert.match(await lateMessage.textContent(), /without reading the retrace status.*\(at 1000:001[AB]\)/);
+  assert.equal(await late.page.evaluate(() => window.vgaintroPlayer.state), 4);
+  assert.deepEqual(late.errors, []);
+  await late.page.close();
 });
 
 test('a key pressed in the browser reaches the keyboard filter and ends the intro; the ' +
