@@ -39,6 +39,7 @@ constexpr int kPreviewHeight = 240;
 // A pass longer than this is cut: the video and the GIF are samples, not archives.
 constexpr std::uint64_t kLongestVideoFrames = 60 * 70;
 constexpr std::uint64_t kClosingFrames = 2 * 70;
+constexpr int kVideoEncoderThreads = 2;
 
 std::string effect_word(int value, std::initializer_list<const char*> words) {
   int n = 1;
@@ -191,6 +192,8 @@ bool render_entry(const image::IntroImage& image, const std::string& sha256, con
     video.format = record::Format::mp4;
     video.size = {kPosterWidth, kPosterHeight};
     video.metadata = metadata;
+    // A gallery renders many intros at once, each on a core or so: two encoder threads each.
+    video.encoder_threads = kVideoEncoderThreads;
     write_recording(image, length, folder / kEntryVideo, video);
     record::SinkSettings gif;
     gif.format = record::Format::gif;

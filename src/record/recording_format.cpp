@@ -64,7 +64,8 @@ VideoSettings video_settings(const SinkSettings& s) {
   v.metadata = s.metadata;
   v.width = s.size.width;
   v.height = s.size.height;
-  const std::string threads = "0";  // as many as the machine has
+  const std::string threads =
+      s.encoder_threads ? std::to_string(*s.encoder_threads) : "0";  // as many as the machine has
   switch (s.format) {
     case Format::mp4:
       v.container = "mp4";
@@ -72,8 +73,10 @@ VideoSettings video_settings(const SinkSettings& s) {
       v.pixel_format = chroma_444(s) ? "yuv444p" : "yuv420p";
       // x264 holds a picture per frame thread and per lookahead frame: at 1600x1200 its
       // defaults take about 800 MB for no gain in speed here; these about 400 MB.
-      v.codec_options = {
-          {"crf", crf(s, 18, 51)}, {"preset", "fast"}, {"threads", "8"}, {"rc-lookahead", "10"}};
+      v.codec_options = {{"crf", crf(s, 18, 51)},
+                         {"preset", "fast"},
+                         {"threads", s.encoder_threads ? threads : "8"},
+                         {"rc-lookahead", "10"}};
       refuse(s.codec.has_value(), "--codec", s.format, "MP4 is H.264");
       break;
     case Format::mkv: {

@@ -57,6 +57,10 @@ struct SinkSettings {
   std::optional<std::string> chroma;   // "420" or "444"
   std::optional<std::string> codec;    // Matroska: "h264" or "ffv1"
   RecordingMetadata metadata;          // written where the format has a place for it
+  // The video encoder's threads (default: the format's own choice). Many recordings side by
+  // side take a few each; a fixed number keeps the bytes the same on every machine (x264's
+  // frame threads shape its output).
+  std::optional<int> encoder_threads;
 };
 
 // Opens the sink that writes `output`; throws RecordingSetupError for a setting the format does
