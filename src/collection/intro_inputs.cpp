@@ -1,6 +1,8 @@
 #include "collection/intro_inputs.hpp"
 
 #include <algorithm>
+#include <array>
+#include <fstream>
 #include <system_error>
 
 #include "image/executable_form.hpp"
@@ -22,6 +24,21 @@ bool intro_sized_file(const fs::path& path) {
   std::error_code error;
   const std::uintmax_t size = fs::file_size(path, error);
   return !error && (size == image::kImageSize || size == image::kExecutableSize);
+}
+
+// What a folder search takes for an intro: a file of the raw image's size (which has no header
+// to tell it by), or of the executable form's with its header: "MZ" and 14 paragraphs. Another
+// program of that size is passed over like any other file.
+bool intro_file(const fs::path& path) {
+  if (!intro_sized_file(path)) return false;
+  std::error_code error;
+  if (fs::file_size(path, error) == image::kImageSize) return true;
+  std::array<char, 10> head{};
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(head.data(), head.size())) return false;
+  const unsigned paragraphs =
+      static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8);
+  return head[0] == 'M' && head[1] == 'Z' && paragraphs == image::kHeaderParagraphs;
 }
 
 // The intros in the archive, or a fault; `named` when the user gave the archive itself (an
@@ -67,7 +84,7 @@ void search_folder(const fs::path& folder, ExpandedInputs& out) {
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
-    if (intro_sized_file(file)) {
+    if (intro_file(file)) {
       out.inputs.push_back(IntroInput{file.string(), file, std::nullopt, false});
     } else if (looks_like_archive(file)) {
       add_archive(file, file.string(), false, out);

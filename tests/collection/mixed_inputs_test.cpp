@@ -213,6 +213,27 @@ TEST_F(MixedInputs, EveryCommandOfOneImageTakesAnArchiveWithOneIntroOrAnEntryByN
   EXPECT_FALSE(std::filesystem::exists(out.path().parent_path() / "escape.exe"));
 }
 
+TEST(FolderSearch, AProgramOfAnIntrosSizeIsTakenOnlyWithAnIntrosHeader) {
+  testing::TempDir dir;
+  put(dir / "found" / "INTRO.EXE", executable("REAL"));
+  auto other_program = executable("OTHER");
+  other_program[8] = 2;  // a header of 2 paragraphs: another program that happens to be as long
+  put(dir / "found" / "TOOL.EXE", other_program);
+  auto data = executable("DATA");
+  data[0] = 'P';  // no MZ: data of that size
+  put(dir / "found" / "DATA.DAT", data);
+  const auto scan = testing::run_vgaintro({"scan", "-r", (dir / "found").string()});
+  EXPECT_EQ(scan.status, 0) << scan.err;
+  EXPECT_EQ(scan.err, "");
+  const auto lines = lines_of(scan.out);
+  ASSERT_EQ(lines.size(), 1u) << scan.out;
+  EXPECT_EQ(lines[0].rfind((dir / "found" / "INTRO.EXE").string() + "\t", 0), 0u) << lines[0];
+  // Named, it is looked at and refused with what is wrong.
+  const auto named = testing::run_vgaintro({"inspect", (dir / "found" / "TOOL.EXE").string()});
+  EXPECT_EQ(named.status, 2);
+  EXPECT_NE(named.err.find("an intro's header has 14"), std::string::npos) << named.err;
+}
+
 TEST(LhaArchive, ItsIntrosAreListedPlayedAndInspectedLikeAZipsOnes) {
   testing::TempDir dir;
   const std::string text = "read me\n";
