@@ -6,6 +6,7 @@
 
 #include "app/exit_status.hpp"
 #include "app/image_argument.hpp"
+#include "image/executable_form.hpp"
 #include "io/stream_output.hpp"
 
 namespace vgaintro::app {
@@ -46,6 +47,7 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const collection::Expande
     ++outcome.failed;
   }
   constexpr int kLoadFailed = -1;
+  constexpr int kPassedOver = -2;
   const std::size_t jobs = args.jobs ? *args.jobs : collection::default_jobs();
   outcome.worst_status = collection::run_batch(
       expanded.inputs.size(), jobs,
@@ -55,6 +57,9 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const collection::Expande
         std::optional<image::IntroImage> image;
         try {
           image = load_input(input, warnings);
+        } catch (const image::ImageFileError& e) {
+          if (input.searched) return collection::JobResult{"", "", kPassedOver};
+          return collection::JobResult{"", warnings + "vgaintro: " + e.what() + "\n", kLoadFailed};
         } catch (const std::runtime_error& e) {
           return collection::JobResult{"", warnings + "vgaintro: " + e.what() + "\n", kLoadFailed};
         }

@@ -47,7 +47,7 @@ void add_archive(const fs::path& file, const std::string& shown, bool named, Exp
   try {
     const ArchiveListing listing = list_archive(file);
     for (const ArchiveMember& member : listing.candidates) {
-      out.inputs.push_back(IntroInput{shown + ":" + member.name, file, member, false});
+      out.inputs.push_back(IntroInput{shown + ":" + member.name, file, member, false, true});
     }
     out.faults.insert(out.faults.end(), listing.problems.begin(), listing.problems.end());
     if (named && listing.candidates.empty() && listing.problems.empty()) {

@@ -20,6 +20,9 @@ struct IntroInput {
   std::filesystem::path file;           // the file, the archive, or the project
   std::optional<ArchiveMember> member;  // the entry inside the archive `file`
   bool project = false;                 // a folder with intro.toml, or the intro.toml itself
+  // Found by looking into an archive, not named: an entry of an intro's size whose bytes are no
+  // intro (another program) is passed over rather than reported.
+  bool searched = false;
 
   // A name for output files, made only of letters, digits, '.', '_' and '-': the file's (or
   // the entry's) base name without its extension, "intro" when nothing is left.

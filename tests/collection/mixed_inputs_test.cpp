@@ -232,6 +232,19 @@ TEST(FolderSearch, AProgramOfAnIntrosSizeIsTakenOnlyWithAnIntrosHeader) {
   const auto named = testing::run_vgaintro({"inspect", (dir / "found" / "TOOL.EXE").string()});
   EXPECT_EQ(named.status, 2);
   EXPECT_NE(named.err.find("an intro's header has 14"), std::string::npos) << named.err;
+
+  // In an archive the same: its entries are found by looking, and only a named one is refused.
+  testing::write_zip(dir / "tools.zip",
+                     {{"TOOL.EXE", other_program}, {"INTRO.EXE", executable("Z")}});
+  const std::string zip = (dir / "tools.zip").string();
+  const auto listed = testing::run_vgaintro({"scan", zip});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.err, "");
+  ASSERT_EQ(lines_of(listed.out).size(), 1u) << listed.out;
+  EXPECT_EQ(lines_of(listed.out)[0].rfind(zip + ":INTRO.EXE\t", 0), 0u) << listed.out;
+  const auto entry = testing::run_vgaintro({"inspect", zip + ":TOOL.EXE"});
+  EXPECT_EQ(entry.status, 2);
+  EXPECT_NE(entry.err.find("an intro's header has 14"), std::string::npos) << entry.err;
 }
 
 TEST(LhaArchive, ItsIntrosAreListedPlayedAndInspectedLikeAZipsOnes) {
