@@ -11,31 +11,28 @@ export function renderClosingScreen(pre, cells) {
   pre.textContent = lines.join('\n');
 }
 
-let metrics = null;
+// The layer is laid out at one large font size, whatever the screen's size, and then scaled
+// onto the screen: small sizes would round each glyph's advance and each line's box to whole
+// pixels and let the rounding add up across 80 columns and 25 lines.
+const LAYOUT_FONT_PX = 32;
 
-// The font's character advance and the height of its line boxes as shares of its size,
-// measured once.
-function measureFont(doc, family) {
-  if (metrics === null) {
-    const context = doc.createElement('canvas').getContext('2d');
-    context.font = `100px ${family}`;
-    const m = context.measureText('M'.repeat(10));
-    const box = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
-    metrics = { advance: m.width / 1000 || 0.6, box: box > 0 ? box / 100 : 1.17 };
-  }
-  return metrics;
-}
-
-// Sizes the layer to a screen of `width` x `height` CSS pixels: each of the 25 lines takes a
-// row of cells, and the lines are then narrowed or widened to the 80 columns.
+// Sizes the layer to a screen of `width` x `height` CSS pixels: the lines are as high as the
+// font's own glyph boxes (so that a selection's boxes are the cells), and the whole layer is
+// then scaled to 80 x 25 cells as laid out, not as the font's metrics predict.
 export function fitClosingScreen(pre, width, height) {
-  if (width === 0) return;
-  const font = measureFont(pre.ownerDocument, getComputedStyle(pre).fontFamily);
-  const row = height / 25;
-  const size = row / font.box;
-  const natural = 80 * font.advance * size;
-  pre.style.fontSize = `${size}px`;
-  pre.style.lineHeight = `${row}px`;
-  pre.style.width = `${natural}px`;
-  pre.style.transform = `scaleX(${width / natural})`;
+  if (width === 0 || height === 0 || !pre.firstChild) return;
+  const style = pre.style;
+  style.transform = 'none';
+  style.fontSize = `${LAYOUT_FONT_PX}px`;
+  style.lineHeight = 'normal';
+  style.width = 'max-content';
+  const glyph = pre.ownerDocument.createRange();
+  glyph.setStart(pre.firstChild, 0);
+  glyph.setEnd(pre.firstChild, 1);
+  const line = glyph.getBoundingClientRect().height || LAYOUT_FONT_PX * 1.17;
+  // A fixed height, so that a line holding a glyph from a fallback font is no higher.
+  style.lineHeight = `${line}px`;
+  const laid = pre.getBoundingClientRect();
+  if (laid.width === 0 || laid.height === 0) return;
+  style.transform = `scale(${width / laid.width}, ${height / laid.height})`;
 }

@@ -34,7 +34,8 @@ before(async () => {
     '/fixtures/two.html': embedPage(
       '<div id="first" data-vgaintro-src="demo" style="width:480px"></div>' +
       '<div id="second" data-vgaintro-src="variant.exe" style="width:480px"></div>'),
-    '/fixtures/loop.html': embedPage('<div data-vgaintro-src="demo" data-vgaintro-autoplay ' +
+    '/fixtures/loop.html': embedPage('<div data-vgaintro-src="demo variant.exe" ' +
+      'data-vgaintro-autoplay data-vgaintro-controls="none" ' +
       'data-vgaintro-loop data-vgaintro-length="0.5" data-vgaintro-end-seconds="0.3" ' +
       'style="width:320px"></div>'),
   });
@@ -84,6 +85,57 @@ function assertSameScreen(shown, expected, what, { blended = 0 } = {}) {
   assert.ok(differing <= blended * rgb.length, `${what}: ${differing} colour bytes of the ` +
     `${shown.width}x${shown.height} canvas differ from the scaled screen.png by more than 1 ` +
     `(worst ${worst})`);
+}
+
+// The closing screen's layer of text: shown, transparent, each character over its own cell of
+// the screen, its text the native text.txt (blanks at the ends of lines trimmed) and what a
+// selection of it copies; `end` is the native trace's last line.
+async function assertTextLayer(page, closing, end, what) {
+  const shown = await page.evaluate(() => {
+    const pre = document.querySelector('.vgaintro-text');
+    const p = window.vgaintroPlayer;
+    const screen = p.screen.getBoundingClientRect();
+    // Where characters lie, against their cells.
+    const cellOf = (row, column) => {
+      const range = document.createRange();
+      const offset = row * 81 + column;
+      range.setStart(pre.firstChild, offset);
+      range.setEnd(pre.firstChild, offset + 1);
+      const r = range.getBoundingClientRect();
+      return [(r.left - screen.left) / (screen.width / 80), (r.top - screen.top) / (screen.height / 25),
+        r.width / (screen.width / 80), r.height / (screen.height / 25)];
+    };
+    const style = getComputedStyle(pre);
+    return { hidden: pre.hidden, text: pre.textContent, color: style.color,
+      background: style.backgroundColor, cells: [cellOf(0, 0), cellOf(12, 40), cellOf(24, 79)],
+      retraces: p.retraces, textCrc: p.core.textCrc() };
+  });
+  assert.equal(shown.hidden, false, what);
+  assert.equal(shown.retraces, end.retraces, what);
+  assert.equal(shown.textCrc, end.text_crc32, what);
+  assert.equal(shown.color, 'rgba(0, 0, 0, 0)', `${what}: the text layer is transparent`);
+  assert.equal(shown.background, 'rgba(0, 0, 0, 0)', what);
+  const expectedCells = [[0, 0], [40, 12], [79, 24]];
+  shown.cells.forEach(([x, y, w, h], i) => {
+    const [column, row] = expectedCells[i];
+    assert.ok(Math.abs(x - column) < 0.03 && Math.abs(y - row) < 0.03 && Math.abs(w - 1) < 0.03 &&
+      Math.abs(h - 1) < 0.03, `${what}: character ${i} lies over its cell: ${[x, y, w, h]}`);
+  });
+  const lines = shown.text.split('\n');
+  assert.equal(lines.length, 25, what);
+  for (const line of lines) assert.equal([...line].length, 80, what);
+  const trimmed = lines.map((line) => line.replace(/ +$/, '')).join('\n');
+  assert.equal(`${trimmed}\n`, closing.text, what);
+  // What a user copies is that text.
+  const copied = await page.evaluate(() => {
+    const range = document.createRange();
+    range.selectNodeContents(document.querySelector('.vgaintro-text'));
+    const selection = getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+    return selection.toString();
+  });
+  assert.equal(copied, shown.text, `${what}: a selection copies the text`);
 }
 
 const step = (page, n) => page.evaluate((k) => window.vgaintroPlayer.step(k), n);
@@ -181,51 +233,7 @@ test('a key pressed in the browser reaches the keyboard filter and ends the intr
   const end = JSON.parse(native.at(-1));
   const closing = nativeEnd(variant.file, keys);
   assertSameScreen(await canvasPixels(page), closing.screen, 'closing screen');
-  const shown = await page.evaluate(() => {
-    const pre = document.querySelector('.vgaintro-text');
-    const p = window.vgaintroPlayer;
-    const screen = p.screen.getBoundingClientRect();
-    // Where characters lie, against their cells.
-    const cellOf = (row, column) => {
-      const range = document.createRange();
-      const offset = row * 81 + column;
-      range.setStart(pre.firstChild, offset);
-      range.setEnd(pre.firstChild, offset + 1);
-      const r = range.getBoundingClientRect();
-      return [(r.left - screen.left) / (screen.width / 80), (r.top - screen.top) / (screen.height / 25),
-        r.width / (screen.width / 80), r.height / (screen.height / 25)];
-    };
-    const style = getComputedStyle(pre);
-    return { hidden: pre.hidden, text: pre.textContent, color: style.color,
-      background: style.backgroundColor, cells: [cellOf(0, 0), cellOf(12, 40), cellOf(24, 79)],
-      retraces: p.retraces, textCrc: p.core.textCrc() };
-  });
-  assert.equal(shown.hidden, false);
-  assert.equal(shown.retraces, end.retraces);
-  assert.equal(shown.textCrc, end.text_crc32);
-  assert.equal(shown.color, 'rgba(0, 0, 0, 0)', 'the text layer is transparent');
-  assert.equal(shown.background, 'rgba(0, 0, 0, 0)');
-  const expectedCells = [[0, 0], [40, 12], [79, 24]];
-  shown.cells.forEach(([x, y, w, h], i) => {
-    const [column, row] = expectedCells[i];
-    assert.ok(Math.abs(x - column) < 0.1 && Math.abs(y - row) < 0.1 && Math.abs(w - 1) < 0.1 &&
-      Math.abs(h - 1) < 0.1, `character ${i} lies over its cell: ${[x, y, w, h]}`);
-  });
-  const lines = shown.text.split('\n');
-  assert.equal(lines.length, 25);
-  for (const line of lines) assert.equal([...line].length, 80);
-  const trimmed = lines.map((line) => line.replace(/ +$/, '')).join('\n');
-  assert.equal(`${trimmed}\n`, closing.text);
-  // What a user copies is that text.
-  const copied = await page.evaluate(() => {
-    const range = document.createRange();
-    range.selectNodeContents(document.querySelector('.vgaintro-text'));
-    const selection = getSelection();
-    selection.removeAllRanges();
-    selection.addRange(range);
-    return selection.toString();
-  });
-  assert.equal(copied, shown.text);
+  await assertTextLayer(page, closing, end, 'closing screen');
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -440,29 +448,34 @@ test('two embeds on a page: only the clicked one plays, and a click on the other
   await page.close();
 });
 
-test('a loop: the intro is ended after its length, `ended` fires and it starts again',
-  async () => {
-    const { page, errors } = await openEmbeds('/fixtures/loop.html');
-    const result = await page.evaluate(() => new Promise((resolve) => {
-      const element = document.querySelector('[data-vgaintro-src]');
-      const seen = [];
-      element.addEventListener('ended', () => seen.push(['ended',
-        element.vgaintroPlayer.state]));
-      element.addEventListener('play', () => {
-        seen.push(['play', element.vgaintroPlayer.retraces]);
-        if (seen.length >= 3) resolve(seen);
-      });
-      setTimeout(() => resolve(seen), 20000);
-    }));
-    // The first play may come before the script listens.
-    const from = result[0][0] === 'play' ? 1 : 0;
-    assert.deepEqual(result.slice(from, from + 2).map((e) => e[0]), ['ended', 'play'],
-      JSON.stringify(result));
-    assert.equal(result[from][1], 2, 'ended');
-    assert.ok(result[from + 1][1] <= 2, 'started from the beginning');
-    assert.deepEqual(errors, []);
-    await page.close();
-  });
+test('a party screen: a list of intros played in turn and round again, each ended after its ' +
+  'length, `ended` firing for each', async () => {
+  const { page, errors } = await openEmbeds('/fixtures/loop.html');
+  const result = await page.evaluate(() => new Promise((resolve) => {
+    const element = document.querySelector('[data-vgaintro-src]');
+    const seen = [];
+    element.addEventListener('ended', (e) => seen.push(['ended', e.detail.src,
+      element.vgaintroPlayer.state]));
+    element.addEventListener('play', (e) => {
+      seen.push(['play', e.detail.src, element.vgaintroPlayer.retraces]);
+      if (seen.filter((s) => s[0] === 'play').length >= 3) resolve(seen);
+    });
+    setTimeout(() => resolve(seen), 30000);
+  }));
+  // The first play may come before the script listens.
+  const from = result[0][0] === 'play' ? 1 : 0;
+  const events = result.slice(from);
+  assert.deepEqual(events.map((e) => `${e[0]} ${e[1]}`).slice(0, 4),
+    ['ended demo', 'play variant.exe', 'ended variant.exe', 'play demo'], JSON.stringify(result));
+  for (const [kind, , value] of events.slice(0, 4)) {
+    if (kind === 'ended') assert.equal(value, 2, `ended: ${JSON.stringify(result)}`);
+    else assert.ok(value <= 2, `started from the beginning: ${JSON.stringify(result)}`);
+  }
+  // No button bar on a kiosk's screen.
+  assert.equal(await page.locator('.vgaintro-bar').count(), 0);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
 
 // A pattern drawn through a player's renderer: scan line (or column) i of the frame in the
 // primary colour i % 3. A device row takes its colours from at most two neighbouring lines,
@@ -530,13 +543,18 @@ const viewports = [
   { name: 'phone 390x844', width: 390, height: 844 },
 ];
 
-test('at every viewport and pixel ratio the whole player is visible and every scan line and ' +
-  'column covers its share of device pixels within one', async () => {
+test('at every viewport and pixel ratio the whole player is visible, every scan line and ' +
+  'column covers its share of device pixels within one, and the closing screen equals ' +
+  'screen.png scaled alike under a layer of text.txt', async () => {
+  // Esc goes down and up while retrace 500 is on the screen.
+  const keys = '0x01@500,0x81@500';
+  const closing = nativeEnd(variant.file, keys);
+  const end = JSON.parse(nativeTrace(variant.file, keys, 5000).toString().trim().split('\n').at(-1));
   for (const viewport of viewports) {
     for (const ratio of [1, 1.5, 2]) {
       const what = `${viewport.name} at ${ratio}`;
       await withPage({ viewport: { width: viewport.width, height: viewport.height },
-        deviceScaleFactor: ratio }, '/?manual', async (page) => {
+        deviceScaleFactor: ratio }, '/?manual&src=fixtures/variant.exe', async (page) => {
         await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
         const sizes = await page.evaluate(() => {
           const p = window.vgaintroPlayer;
@@ -544,24 +562,30 @@ test('at every viewport and pixel ratio the whole player is visible and every sc
           const s = p.screen.getBoundingClientRect();
           return { root: [r.left, r.top, r.right, r.bottom], screen: [s.width, s.height],
             canvas: [p.canvas.width, p.canvas.height], view: [innerWidth, innerHeight] };
-      });
-      const [left, top, right, bottom] = sizes.root;
-      assert.ok(left >= 0 && top >= 0 && right <= sizes.view[0] && bottom <= sizes.view[1],
-        `${what}: the player ${sizes.root} lies within the window ${sizes.view}`);
-      assert.ok(Math.abs(sizes.canvas[0] - sizes.screen[0] * ratio) <= 1 &&
-        Math.abs(sizes.canvas[1] - sizes.screen[1] * ratio) <= 1,
-        `${what}: canvas ${sizes.canvas} is the screen ${sizes.screen} in device pixels`);
-      assert.ok(sizes.screen[0] >= Math.min(sizes.view[0], 1.3 * sizes.view[1]) * 0.7,
-        `${what}: the screen ${sizes.screen} is as large as fits`);
-      const coverage = await lineCoverage(page);
-      for (const axis of ['rows', 'columns']) {
-        const { share, worst, thinnest } = coverage[axis];
-        assert.ok(worst <= 1, `${what}, ${axis}: a line covers ${worst} off its share ${share}`);
-        if (share >= 1) {
-          assert.ok(thinnest >= Math.floor(share) - 1,
-            `${what}, ${axis}: a line of share ${share} has only ${thinnest} pure pixels`);
+        });
+        const [left, top, right, bottom] = sizes.root;
+        assert.ok(left >= 0 && top >= 0 && right <= sizes.view[0] && bottom <= sizes.view[1],
+          `${what}: the player ${sizes.root} lies within the window ${sizes.view}`);
+        assert.ok(Math.abs(sizes.canvas[0] - sizes.screen[0] * ratio) <= 1 &&
+          Math.abs(sizes.canvas[1] - sizes.screen[1] * ratio) <= 1,
+          `${what}: canvas ${sizes.canvas} is the screen ${sizes.screen} in device pixels`);
+        assert.ok(sizes.screen[0] >= Math.min(sizes.view[0], 1.3 * sizes.view[1]) * 0.7,
+          `${what}: the screen ${sizes.screen} is as large as fits`);
+        const coverage = await lineCoverage(page);
+        for (const axis of ['rows', 'columns']) {
+          const { share, worst, thinnest } = coverage[axis];
+          assert.ok(worst <= 1, `${what}, ${axis}: a line covers ${worst} off its share ${share}`);
+          if (share >= 1) {
+            assert.ok(thinnest >= Math.floor(share) - 1,
+              `${what}, ${axis}: a line of share ${share} has only ${thinnest} pure pixels`);
+          }
         }
-      }
+        await step(page, 500);
+        await page.keyboard.press('Escape');
+        await step(page, 3000);
+        assert.equal(await page.evaluate(() => window.vgaintroPlayer.state), 2, `${what}: ended`);
+        assertSameScreen(await canvasPixels(page), closing.screen, `${what}: closing screen`);
+        await assertTextLayer(page, closing, end, `${what}: closing screen`);
       });
     }
   }
