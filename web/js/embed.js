@@ -14,6 +14,8 @@
 //   data-vgaintro-controls="none"   no button bar
 //   data-vgaintro-engine="x86"      run the image's own DOS code on the emulated CPU instead of
 //                                   vgaintro's presentation routines
+//   data-vgaintro-renderer="2d"     canvas 2D rather than WebGL 2 ("webgl": WebGL 2 even where
+//                                   the browser draws it in software)
 // The element fires `play`, `pause` and `ended` events; element.vgaintroPlayer is its player
 // (with play(), pause() and restart()), set before the element's `vgaintro-ready` event.
 import { Player } from './player.js';
@@ -35,6 +37,7 @@ async function embed(element) {
     look: attribute(element, 'look') ?? 'plain',
     controls: attribute(element, 'controls') !== 'none',
     engine: attribute(element, 'engine') ?? 'native',
+    renderer: attribute(element, 'renderer') ?? 'auto',
   });
   player.setPlaylist(sources);
   element.vgaintroPlayer = player;

@@ -97,7 +97,8 @@ export class Player {
   //               allow; 'box': the largest 4:3 that fits the element's own box
   //   look        'plain' (default) or 'scanlines': dark gaps between the scan lines where
   //               each gets at least two device pixels
-  //   renderer    'webgl' (default, canvas 2D where WebGL 2 is missing) or '2d'
+  //   renderer    'auto' (default): WebGL 2 where the browser has it on a GPU, else canvas 2D;
+  //               'webgl': WebGL 2 even where it is drawn in software; '2d': canvas 2D
   //   engine      'native' (default): vgaintro's own presentation routines; 'x86': the image's
   //               own DOS code on the emulated CPU
   //   concurrent  plays alongside other players instead of pausing the one playing
@@ -155,7 +156,7 @@ export class Player {
     this.canvas.setAttribute('aria-label', 'the intro playing');
     this.canvas.width = 320;
     this.canvas.height = 400;
-    this.renderer = new ScreenRenderer(this.canvas, { prefer2d: options.renderer === '2d' });
+    this.renderer = new ScreenRenderer(this.canvas, { kind: options.renderer ?? 'auto' });
     this.text = doc.createElement('pre');
     this.text.className = 'vgaintro-text';
     this.text.hidden = true;

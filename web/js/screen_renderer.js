@@ -6,6 +6,10 @@
 // the edges between neighbours are blended. An axis smaller than the frame averages the dots
 // each pixel covers. Rows may be darkened by the look's gains (255: unchanged), one per row.
 // WebGL 2 does it in one small shader; without it, canvas 2D does the same in two steps.
+// Where WebGL 2 would be drawn in software (no GPU, or one the browser does not trust), canvas 2D
+// is used as well: a software rasteriser running the shader for every pixel of a large canvas
+// 70 times a second falls far behind (at 2500 x 1900 it stalls the page for seconds), while the
+// browser's own 2D scaling keeps up.
 
 const VERTEX = `#version 300 es
 in vec2 corner;
@@ -67,12 +71,35 @@ void main() {
   colour = vec4(sum, 1.0);
 }`;
 
+// Whether the browser draws this context with a software rasteriser. Not every browser declines
+// `failIfMajorPerformanceCaveat` for one, so the renderer's name is read as well.
+// Asked once a page: the answer is the browser's and the machine's.
+let software = null;
+function drawnInSoftware(doc, attributes) {
+  software ??= probeSoftware(doc, attributes);
+  return software;
+}
+
+function probeSoftware(doc, attributes) {
+  const gl = doc.createElement('canvas').getContext('webgl2', attributes);
+  if (!gl) return false;
+  const info = gl.getExtension('WEBGL_debug_renderer_info');
+  const names = [gl.getParameter(gl.RENDERER)];
+  if (info) names.push(gl.getParameter(info.UNMASKED_RENDERER_WEBGL));
+  gl.getExtension('WEBGL_lose_context')?.loseContext();
+  return names.some((name) => /swiftshader|llvmpipe|softpipe|software|basic render/i.test(name));
+}
+
 class WebGlDrawer {
-  static create(canvas) {
-    const gl = canvas.getContext('webgl2', {
+  // `software`: accept a WebGL 2 that the browser draws in software.
+  static create(canvas, { software = false } = {}) {
+    const attributes = {
       alpha: false, antialias: false, depth: false, stencil: false, desynchronized: true,
-      preserveDrawingBuffer: false,
-    });
+      preserveDrawingBuffer: false, failIfMajorPerformanceCaveat: !software,
+    };
+    // Asked of a canvas of its own: a canvas that has had a WebGL context can have no other.
+    if (!software && drawnInSoftware(canvas.ownerDocument, attributes)) return null;
+    const gl = canvas.getContext('webgl2', attributes);
     if (!gl) return null;
     const shader = (type, text) => {
       const s = gl.createShader(type);
@@ -218,10 +245,12 @@ class CanvasDrawer {
 }
 
 export class ScreenRenderer {
-  // `prefer2d` skips WebGL (for tests of the fallback, or `?renderer=2d`).
-  constructor(canvas, { prefer2d = false } = {}) {
+  // `kind`: 'auto' (WebGL 2 where the browser draws it on a GPU, else canvas 2D), 'webgl'
+  // (WebGL 2 even in software, else canvas 2D) or '2d'.
+  constructor(canvas, { kind = 'auto' } = {}) {
     this.canvas = canvas;
-    this.drawer = (!prefer2d && WebGlDrawer.create(canvas)) || new CanvasDrawer(canvas);
+    const webgl = kind === '2d' ? null : WebGlDrawer.create(canvas, { software: kind === 'webgl' });
+    this.drawer = webgl || new CanvasDrawer(canvas);
     this.last = null;
   }
 

@@ -66,12 +66,16 @@ async function canvasPixels(page, player = 'window.vgaintroPlayer') {
   }, player);
 }
 
+// The pages that compare pixels ask for WebGL 2 even where the browser draws it in software
+// (as headless Chromium here does, where the player would choose canvas 2D by itself).
+
 // What the canvas shows equals the native screen.png scaled as the players scale (sharp
 // bilinear to the canvas's device pixels); the GPU's arithmetic may round a blended colour
 // one step apart.
 // The canvas 2D fallback leaves the last step to the browser's own linear filter, whose
-// weights are coarser: `blended` allows those edges to differ, in at most a share of the bytes.
-function assertSameScreen(shown, expected, what, { blended = 0 } = {}) {
+// weights are coarser: `blended` allows those edges to differ, in at most a share of the bytes
+// and by at most `most`.
+function assertSameScreen(shown, expected, what, { blended = 0, most = 255 } = {}) {
   const scaled = scaleSharpBilinear(expected, shown.width, shown.height);
   const rgb = Buffer.from(shown.rgb, 'base64');
   assert.equal(rgb.length, scaled.rgb.length, what);
@@ -82,6 +86,7 @@ function assertSameScreen(shown, expected, what, { blended = 0 } = {}) {
     if (d > 1) differing += 1;
     worst = Math.max(worst, d);
   }
+  assert.ok(worst <= most, `${what}: a colour byte differs by ${worst} (at most ${most})`);
   assert.ok(differing <= blended * rgb.length, `${what}: ${differing} colour bytes of the ` +
     `${shown.width}x${shown.height} canvas differ from the scaled screen.png by more than 1 ` +
     `(worst ${worst})`);
@@ -142,7 +147,7 @@ const step = (page, n) => page.evaluate((k) => window.vgaintroPlayer.step(k), n)
 const retraces = (page) => page.evaluate(() => window.vgaintroPlayer.retraces);
 
 test('the page plays the built-in demo; a graphics frame equals screen.png', async () => {
-  const { page, errors } = await openPage(browser, `${server.url}/?manual`);
+  const { page, errors } = await openPage(browser, `${server.url}/?manual&renderer=webgl`);
   assert.equal(await retraces(page), 1, 'retrace 0 on the screen');
   assert.equal(await step(page, 300), 300);
   assert.equal(await retraces(page), 301);
@@ -154,7 +159,7 @@ test('the page plays the built-in demo; a graphics frame equals screen.png', asy
 test('an image by ?src= plays: text-mode fade and split-screen frames equal screen.png',
   async () => {
     const { page, errors } = await openPage(browser,
-      `${server.url}/?manual&src=fixtures/variant.exe`);
+      `${server.url}/?manual&renderer=webgl&src=fixtures/variant.exe`);
     await step(page, 20);
     assertSameScreen(await canvasPixels(page), nativeScreen(variant.file, '', 20),
       'text mode, retrace 20');
@@ -171,7 +176,8 @@ test('an image by ?src= plays: text-mode fade and split-screen frames equal scre
 test('the x86 engine: ?engine=x86 and the box on the page run the image\'s own code, frame for ' +
   'frame as the native engine; the embed attribute too, and a fault shows its message',
 async () => {
-  const { page, errors } = await openPage(browser, `${server.url}/?manual&engine=x86`);
+  const { page, errors } = await openPage(browser,
+    `${server.url}/?manual&renderer=webgl&engine=x86`);
   assert.equal(await page.evaluate(() => window.vgaintroPlayer.engine), 'x86');
   assert.equal(await page.isChecked('#engine'), true);
   await step(page, 300);
@@ -211,7 +217,7 @@ async () => {
 test('a key pressed in the browser reaches the keyboard filter and ends the intro; the ' +
   'exit transition and the closing screen match the native run', async () => {
   const { page, errors } = await openPage(browser,
-    `${server.url}/?manual&src=fixtures/variant.exe`);
+    `${server.url}/?manual&renderer=webgl&src=fixtures/variant.exe`);
   await step(page, 500);
   // A letter is not one of the filter's keys: the intro goes on.
   await page.keyboard.press('KeyQ');
@@ -289,7 +295,7 @@ test('full screen: the button and Alt+Enter toggle it, the picture stays 4:3, En
 });
 
 test('an image dropped on the page plays', async () => {
-  const { page, errors } = await openPage(browser, `${server.url}/?manual`);
+  const { page, errors } = await openPage(browser, `${server.url}/?manual&renderer=webgl`);
   const transfer = await page.evaluateHandle((base64) => {
     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const data = new DataTransfer();
@@ -550,11 +556,17 @@ test('at every viewport and pixel ratio the whole player is visible, every scan 
   const keys = '0x01@500,0x81@500';
   const closing = nativeEnd(variant.file, keys);
   const end = JSON.parse(nativeTrace(variant.file, keys, 5000).toString().trim().split('\n').at(-1));
-  for (const viewport of viewports) {
+    // The canvas 2D fallback's last step is the browser's linear filter, whose coarser weights put
+  // blended edges up to about an eighth of a step apart; a picture misplaced by a pixel or drawn
+  // in other colours differs by far more.
+  const renderers = [['webgl', {}], ['2d', { blended: 0.2, most: 48 }]];
+  for (const [renderer, tolerance] of renderers) for (const viewport of viewports) {
     for (const ratio of [1, 1.5, 2]) {
-      const what = `${viewport.name} at ${ratio}`;
+      const what = `${renderer}, ${viewport.name} at ${ratio}`;
       await withPage({ viewport: { width: viewport.width, height: viewport.height },
-        deviceScaleFactor: ratio }, '/?manual&src=fixtures/variant.exe', async (page) => {
+        deviceScaleFactor: ratio }, `/?manual&renderer=${renderer}&src=fixtures/variant.exe`,
+      async (page) => {
+        assert.equal(await page.evaluate(() => window.vgaintroPlayer.renderer.kind), renderer);
         await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
         const sizes = await page.evaluate(() => {
           const p = window.vgaintroPlayer;
@@ -584,7 +596,8 @@ test('at every viewport and pixel ratio the whole player is visible, every scan 
         await page.keyboard.press('Escape');
         await step(page, 3000);
         assert.equal(await page.evaluate(() => window.vgaintroPlayer.state), 2, `${what}: ended`);
-        assertSameScreen(await canvasPixels(page), closing.screen, `${what}: closing screen`);
+        assertSameScreen(await canvasPixels(page), closing.screen, `${what}: closing screen`,
+          tolerance);
         await assertTextLayer(page, closing, end, `${what}: closing screen`);
       });
     }
@@ -599,12 +612,12 @@ test('the canvas 2D fallback and the scanline look scale as WebGL does', async (
     const coverage = await lineCoverage(page);
     for (const axis of ['rows', 'columns']) assert.ok(coverage[axis].worst <= 1, axis);
     assertSameScreen(await canvasPixels(page), nativeScreen('', '', 300), '2d, retrace 300',
-      { blended: 0.1 });
+      { blended: 0.1, most: 48 });
   });
 
   // Scanlines: dark gaps where a scan line gets two rows or more, none below.
   for (const [height, gaps] of [[1080, true], [720, false]]) {
-    const dark = await withPage({ viewport: { width: 1920, height } }, '/?manual&look=scanlines',
+    const dark = await withPage({ viewport: { width: 1920, height } }, '/?manual&renderer=webgl&look=scanlines',
       (p) => p.evaluate(() => {
       const player = window.vgaintroPlayer;
       const frame = { width: 320, height: 400, rgba: new Uint8ClampedArray(320 * 400 * 4).fill(255) };
