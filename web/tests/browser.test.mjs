@@ -555,8 +555,9 @@ test('at every viewport and pixel ratio the whole player is visible, every scan 
   // Esc goes down and up while retrace 500 is on the screen.
   const keys = '0x01@500,0x81@500';
   const closing = nativeEnd(variant.file, keys);
-  const end = JSON.parse(nativeTrace(variant.file, keys, 5000).toString().trim().split('\n').at(-1));
-    // The canvas 2D fallback's last step is the browser's linear filter, whose coarser weights put
+  const trace = nativeTrace(variant.file, keys, 5000).toString().trim().split('\n');
+  const end = JSON.parse(trace.at(-1));
+  // The canvas 2D fallback's last step is the browser's linear filter, whose coarser weights put
   // blended edges up to about an eighth of a step apart; a picture misplaced by a pixel or drawn
   // in other colours differs by far more.
   const renderers = [['webgl', {}], ['2d', { blended: 0.2, most: 48 }]];
