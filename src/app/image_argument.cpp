@@ -43,6 +43,22 @@ std::optional<collection::IntroInput> archive_input(const std::string& argument)
   collection::ExpandedInputs expanded =
       collection::expand_inputs({argument}, false, is_project_argument);
   if (!expanded.faults.empty()) throw collection::ArchiveError(expanded.faults.front());
+  // A few entries of an intro's size: those that are other programs do not count.
+  constexpr std::size_t kEntriesLookedInto = 8;
+  if (expanded.inputs.size() > 1 && expanded.inputs.size() <= kEntriesLookedInto) {
+    std::vector<collection::IntroInput> intros;
+    for (const collection::IntroInput& input : expanded.inputs) {
+      try {
+        collection::load_intro(input);
+        intros.push_back(input);
+      } catch (const image::ImageFileError&) {
+        continue;  // another program of the same size
+      } catch (const collection::ArchiveError&) {
+        intros.push_back(input);  // a damaged one is said when it is the one named
+      }
+    }
+    if (!intros.empty()) expanded.inputs = std::move(intros);
+  }
   if (expanded.inputs.size() > 1) {
     std::string names;
     for (std::size_t i = 0; i < expanded.inputs.size() && i < 3; ++i) {

@@ -242,6 +242,9 @@ TEST(FolderSearch, AProgramOfAnIntrosSizeIsTakenOnlyWithAnIntrosHeader) {
   EXPECT_EQ(listed.err, "");
   ASSERT_EQ(lines_of(listed.out).size(), 1u) << listed.out;
   EXPECT_EQ(lines_of(listed.out)[0].rfind(zip + ":INTRO.EXE\t", 0), 0u) << listed.out;
+  const auto played = testing::run_vgaintro(
+      {"play", zip, "--headless", "--keys", "esc@5", "--max-retraces", "3000"});
+  EXPECT_EQ(played.status, 0) << "the one intro in it: " << played.err;
   const auto entry = testing::run_vgaintro({"inspect", zip + ":TOOL.EXE"});
   EXPECT_EQ(entry.status, 2);
   EXPECT_NE(entry.err.find("an intro's header has 14"), std::string::npos) << entry.err;
