@@ -40,6 +40,9 @@ constexpr int kPreviewHeight = 240;
 constexpr std::uint64_t kLongestVideoFrames = 60 * 70;
 constexpr std::uint64_t kClosingFrames = 2 * 70;
 constexpr int kVideoEncoderThreads = 2;
+// The sample video is a download beside the player, not an archive copy: x264's "veryfast"
+// (no trellis) takes half the time of the "fast" that record uses.
+constexpr const char* kVideoPreset = "veryfast";
 
 std::string effect_word(int value, std::initializer_list<const char*> words) {
   int n = 1;
@@ -194,6 +197,7 @@ bool render_entry(const image::IntroImage& image, const std::string& sha256, con
     video.metadata = metadata;
     // A gallery renders many intros at once, each on a core or so: two encoder threads each.
     video.encoder_threads = kVideoEncoderThreads;
+    video.preset = kVideoPreset;
     write_recording(image, length, folder / kEntryVideo, video);
     record::SinkSettings gif;
     gif.format = record::Format::gif;

@@ -74,7 +74,7 @@ VideoSettings video_settings(const SinkSettings& s) {
       // x264 holds a picture per frame thread and per lookahead frame: at 1600x1200 its
       // defaults take about 800 MB for no gain in speed here; these about 400 MB.
       v.codec_options = {{"crf", crf(s, 18, 51)},
-                         {"preset", "fast"},
+                         {"preset", s.preset.value_or("fast")},
                          {"threads", s.encoder_threads ? threads : "8"},
                          {"rc-lookahead", "10"}};
       refuse(s.codec.has_value(), "--codec", s.format, "MP4 is H.264");

@@ -61,6 +61,8 @@ struct SinkSettings {
   // side take a few each; a fixed number keeps the bytes the same on every machine (x264's
   // frame threads shape its output).
   std::optional<int> encoder_threads;
+  // MP4: x264's preset (default "fast"); a faster one for sample videos of many intros.
+  std::optional<std::string> preset;
 };
 
 // Opens the sink that writes `output`; throws RecordingSetupError for a setting the format does
