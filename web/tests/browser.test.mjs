@@ -31,6 +31,21 @@ before(async () => {
       'data-vgaintro-autoplay style="width:320px"></div>'),
     '/fixtures/variant.exe': variant.bytes,
     '/fixtures/not-an-intro.exe': Buffer.from('MZ this is not an intro image at all'),
+    '/fixtures/poster.gif': Buffer.from(
+      'R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7', 'base64'),
+    // The README's example of the API, with a poster the page names.
+    '/fixtures/api.html': embedPage(`
+<div id="intro" data-vgaintro-src="variant.exe" data-vgaintro-poster="poster.gif"
+     style="width: 640px"></div>
+<button id="pause">Pause</button>
+<script type="module">
+  const element = document.getElementById('intro');
+  element.addEventListener('vgaintro-ready', () => {
+    const player = element.vgaintroPlayer;
+    document.getElementById('pause').onclick = () => player.pause();
+  });
+  element.addEventListener('ended', (e) => console.log('ended:', e.detail.src));
+</script>`),
     '/fixtures/two.html': embedPage(
       '<div id="first" data-vgaintro-src="demo" style="width:480px"></div>' +
       '<div id="second" data-vgaintro-src="variant.exe" style="width:480px"></div>'),
@@ -414,6 +429,33 @@ test('the embed: a poster and a play button, then a click plays; keys reach it o
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test('an embed with a poster the page names, driven by the README\'s example of the API',
+  async () => {
+    const { page, errors } = await openEmbeds('/fixtures/api.html');
+    const intro = page.locator('#intro');
+    await intro.locator('.vgaintro-play').waitFor();
+    const poster = await page.evaluate(() => {
+      const p = document.getElementById('intro').vgaintroPlayer;
+      return { shown: !p.posterImage.hidden, src: p.posterImage.src, drawn: p.renderer.last };
+    });
+    assert.ok(poster.shown && poster.src.endsWith('/fixtures/poster.gif'), JSON.stringify(poster));
+    assert.equal(poster.drawn, null, 'the intro is not run for a poster the page gives');
+    await intro.locator('.vgaintro-play').click();
+    await page.waitForFunction(() => document.getElementById('intro').vgaintroPlayer.retraces > 5);
+    assert.equal(await page.evaluate(() =>
+      document.getElementById('intro').vgaintroPlayer.posterImage.hidden), true);
+    await page.locator('#pause').click();
+    assert.equal(await page.evaluate(() =>
+      document.getElementById('intro').vgaintroPlayer.isPlaying), false, 'paused by the button');
+    // Played on, and ended by Esc while the player has the focus: the page hears `ended`.
+    const ended = page.waitForEvent('console', (m) => m.text().startsWith('ended:'));
+    await page.evaluate(() => document.getElementById('intro').vgaintroPlayer.play());
+    await page.keyboard.press('Escape');
+    assert.equal((await ended).text(), 'ended: variant.exe');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 
 test('two embeds on a page: only the clicked one plays, and a click on the other pauses it; ' +
   'the API plays, pauses and restarts', async () => {
