@@ -385,6 +385,24 @@ TEST(Gallery, ACacheFilledSeparatelyIsAssembledWithoutRenderingAgain) {
   ASSERT_EQ(site.status, 0) << site.err;
   EXPECT_NE(site.err.find("(0 rendered, 1 from the cache)"), std::string::npos) << site.err;
   EXPECT_TRUE(std::filesystem::exists(dir / "site" / "index.html"));
+
+  // One intro more: only it is rendered, and the first one's files are not written again.
+  std::filesystem::path poster;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "site" / "i")) {
+    if (e.path().filename() == "poster.png") poster = e.path();
+  }
+  ASSERT_FALSE(poster.empty());
+  const auto before = std::filesystem::last_write_time(poster);
+  testing::ImageBuilder other;
+  other.bytes(fields::id_text, {'B'});
+  put(dir / "B.EXE", image::to_executable_form(other.build()));
+  const auto more = testing::run_vgaintro({"gallery", (dir / "a.zip").string(),
+                                           (dir / "B.EXE").string(), "--cache", cache.string(),
+                                           "-o", (dir / "site").string(), "--no-video"});
+  ASSERT_EQ(more.status, 0) << more.err;
+  EXPECT_NE(more.err.find("gallery of 2 intros"), std::string::npos) << more.err;
+  EXPECT_NE(more.err.find("(1 rendered, 1 from the cache)"), std::string::npos) << more.err;
+  EXPECT_EQ(std::filesystem::last_write_time(poster), before);
 }
 
 }  // namespace
