@@ -302,6 +302,11 @@ test('full screen: the button and Alt+Enter toggle it, the picture stays 4:3, En
   await page.waitForFunction(() => document.fullscreenElement?.classList.contains('vgaintro'));
   const box = await page.locator('.vgaintro-screen').boundingBox();
   assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, got ${box.width}x${box.height}`);
+  // As large as the screen allows, and all of it on the screen.
+  const view = await page.evaluate(() => [innerWidth, innerHeight]);
+  assert.ok(Math.abs(box.width - Math.min(view[0], (view[1] * 4) / 3)) <= 1 && box.x >= 0 &&
+    box.y >= 0 && box.x + box.width <= view[0] && box.y + box.height <= view[1],
+    `full screen: the picture ${JSON.stringify(box)} fills the screen ${view}`);
   await page.keyboard.press('Alt+Enter');
   await page.waitForFunction(() => document.fullscreenElement === null);
   assert.deepEqual(await page.evaluate(() => window.sentBytes), [0x38, 0xb8]);
