@@ -153,11 +153,14 @@ const std::string_view kIndexScript =
   var onlyPresentation = document.getElementById('only-presentation');
   var onlyLimits = document.getElementById('only-limits');
   var shown = document.getElementById('shown');
+  // Lower case here as well: the page's text is Unicode (code page 437's letters), which only
+  // the browser lowers as the search box's text is lowered.
+  var texts = cards.map(function (card) { return card.getAttribute('data-search').toLowerCase(); });
   function apply() {
     var words = search.value.toLowerCase().split(/\s+/).filter(Boolean);
     var count = 0;
-    cards.forEach(function (card) {
-      var text = card.getAttribute('data-search');
+    cards.forEach(function (card, n) {
+      var text = texts[n];
       var match = words.every(function (word) { return text.indexOf(word) >= 0; }) &&
         (!onlyPresentation.checked || card.getAttribute('data-presentation') === 'yes') &&
         (!onlyLimits.checked || card.getAttribute('data-limits') !== '0');

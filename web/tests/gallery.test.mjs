@@ -92,6 +92,8 @@ test('the index: a card per intro with alt texts, no layout shift, search and fi
   await page.fill('#search', 'comet');
   assert.deepEqual(await visibleCards(page), ['Comet party intro']);
   assert.equal(await page.textContent('#shown'), '1 of 3 intros shown');
+  await page.fill('#search', 'ÇA');  // a word of a message, in another case
+  assert.deepEqual(await visibleCards(page), ['Comet party intro']);
   await page.fill('#search', 'sand');  // a word of a message
   assert.deepEqual(await visibleCards(page), ['Dune release']);
   await page.fill('#search', 'nothing like this');
