@@ -23,6 +23,7 @@ void add_batch_options(Command& command, BatchArguments& args, const std::string
            "look into folders (and their folders) for intro images and archives holding them");
   add_number_option(command, "--jobs", args.jobs, 1, kMostJobs,
                     "files worked on at once (default: the processors)");
+  add_allow_outside_option(command, args.outside);
 }
 
 collection::ExpandedInputs expand_batch(const BatchArguments& args) {
@@ -49,6 +50,7 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const collection::Expande
   constexpr int kLoadFailed = -1;
   constexpr int kPassedOver = -2;
   const std::size_t jobs = args.jobs ? *args.jobs : collection::default_jobs();
+  const authoring::BuildOptions build = project_build_options(args.outside);
   outcome.worst_status = collection::run_batch(
       expanded.inputs.size(), jobs,
       [&](std::size_t i) {
@@ -56,7 +58,7 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const collection::Expande
         std::string warnings;
         std::optional<image::IntroImage> image;
         try {
-          image = load_input(input, warnings);
+          image = load_input(input, warnings, build);
         } catch (const image::ImageFileError& e) {
           if (input.searched) return collection::JobResult{"", "", kPassedOver};
           return collection::JobResult{"", warnings + "vgaintro: " + e.what() + "\n", kLoadFailed};

@@ -1,5 +1,6 @@
-// What the commands that take many intros share: the options -r and --jobs, and running one
-// job per input in parallel with its messages and exit status gathered (collection/batch_run).
+// What the commands that take many intros share: the options -r, --jobs and --allow-outside
+// (for the project folders among the inputs), and running one job per input in parallel with
+// its messages and exit status gathered (collection/batch_run).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/allow_outside_option.hpp"
 #include "app/command_line.hpp"
 #include "collection/batch_run.hpp"
 #include "collection/intro_inputs.hpp"
@@ -18,9 +20,10 @@ struct BatchArguments {
   std::vector<std::string> images;
   bool recursive = false;
   std::optional<std::uint64_t> jobs;
+  OutsideAllowance outside;
 };
 
-// Adds IMAGE..., -r and --jobs to `command`.
+// Adds IMAGE..., -r, --jobs and --allow-outside to `command`.
 void add_batch_options(Command& command, BatchArguments& args, const std::string& image_help);
 
 struct BatchOutcome {

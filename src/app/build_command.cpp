@@ -1,10 +1,11 @@
-// vgaintro build PROJECT -o OUT [--raw] [--allow-out-of-limits] [--allow-outside PATH]: a project
-// folder made into an intro image.
+// vgaintro build PROJECT -o OUT [--raw] [--allow-out-of-limits] [--allow-outside PATH]...: a
+// project folder made into an intro image.
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/allow_outside_option.hpp"
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
 #include "authoring/project_builder.hpp"
@@ -19,7 +20,7 @@ struct BuildArguments {
   std::optional<std::string> output;
   bool raw = false;
   bool allow_out_of_limits = false;
-  std::optional<std::string> allow_outside;
+  OutsideAllowance outside;
 };
 
 int run_build(const BuildArguments& args) {
@@ -32,9 +33,8 @@ int run_build(const BuildArguments& args) {
   }
   authoring::BuiltProject built;
   try {
-    authoring::BuildOptions options = authoring::out_of_limits_allowed(args.allow_out_of_limits);
-    if (args.allow_outside) options.allowed_outside.emplace_back(*args.allow_outside);
-    built = authoring::build_project(*args.project, options);
+    built = authoring::build_project(*args.project,
+                                     project_build_options(args.outside, args.allow_out_of_limits));
   } catch (const authoring::BuildError& e) {
     std::fprintf(stderr, "vgaintro: %s\n", e.what());
     return kExitBadInput;
@@ -67,10 +67,7 @@ void add_build_command(CommandLine& line) {
            "write the raw 191,134-byte image instead of the executable form");
   add_flag(build, "--allow-out-of-limits", args->allow_out_of_limits,
            "keep data outside the limits of a well-formed intro, with a warning for each");
-  add_text_option(build, "--allow-outside", "PATH", args->allow_outside,
-                  "let the project's files come from PATH too (a folder or a file); without it "
-                  "every file must lie inside the project folder (fonts: or the system's font "
-                  "folders)");
+  add_allow_outside_option(build, args->outside);
   build.add_note(
       "Errors name the file, line and column, quote the line and point at the place; the "
       "status is then 2.");

@@ -44,6 +44,11 @@ Option& Option::excludes(const Option& other) {
   return *this;
 }
 
+Option& Option::repeatable() {
+  spec_->repeatable = true;
+  return *this;
+}
+
 namespace {
 
 Option add_spec(Command& command, OptionSpec spec) {

@@ -23,9 +23,10 @@ struct OptionSpec {
   std::string placeholder;  // what the value is (FILE, N, LIST); empty for a flag
   std::string help;
   bool positional = false;
-  bool many = false;     // a positional argument that takes any number of values
-  bool* flag = nullptr;  // a flag's target
-  ValueCheck take;       // an option's value
+  bool many = false;        // a positional argument that takes any number of values
+  bool repeatable = false;  // an option that may be given again, one value each time
+  bool* flag = nullptr;     // a flag's target
+  ValueCheck take;          // an option's value
   std::vector<const OptionSpec*> needs;
   std::vector<const OptionSpec*> excludes;
   // The names one by one: {"-o", "--output"}.
@@ -65,6 +66,8 @@ class Option {
   Option& needs(const Option& other);
   // This option may not be given together with `other`.
   Option& excludes(const Option& other);
+  // This option may be given again and again, one value each time, each taken in turn.
+  Option& repeatable();
 
  private:
   OptionSpec* spec_;

@@ -62,7 +62,7 @@ ParseOutcome CommandLine::parse(int argc, const char* const* argv) const {
             option->names, [option, &fault, name = command->name](const CLI::results_t& values) {
               if (!fault.empty()) return true;
               const std::string who = name + ": " + option->display_name();
-              if (option->many) {
+              if (option->many || (option->repeatable && !values.empty())) {
                 for (const std::string& value : values) {
                   const std::string wrong = option->take(value);
                   if (!wrong.empty()) {

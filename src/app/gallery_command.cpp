@@ -176,7 +176,8 @@ int gallery(const GalleryArguments& args) {
           if (!collection::read_entry_facts(entry.folder, software, entry.facts) ||
               (render.video && !entry.facts.has_video) || entry.facts.sha256 != f.sha256) {
             std::string warnings;
-            const image::IntroImage image = load_input(expanded.inputs[f.input], warnings);
+            const image::IntroImage image = load_input(expanded.inputs[f.input], warnings,
+                                                       project_build_options(args.batch.outside));
             if (collection::render_entry(image, f.sha256, entry.folder, render, entry.facts)) {
               result.status = -1;  // rendered
             }

@@ -88,11 +88,12 @@ image::IntroImage load_image_or_archive(const std::string& file) {
   return image::load_image_file(file);
 }
 
-image::IntroImage load_input(const collection::IntroInput& input, std::string& warnings) {
+image::IntroImage load_input(const collection::IntroInput& input, std::string& warnings,
+                             const authoring::BuildOptions& build) {
   if (input.name.empty()) return demo::make_demo_intro();
   if (input.name == "-" && !input.member) return read_standard_input();
   if (input.project) {
-    authoring::BuiltProject built = authoring::build_project(input.file, {});
+    authoring::BuiltProject built = authoring::build_project(input.file, build);
     for (const std::string& w : built.warnings) warnings += "vgaintro: " + w + "\n";
     return std::move(built.image);
   }
@@ -109,12 +110,13 @@ collection::ExpandedInputs expand_image_arguments(const std::vector<std::string>
   return collection::expand_inputs(arguments, recursive, is_project_argument);
 }
 
-std::optional<image::IntroImage> load_image_argument(const std::optional<std::string>& file) {
+std::optional<image::IntroImage> load_image_argument(const std::optional<std::string>& file,
+                                                     const authoring::BuildOptions& build) {
   if (!file) return demo::make_demo_intro();
   try {
     if (*file == "-") return read_standard_input();
     if (is_project_argument(*file)) {
-      authoring::BuiltProject built = authoring::build_project(*file, {});
+      authoring::BuiltProject built = authoring::build_project(*file, build);
       for (const std::string& w : built.warnings) std::fprintf(stderr, "vgaintro: %s\n", w.c_str());
       return std::move(built.image);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/allow_outside_option.hpp"
 #include "app/commands.hpp"
 #include "app/engine_option.hpp"
 #include "app/exit_status.hpp"
@@ -51,6 +52,7 @@ struct PlayArguments {
   std::optional<std::string> screenshot_dir;
   std::optional<std::uint64_t> start_at;
   bool watch = false;
+  OutsideAllowance outside;
 };
 
 run::Engine engine_of(const PlayArguments& args) { return engine_named(args.engine); }
@@ -64,7 +66,7 @@ int play_headless(const PlayArguments& args) {
         stderr);
     return kExitBadInput;
   }
-  auto image = load_image_argument(args.image);
+  auto image = load_image_argument(args.image, project_build_options(args.outside));
   if (!image) return kExitBadInput;
 
   host::HeadlessOptions options;
@@ -128,7 +130,7 @@ int play_in_window(const PlayArguments& args) {
   if (!watched.project.empty()) options.image_name = watched.project;
   std::uint64_t reached = 0;
   options.retrace_reached = &reached;
-  auto image = load_image_argument(args.image);
+  auto image = load_image_argument(args.image, project_build_options(args.outside));
   if (!image) return kExitBadInput;
   const int status = host::window::play_in_window(std::move(*image), options);
   report_retrace_reached(watched, reached);
@@ -156,7 +158,8 @@ int play_watching_project(const PlayArguments& args) {
         stderr);
     return kExitBadInput;
   }
-  return play_watching(*args.image, window_arguments(args), args.start_at.value_or(0));
+  return play_watching(*args.image, project_build_options(args.outside), window_arguments(args),
+                       args.start_at.value_or(0));
 }
 
 }  // namespace
@@ -249,6 +252,7 @@ void add_play_command(CommandLine& line) {
            "of the project changes (a failed build is shown and the last good one keeps "
            "playing)")
       .excludes(headless);
+  add_allow_outside_option(play, args->outside);
   play.add_note(
       "Headless: standard output receives exactly the bytes the presentation prints; all "
       "messages of vgaintro go to standard error. Same image and same keys give "

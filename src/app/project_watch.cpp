@@ -189,11 +189,11 @@ void report_retrace_reached(const WatchedPlayer& player, std::uint64_t retrace) 
   ::close(player.report_fd);
 }
 
-int play_watching(const std::string& project, const std::vector<std::string>& window_arguments,
-                  std::uint64_t start_at) {
+int play_watching(const std::string& project, const authoring::BuildOptions& build,
+                  const std::vector<std::string>& window_arguments, std::uint64_t start_at) {
   authoring::BuiltProject built;
   try {
-    built = authoring::build_project(project, {});
+    built = authoring::build_project(project, build);
   } catch (const authoring::BuildError& e) {
     std::fprintf(stderr, "vgaintro: %s\n", e.what());
     return kExitBadInput;
@@ -222,7 +222,7 @@ int play_watching(const std::string& project, const std::vector<std::string>& wi
       now = stamps(watched);
     } while (now != seen);
     try {
-      authoring::BuiltProject next = authoring::build_project(project, {});
+      authoring::BuiltProject next = authoring::build_project(project, build);
       for (const std::string& w : next.warnings) std::fprintf(stderr, "vgaintro: %s\n", w.c_str());
       watched = next.inputs;
       seen = stamps(watched);

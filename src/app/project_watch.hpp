@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "authoring/project_builder.hpp"
+
 namespace vgaintro::app {
 
 // `window_arguments` are the window options of play, passed on to each playing process; the
-// first starts at retrace `start_at`. Returns when the playing window ends by itself (closed,
-// or the intro ran to its end).
-int play_watching(const std::string& project, const std::vector<std::string>& window_arguments,
-                  std::uint64_t start_at);
+// first starts at retrace `start_at`. Every build, the first and each rebuild, is made with
+// `build`. Returns when the playing window ends by itself (closed, or the intro ran to its end).
+int play_watching(const std::string& project, const authoring::BuildOptions& build,
+                  const std::vector<std::string>& window_arguments, std::uint64_t start_at);
 
 // What a playing process learns from the watcher that started it, through its environment:
 // the project's name for the window's title, and where to say the retrace it reached.

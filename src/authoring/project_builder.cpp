@@ -70,7 +70,8 @@ std::filesystem::path project_file(const std::filesystem::path& project) {
 
 BuiltProject build_project(const std::filesystem::path& project, const BuildOptions& options) {
   const std::filesystem::path settings_path = project_file(project);
-  ReadableFolders folders{settings_path.parent_path(), options.allowed_outside};
+  ReadableFolders folders{settings_path.parent_path(), options.allowed_outside,
+                          options.allow_outside_command};
   // intro.toml too: a link to a file elsewhere would have the build take its values.
   std::error_code error;
   if (const auto real = std::filesystem::canonical(settings_path, error); !error) {

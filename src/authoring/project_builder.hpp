@@ -16,6 +16,9 @@ struct BuildOptions {
   bool allow_out_of_limits = false;
   // Folders (or files) outside the project folder that its files may come from.
   std::vector<std::filesystem::path> allowed_outside = {};  // (= {}: designated inits may omit it)
+  // The command line that would take --allow-outside ("vgaintro play"), named in the message
+  // about a file outside; empty when the caller takes no such option.
+  std::string allow_outside_command = {};
 };
 
 // The default options, with out-of-limits data kept or not.

@@ -80,10 +80,14 @@ std::optional<std::string> outside_fault(const ReadableFolders& folders, const f
   for (const fs::path& folder : readable) {
     if (lies_in(real, folder)) return std::nullopt;
   }
-  return "is '" + real.string() + "', outside the project folder" +
-         (role == FileRole::font ? " and the system's font folders" : "") +
-         "; copy it into the folder, or build with --allow-outside '" +
-         real.parent_path().string() + "' if the project may read there";
+  std::string fault = "is '" + real.string() + "', outside the project folder" +
+                      (role == FileRole::font ? " and the system's font folders" : "") +
+                      "; copy it into the folder";
+  if (!folders.allowing_command.empty()) {
+    fault += ", or run '" + folders.allowing_command + "' with --allow-outside '" +
+             real.parent_path().string() + "' if the project may read there";
+  }
+  return fault;
 }
 
 ProjectFileRead read_project_file(const ReadableFolders& folders, const std::string& name,

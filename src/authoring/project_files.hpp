@@ -17,6 +17,9 @@ namespace vgaintro::authoring {
 struct ReadableFolders {
   std::filesystem::path project;  // the project folder (as given; resolved when checked)
   std::vector<std::filesystem::path> allowed;  // --allow-outside
+  // The command line that takes --allow-outside ("vgaintro play"), for the message about a file
+  // outside; empty when none does, and the message then only says to copy the file in.
+  std::string allowing_command;
 };
 
 enum class FileRole { project, font };

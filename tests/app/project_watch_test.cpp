@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "process_runner.hpp"
 #include "shell_commands.hpp"
@@ -189,6 +191,54 @@ TEST(ProjectWatch, ASaveRestartsTheWindowWhereItWasAndABrokenBuildLeavesItPlayin
   ASSERT_FALSE(watcher
                    .wait_for(std::regex("intro.toml:3:[0-9]+: error: keys and values nest more "
                                         "than 64 levels deep[^]*the last good build keeps playing"))
+                   .empty())
+      << watcher.everything();
+  EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
+}
+
+TEST(ProjectWatch, EveryRebuildReadsThePlacesAllowedOutsideTheProject) {
+  const Xvfb x;
+  if (!x.skip_reason().empty()) GTEST_SKIP() << x.skip_reason();
+  const testing::TempDir dir;
+  ASSERT_EQ(testing::run_vgaintro({"new", (dir / "intro").string()}).status, 0);
+  fs::create_directories(dir / "texts");
+  fs::create_directories(dir / "screens");
+  fs::rename(dir / "intro" / "message.txt", dir / "texts" / "message.txt");
+  fs::rename(dir / "intro" / "end.ans", dir / "screens" / "end.ans");
+  const fs::path settings = dir / "intro" / "intro.toml";
+  std::ifstream in(settings);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"\"message.txt\"", "\"../texts/message.txt\""},
+        {"\"end.ans\"", "\"../screens/end.ans\""}}) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  std::ofstream(settings) << text;
+  Child watcher({VGAINTRO_BINARY, "play", (dir / "intro").string(), "--watch", "--scale", "1",
+                 "--allow-outside", (dir / "texts").string(), "--allow-outside",
+                 (dir / "screens" / "end.ans").string()},
+                x.display());
+  ASSERT_FALSE(watcher.wait_for(std::regex("watching 5 files of")).empty()) << watcher.everything();
+
+  // The message outside is one of the files watched, and its rebuild may read it again.
+  append(dir / "texts" / "message.txt", "More text.");
+  ASSERT_FALSE(watcher.wait_for(std::regex("rebuilt; the intro goes on")).empty())
+      << watcher.everything();
+
+  // A file in no place allowed is refused by the rebuild, naming the option as play takes it.
+  fs::create_directories(dir / "elsewhere");
+  fs::copy_file(dir / "texts" / "message.txt", dir / "elsewhere" / "message.txt");
+  const std::size_t at = text.find("../texts/message.txt");
+  text.replace(at, std::string("../texts/message.txt").size(), "../elsewhere/message.txt");
+  std::ofstream(settings) << text;
+  ASSERT_FALSE(watcher
+                   .wait_for(std::regex("\\(message\\.file\\) is '[^']*/elsewhere/message\\.txt', "
+                                        "outside the project folder; copy it into the folder, "
+                                        "or run 'vgaintro play' with --allow-outside "
+                                        "'[^']*'[^]*the last good build keeps playing"))
                    .empty())
       << watcher.everything();
   EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";

@@ -67,7 +67,7 @@ const std::vector<FileCase>& file_cases() {
       {"a file of the folder", nothing, "[message]\nfile = \"inside.txt\"\n", ""},
       {"an absolute name outside", nothing, "[message]\nfile = \"/etc/passwd\"\n",
        "intro.toml:4:8: error: '/etc/passwd' (message.file) is '/etc/passwd', outside the "
-       "project folder; copy it into the folder, or build with --allow-outside '/etc'"},
+       "project folder; copy it into the folder"},
       {"a way up out of the folder", nothing, "[message]\nfile = \"../outside.txt\"\n",
        "intro.toml:4:8: error: '../outside.txt' (message.file) is '"},
       {"a link that leads out",
@@ -140,6 +140,35 @@ TEST_F(ProjectFiles, AllowingAFolderOutsideLetsItsFilesIn) {
   EXPECT_NE(error(options), "");
 }
 
+TEST_F(ProjectFiles, ALinkInAnAllowedFolderThatLeadsOutOfItIsStillRefused) {
+  fs::create_directories(dir_ / "allowed");
+  fs::create_directories(dir_ / "elsewhere");
+  dir_.write("elsewhere/secret.txt", "SECRET");
+  fs::create_symlink(dir_ / "elsewhere/secret.txt", dir_ / "allowed/link.txt");
+  settings("[message]\nfile = \"../allowed/link.txt\"\n");
+  BuildOptions options;
+  options.allowed_outside = {dir_ / "allowed"};
+  const std::string real = fs::canonical(dir_ / "elsewhere/secret.txt").string();
+  EXPECT_EQ(error(options), "intro.toml:4:8: error: '../allowed/link.txt' (message.file) is '" +
+                                real + "', outside the project folder; copy it into the folder");
+  // The folder the link leads into, allowed as well, lets it in.
+  options.allowed_outside.push_back(dir_ / "elsewhere");
+  EXPECT_EQ(error(options), "");
+}
+
+TEST_F(ProjectFiles, TheMessageNamesTheOptionOnlyForACommandThatTakesIt) {
+  settings("[message]\nfile = \"../outside.txt\"\n");
+  const std::string folder = fs::canonical(dir_.path()).string();
+  const std::string refused = "intro.toml:4:8: error: '../outside.txt' (message.file) is '" +
+                              folder + "/outside.txt', outside the project folder; copy it " +
+                              "into the folder";
+  EXPECT_EQ(error(), refused);
+  BuildOptions options;
+  options.allow_outside_command = "vgaintro shot";
+  EXPECT_EQ(error(options), refused + ", or run 'vgaintro shot' with --allow-outside '" + folder +
+                                "' if the project may read there");
+}
+
 TEST_F(ProjectFiles, IntroTomlThatIsNoFileSaysWhatItIs) {
   fs::create_directory(project() / "intro.toml");
   EXPECT_EQ(error(),
@@ -157,10 +186,13 @@ TEST_F(ProjectFiles, AnIntroTomlThatLeadsOutIsRefusedUnlessAllowed) {
   fs::create_symlink(dir_ / "elsewhere.toml", project() / "intro.toml");
   const fs::path real = fs::canonical(dir_ / "elsewhere.toml");
   EXPECT_EQ(error(), "intro.toml: error: is '" + real.string() +
-                         "', outside the project folder; copy it into the folder, or build with "
-                         "--allow-outside '" +
-                         real.parent_path().string() + "' if the project may read there");
+                         "', outside the project folder; copy it into the folder");
   BuildOptions options;
+  options.allow_outside_command = "vgaintro build";
+  EXPECT_EQ(error(options), "intro.toml: error: is '" + real.string() +
+                                "', outside the project folder; copy it into the folder, or run "
+                                "'vgaintro build' with --allow-outside '" +
+                                real.parent_path().string() + "' if the project may read there");
   options.allowed_outside = {dir_ / "elsewhere.toml"};
   EXPECT_EQ(error(options), "");
   // A link that stays in the folder is the folder's own file.
