@@ -1,5 +1,5 @@
-// Reading Windows BMP pictures: uncompressed 1, 4 and 8 bits a pixel (indexed, with their
-// palette), 16, 24 and 32 bits (RGB, with bit fields where the file gives them).
+// Reading BMP pictures: uncompressed 1, 4 and 8 bits a pixel (indexed, with their palette),
+// 16, 24 and 32 bits (RGB, with bit fields where the file gives them).
 #pragma once
 
 #include <cstdint>

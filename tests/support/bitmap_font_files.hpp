@@ -22,7 +22,7 @@ struct BitmapFontSpec {
   [[nodiscard]] int height() const { return ascent + descent; }
 };
 
-// Encoded as ISO 10646 (Unicode) unless the spec says otherwise, so characters are found by
+// Encoded as ISO 10646 (Unicode) unless `unicode` is false, so characters are found by
 // their code points.
 std::string bdf_font(const BitmapFontSpec& spec);
 std::vector<std::uint8_t> pcf_font(const BitmapFontSpec& spec);

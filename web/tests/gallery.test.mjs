@@ -13,7 +13,7 @@ import { webDir, nativeBinary, scratchDir, startServer, launchBrowser } from './
 // Three projects made with `vgaintro new`, told apart by their id text and message.
 const intros = [
   { file: 'COMET.EXE', id: 'Comet party intro', message: 'Greetings from the comet! Ça va?' },
-  { file: 'DUNE.EXE', id: 'Dune release', message: 'Sand and more sand.' },
+  { file: 'DESERT.EXE', id: 'Desert release', message: 'Sand and more sand.' },
   { file: 'FROST.EXE', id: 'Frost invitation', message: 'Come to the frost party.' },
 ];
 
@@ -95,7 +95,7 @@ test('the index: a card per intro with alt texts, no layout shift, search and fi
   await page.fill('#search', 'ÇA');  // a word of a message, in another case
   assert.deepEqual(await visibleCards(page), ['Comet party intro']);
   await page.fill('#search', 'sand');  // a word of a message
-  assert.deepEqual(await visibleCards(page), ['Dune release']);
+  assert.deepEqual(await visibleCards(page), ['Desert release']);
   await page.fill('#search', 'nothing like this');
   assert.deepEqual(await visibleCards(page), []);
   await page.fill('#search', '');

@@ -37,7 +37,7 @@ constexpr std::uint64_t fold_constant(unsigned n) {
   return reflected << 1;
 }
 
-// The constants Intel's and Linux's folding code use for distances of 512 and 128 bits.
+// The published folding constants of CRC-32 for distances of 512 and 128 bits.
 static_assert(fold_constant(512 + 32) == 0x154442bd4 && fold_constant(512 - 32) == 0x1c6e41596);
 static_assert(fold_constant(128 + 32) == 0x1751997d0 && fold_constant(128 - 32) == 0x0ccaa009e);
 
