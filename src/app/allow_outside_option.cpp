@@ -28,12 +28,4 @@ Option add_allow_outside_option(Command& command, OutsideAllowance& target) {
       .repeatable();
 }
 
-authoring::BuildOptions project_build_options(const OutsideAllowance& allowance,
-                                              bool allow_out_of_limits) {
-  authoring::BuildOptions options = authoring::out_of_limits_allowed(allow_out_of_limits);
-  options.allowed_outside.assign(allowance.paths.begin(), allowance.paths.end());
-  options.allow_outside_command = "vgaintro " + allowance.command;
-  return options;
-}
-
 }  // namespace vgaintro::app

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/command_line.hpp"
-#include "authoring/project_builder.hpp"
 
 namespace vgaintro::app {
 
@@ -20,10 +19,5 @@ struct OutsideAllowance {
 // Adds --allow-outside PATH (repeatable) to `command`; `target` must live as long as the
 // command line (a field of the command's arguments).
 Option add_allow_outside_option(Command& command, OutsideAllowance& target);
-
-// The build options of a project built by that command: the places allowed, and the command
-// the message about a file outside names.
-authoring::BuildOptions project_build_options(const OutsideAllowance& allowance,
-                                              bool allow_out_of_limits = false);
 
 }  // namespace vgaintro::app

@@ -6,6 +6,7 @@
 
 #include "app/exit_status.hpp"
 #include "app/image_argument.hpp"
+#include "app/project_build_options.hpp"
 #include "image/executable_form.hpp"
 #include "io/stream_output.hpp"
 
@@ -50,7 +51,7 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const collection::Expande
   constexpr int kLoadFailed = -1;
   constexpr int kPassedOver = -2;
   const std::size_t jobs = args.jobs ? *args.jobs : collection::default_jobs();
-  const authoring::BuildOptions build = project_build_options(args.outside);
+  const authoring::BuildOptions build = project_build_options(args.outside, args.limits);
   outcome.worst_status = collection::run_batch(
       expanded.inputs.size(), jobs,
       [&](std::size_t i) {

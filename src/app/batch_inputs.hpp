@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/allow_out_of_limits_option.hpp"
 #include "app/allow_outside_option.hpp"
 #include "app/command_line.hpp"
 #include "collection/batch_run.hpp"
@@ -21,6 +22,8 @@ struct BatchArguments {
   bool recursive = false;
   std::optional<std::uint64_t> jobs;
   OutsideAllowance outside;
+  // Each command sets it: the option (record, shot, gallery) or limits_reported() (inspect, scan).
+  LimitsAllowance limits;
 };
 
 // Adds IMAGE..., -r, --jobs and --allow-outside to `command`.

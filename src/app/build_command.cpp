@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "app/allow_outside_option.hpp"
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
+#include "app/project_build_options.hpp"
 #include "authoring/project_builder.hpp"
 #include "image/executable_form.hpp"
 #include "io/atomic_file.hpp"
@@ -19,7 +19,7 @@ struct BuildArguments {
   std::optional<std::string> project;
   std::optional<std::string> output;
   bool raw = false;
-  bool allow_out_of_limits = false;
+  LimitsAllowance limits;
   OutsideAllowance outside;
 };
 
@@ -33,8 +33,8 @@ int run_build(const BuildArguments& args) {
   }
   authoring::BuiltProject built;
   try {
-    built = authoring::build_project(*args.project,
-                                     project_build_options(args.outside, args.allow_out_of_limits));
+    built =
+        authoring::build_project(*args.project, project_build_options(args.outside, args.limits));
   } catch (const authoring::BuildError& e) {
     std::fprintf(stderr, "vgaintro: %s\n", e.what());
     return kExitBadInput;
@@ -65,8 +65,7 @@ void add_build_command(CommandLine& line) {
                   "the file to write (replaced only once it is complete); - for standard output");
   add_flag(build, "--raw", args->raw,
            "write the raw 191,134-byte image instead of the executable form");
-  add_flag(build, "--allow-out-of-limits", args->allow_out_of_limits,
-           "keep data outside the limits of a well-formed intro, with a warning for each");
+  add_allow_out_of_limits_option(build, args->limits);
   add_allow_outside_option(build, args->outside);
   build.add_note(
       "Errors name the file, line and column, quote the line and point at the place; the "

@@ -16,6 +16,7 @@
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
 #include "app/image_argument.hpp"
+#include "app/project_build_options.hpp"
 #include "collection/gallery_entry.hpp"
 #include "collection/gallery_site.hpp"
 #include "collection/image_digest.hpp"
@@ -176,8 +177,9 @@ int gallery(const GalleryArguments& args) {
           if (!collection::read_entry_facts(entry.folder, software, entry.facts) ||
               (render.video && !entry.facts.has_video) || entry.facts.sha256 != f.sha256) {
             std::string warnings;
-            const image::IntroImage image = load_input(expanded.inputs[f.input], warnings,
-                                                       project_build_options(args.batch.outside));
+            const image::IntroImage image =
+                load_input(expanded.inputs[f.input], warnings,
+                           project_build_options(args.batch.outside, args.batch.limits));
             if (collection::render_entry(image, f.sha256, entry.folder, render, entry.facts)) {
               result.status = -1;  // rendered
             }
@@ -250,6 +252,7 @@ void add_gallery_command(CommandLine& line) {
       [args] { return gallery(*args); });
   add_batch_options(command, args->batch,
                     "PATH: intro files, archives (.zip, .lha) or folders (with -r)");
+  add_allow_out_of_limits_option(command, args->batch.limits);
   add_text_option(command, "-o,--output", "SITE", args->output,
                   "the site's folder (made when missing); its i/ holds a folder per intro");
   add_text_option(command, "--cache", "DIR", args->cache,

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/allow_outside_option.hpp"
 #include "app/commands.hpp"
 #include "app/engine_option.hpp"
 #include "app/exit_status.hpp"
 #include "app/image_argument.hpp"
 #include "app/key_list_option.hpp"
+#include "app/project_build_options.hpp"
 #include "app/project_watch.hpp"
 #include "app/retrace_time.hpp"
 #include "host/headless_runner.hpp"
@@ -53,6 +53,7 @@ struct PlayArguments {
   std::optional<std::uint64_t> start_at;
   bool watch = false;
   OutsideAllowance outside;
+  LimitsAllowance limits;
 };
 
 run::Engine engine_of(const PlayArguments& args) { return engine_named(args.engine); }
@@ -66,7 +67,7 @@ int play_headless(const PlayArguments& args) {
         stderr);
     return kExitBadInput;
   }
-  auto image = load_image_argument(args.image, project_build_options(args.outside));
+  auto image = load_image_argument(args.image, project_build_options(args.outside, args.limits));
   if (!image) return kExitBadInput;
 
   host::HeadlessOptions options;
@@ -130,7 +131,7 @@ int play_in_window(const PlayArguments& args) {
   if (!watched.project.empty()) options.image_name = watched.project;
   std::uint64_t reached = 0;
   options.retrace_reached = &reached;
-  auto image = load_image_argument(args.image, project_build_options(args.outside));
+  auto image = load_image_argument(args.image, project_build_options(args.outside, args.limits));
   if (!image) return kExitBadInput;
   const int status = host::window::play_in_window(std::move(*image), options);
   report_retrace_reached(watched, reached);
@@ -158,8 +159,8 @@ int play_watching_project(const PlayArguments& args) {
         stderr);
     return kExitBadInput;
   }
-  return play_watching(*args.image, project_build_options(args.outside), window_arguments(args),
-                       args.start_at.value_or(0));
+  return play_watching(*args.image, project_build_options(args.outside, args.limits),
+                       window_arguments(args), args.start_at.value_or(0));
 }
 
 }  // namespace
@@ -253,6 +254,7 @@ void add_play_command(CommandLine& line) {
            "playing)")
       .excludes(headless);
   add_allow_outside_option(play, args->outside);
+  add_allow_out_of_limits_option(play, args->limits);
   play.add_note(
       "Headless: standard output receives exactly the bytes the presentation prints; all "
       "messages of vgaintro go to standard error. Same image and same keys give "

@@ -198,6 +198,8 @@ int play_watching(const std::string& project, const authoring::BuildOptions& bui
     std::fprintf(stderr, "vgaintro: %s\n", e.what());
     return kExitBadInput;
   }
+  // Said for the first build as for each rebuild: a limit kept with --allow-out-of-limits.
+  for (const std::string& w : built.warnings) std::fprintf(stderr, "vgaintro: %s\n", w.c_str());
   std::vector<std::filesystem::path> watched = built.inputs;
   std::vector<FileStamp> seen = stamps(watched);
   // The window's title names the project.

@@ -277,6 +277,7 @@ void add_record_command(CommandLine& line) {
   add_batch_options(cmd, args->batch,
                     "intro images: executables (191,358 bytes) or raw images (191,134 bytes), "
                     "archives, folders (with -r); without one, the built-in demo");
+  add_allow_out_of_limits_option(cmd, args->batch.limits);
   add_text_option(cmd, "-o,--output", "OUT", args->output,
                   "the recording: FILE.mp4, .mkv, .webm, .gif, .apng (or .png), or DIR/ for one "
                   "PNG per retrace; written whole or not at all; with several images a template "

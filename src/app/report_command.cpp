@@ -83,6 +83,10 @@ void add_inspect_command(CommandLine& line) {
   add_batch_options(command, args->batch,
                     "intro images, archives (.zip, .lha) or folders (with -r); without one, the "
                     "built-in demo");
+  // A project folder is built with its out-of-limits data kept, so that the report (and --check)
+  // names every limit it breaks instead of the build refusing the first (see
+  // allow_out_of_limits_option.hpp); the build says each at its place in the project as well.
+  args->batch.limits = limits_reported();
   add_flag(command, "--check", args->check,
            "report nothing on standard output; name each broken limit on standard error and "
            "exit with status 4 when there is one, 0 when there is none");

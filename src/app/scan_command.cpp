@@ -71,6 +71,9 @@ void add_scan_command(CommandLine& line) {
       });
   add_batch_options(command, args->batch,
                     "PATH: files, archives and folders to look into (folders with -r)");
+  // A project folder that breaks limits is listed as such, not refused (see
+  // allow_out_of_limits_option.hpp): the listing says whether each intro breaks limits.
+  args->batch.limits = limits_reported();
   add_flag(command, "--json", args->json,
            "one JSON object per intro: path, form, code, limits_broken, sha256, id_text");
   command.add_note(

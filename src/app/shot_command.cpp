@@ -125,6 +125,7 @@ void add_shot_command(CommandLine& line) {
       [args] { return shot(*args); });
   add_batch_options(command, args->batch,
                     "intro images, archives or folders (with -r); without one, the built-in demo");
+  add_allow_out_of_limits_option(command, args->batch.limits);
   add_text_option(command, "-o,--output", "FILE.png", args->output,
                   "the picture; with several images a template with {name}, e.g. "
                   "shots/{name}.png (folders are made)");

@@ -36,10 +36,10 @@ struct ColourByValue {
 };
 
 struct BuildContext {
-  BuildContext(ReadableFolders folders_in, SourceFile settings_in, bool allow_out_of_limits)
+  BuildContext(ReadableFolders folders_in, SourceFile settings_in, Diagnostics diagnostics_in)
       : folders(std::move(folders_in)),
         settings(std::move(settings_in)),
-        diagnostics(allow_out_of_limits) {}
+        diagnostics(std::move(diagnostics_in)) {}
 
   ReadableFolders folders;
   SourceFile settings;

@@ -4,11 +4,6 @@
 
 namespace vgaintro::authoring {
 
-namespace {
-constexpr std::string_view kOutOfLimitsHint =
-    " (outside the limits of a well-formed intro; build with --allow-out-of-limits to keep it)";
-}
-
 SourcePlace place_of_offset(std::string_view source, std::size_t offset) {
   offset = std::min(offset, source.size());
   SourcePlace place{1, 1};
@@ -70,7 +65,13 @@ std::string SourceFile::note(SourcePlace place, std::string_view message) const 
 }
 
 void Diagnostics::limit(const SourceFile& file, SourcePlace place, std::string_view message) {
-  if (!allow_out_of_limits_) file.fail(place, std::string(message) + std::string(kOutOfLimitsHint));
+  if (!allow_out_of_limits_) {
+    std::string error = std::string(message) + " (outside the limits of a well-formed intro";
+    if (!allowing_command_.empty()) {
+      error += "; run '" + allowing_command_ + "' with --allow-out-of-limits to keep it";
+    }
+    file.fail(place, error + ")");
+  }
   warnings_.push_back(file.warning(place, message));
 }
 

@@ -49,7 +49,11 @@ struct SourceFile {
 // Collects warnings; limits broken by the data become errors unless out-of-limits data is allowed.
 class Diagnostics {
  public:
-  explicit Diagnostics(bool allow_out_of_limits) : allow_out_of_limits_(allow_out_of_limits) {}
+  // `allowing_command` is the command line that takes --allow-out-of-limits ("vgaintro play"),
+  // named in the error of a broken limit; empty when the caller takes no such option, and the
+  // error then suggests none.
+  explicit Diagnostics(bool allow_out_of_limits, std::string allowing_command = {})
+      : allow_out_of_limits_(allow_out_of_limits), allowing_command_(std::move(allowing_command)) {}
 
   // Warnings and notes alike, in the order the build made them.
   void warn(std::string text) { warnings_.push_back(std::move(text)); }
@@ -62,6 +66,7 @@ class Diagnostics {
 
  private:
   bool allow_out_of_limits_;
+  std::string allowing_command_;
   std::vector<std::string> warnings_;
 };
 

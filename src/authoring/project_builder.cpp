@@ -79,8 +79,9 @@ BuiltProject build_project(const std::filesystem::path& project, const BuildOpti
       throw BuildError(settings_path.string() + ": error: " + *fault);
     }
   }
-  BuildContext context(std::move(folders), read_settings(settings_path),
-                       options.allow_out_of_limits);
+  BuildContext context(
+      std::move(folders), read_settings(settings_path),
+      Diagnostics(options.allow_out_of_limits, options.allow_out_of_limits_command));
   context.inputs.push_back(settings_path);
   const toml::table table = parse_toml(context.settings);
   const TomlSection top(table, context.settings, "");

@@ -19,6 +19,9 @@ struct BuildOptions {
   // The command line that would take --allow-outside ("vgaintro play"), named in the message
   // about a file outside; empty when the caller takes no such option.
   std::string allow_outside_command = {};
+  // The command line that would take --allow-out-of-limits, named in the error of a broken
+  // limit; empty when the caller takes no such option.
+  std::string allow_out_of_limits_command = {};
 };
 
 // The default options, with out-of-limits data kept or not.

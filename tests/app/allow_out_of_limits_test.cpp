@@ -1,0 +1,150 @@
+// A project whose band leaves the screen, given to every command that builds a project folder.
+// The commands that write, play or show what the project makes refuse it and name the option as
+// that command takes it, and keep it with --allow-out-of-limits (a warning instead); inspect and
+// scan, whose report is the limits an intro breaks, take no such option: they always keep the
+// data and report the broken limit. No message suggests an option its command does not take.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "process_runner.hpp"
+#include "render/png_writer.hpp"
+#include "temp_dir.hpp"
+
+namespace vgaintro::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// DIR/p: the default font (31 rows) along a straight path at y = 190, so that rows 10..30 of
+// the band lie below the screen.
+class ProjectOffTheScreen {
+ public:
+  ProjectOffTheScreen() {
+    fs::create_directories(dir_ / "p");
+    std::vector<std::uint8_t> pixels(64000, 1);
+    render::write_indexed_png(dir_ / "p/picture.png", 320, 200, pixels,
+                              std::array<render::Rgb, 256>{});
+    dir_.write("p/intro.toml",
+               "[picture]\nfile = \"picture.png\"\n"
+               "[path]\nshape = \"straight\"\nfrom = [0, 190]\nto = [300, 190]\n");
+  }
+  // `arguments` with "{P}" as the project and "{D}/" opening a name in the test's folder.
+  [[nodiscard]] std::vector<std::string> line(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> out;
+    for (const std::string& a : arguments) {
+      if (a == "{P}") {
+        out.push_back((dir_ / "p").string());
+      } else if (a.starts_with("{D}/")) {
+        out.push_back((dir_ / a.substr(4)).string());
+      } else {
+        out.push_back(a);
+      }
+    }
+    return out;
+  }
+
+ private:
+  testing::TempDir dir_;
+};
+
+constexpr const char* kBandLeaving =
+    "intro.toml:4:9: %s: the band leaves the screen: rows 10..30 (of 31) at path columns 0..300";
+
+std::string band_message(const char* severity) {
+  std::string text = kBandLeaving;
+  text.replace(text.find("%s"), 2, severity);
+  return text;
+}
+
+struct LimitsCase {
+  const char* command;
+  std::vector<std::string> arguments;  // after the command's name
+  bool takes_option;
+  // Takes the option: the status once the option is given. Reports limits: the status as it is.
+  int status;
+  const char* says;  // a phrase of standard error (or, for a report, standard output); "" none
+};
+
+// Each run short: a few retraces, a tiny picture. Without a display the window commands get as
+// far as the window, which shows the project was built.
+const std::vector<LimitsCase>& limits_cases() {
+  static const std::vector<LimitsCase> cases = {
+      {"build", {"{P}", "-o", "{D}/out.exe"}, true, 0, "wrote"},
+      {"play", {"{P}", "--headless", "--keys", "esc@5", "--max-retraces", "5000"}, true, 0, ""},
+      {"play", {"{P}"}, true, 1, "no display available"},
+      {"play", {"{P}", "--watch"}, true, 1, "watching 2 files"},
+      {"shot", {"{P}", "-o", "{D}/shot.png", "--at", "5", "--size", "32x24"}, true, 0, ""},
+      {"record",
+       {"{P}", "-o", "{D}/rec.gif", "--length", "0", "--end-seconds", "0", "--size", "32x20"},
+       true,
+       0,
+       "recorded"},
+      {"gallery", {"{P}", "-o", "{D}/site", "--no-video"}, true, 0, "gallery of 1 intros"},
+      {"inspect", {"{P}"}, false, 0, "the band leaves the screen: rows 10..30"},
+      {"inspect", {"{P}", "--check"}, false, 4, "breaks a limit: the band leaves the screen"},
+      {"scan", {"{P}"}, false, 0, "1 limit broken"},
+  };
+  return cases;
+}
+
+bool lacks_window_player(const testing::ProcessResult& r) {
+  return r.err.find("this build has no window player") != std::string::npos;
+}
+
+std::string limits_case_name(const LimitsCase& c) {
+  return std::string(c.command) + (c.arguments.size() > 1 ? " " + c.arguments[1] : "");
+}
+
+TEST(AllowOutOfLimitsTable, EachCommandRefusesTheBandUnlessItKeepsOrReportsIt) {
+  testing::ProcessOptions no_display;
+  no_display.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  for (const LimitsCase& c : limits_cases()) {
+    const ProjectOffTheScreen project;
+    std::vector<std::string> base = {c.command};
+    for (const std::string& a : project.line(c.arguments)) base.push_back(a);
+    const std::string name = limits_case_name(c);
+    const auto plain = testing::run_vgaintro(base, no_display);
+    if (lacks_window_player(plain)) {
+      std::cerr << "skipped: " << name << " (this build has no window player)\n";
+      continue;
+    }
+    std::vector<std::string> with_option = base;
+    with_option.emplace_back("--allow-out-of-limits");
+    const auto kept = testing::run_vgaintro(with_option, no_display);
+
+    if (c.takes_option) {
+      EXPECT_EQ(plain.status, 2) << name << ": " << plain.err;
+      EXPECT_NE(plain.err.find(band_message("error") +
+                               ", 6321 pixels in all (row 10 would be at (0, 200), outside 0..319 "
+                               "x 0..199); move the path or use a smaller font (outside the "
+                               "limits of a well-formed intro; run 'vgaintro " +
+                               c.command + "' with --allow-out-of-limits to keep it)"),
+                std::string::npos)
+          << name << ": " << plain.err;
+      EXPECT_EQ(kept.status, c.status) << name << ": " << kept.err;
+      EXPECT_NE(kept.err.find(band_message("warning")), std::string::npos)
+          << name << ": " << kept.err;
+      EXPECT_EQ(kept.err.find("error:"), std::string::npos) << name << ": " << kept.err;
+      EXPECT_NE(kept.err.find(c.says), std::string::npos) << name << ": " << kept.err;
+    } else {
+      EXPECT_EQ(plain.status, c.status) << name << ": " << plain.err;
+      EXPECT_NE(plain.err.find(band_message("warning")), std::string::npos)
+          << name << ": " << plain.err;
+      EXPECT_EQ(plain.err.find("--allow-out-of-limits"), std::string::npos)
+          << name << ": " << plain.err;
+      EXPECT_NE((plain.out + plain.err).find(c.says), std::string::npos)
+          << name << ": " << plain.out << plain.err;
+      EXPECT_EQ(kept.status, 2) << name << ": " << kept.err;
+      EXPECT_NE(kept.err.find(std::string(c.command) + " has no option '--allow-out-of-limits'"),
+                std::string::npos)
+          << name << ": " << kept.err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vgaintro::app
