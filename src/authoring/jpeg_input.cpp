@@ -81,8 +81,8 @@ DecodedPicture decode_jpeg(std::span<const std::uint8_t> bytes, const PictureBou
     jpeg_destroy_decompress(&info);
     throw PictureInputError(fault);
   }
-  // CMYK files (from print work) come as stored, inverted as Adobe writes them; everything
-  // else the library turns into RGBA itself.
+  // CMYK files (from print work) come as stored, with the inks inverted as such files usually
+  // hold them; everything else the library turns into RGBA itself.
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   jpeg_start_decompress(&info);
