@@ -1,9 +1,5 @@
 #include "collection/gallery_entry.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -92,14 +88,6 @@ std::span<const std::uint8_t> text_bytes(const std::string& text) {
 
 void write_text(const fs::path& file, const std::string& text) {
   io::write_file(file, text_bytes(text), io::AtomicFile::Sync::later);
-}
-
-void sync_file_system(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int result = fd < 0 ? -1 : ::syncfs(fd);
-  const int error = result != 0 ? errno : 0;
-  if (fd >= 0) ::close(fd);
-  if (error != 0) throw std::runtime_error(io::write_failure(folder.string(), error));
 }
 
 void write_preview(const image::IntroImage& image, std::uint64_t from, const fs::path& file,
@@ -209,7 +197,7 @@ bool render_entry(const image::IntroImage& image, const std::string& sha256, con
   // The files above were written without a sync each: one sync of the file system makes them
   // durable before facts.json says the entry is complete (a crash then leaves an entry that is
   // rendered again, never one that is taken whole with a missing or empty file).
-  sync_file_system(folder);
+  io::sync_file_system(folder, folder.string());
   io::write_file(folder / kEntryFacts, text_bytes(dumped(to_json(facts, options.software))));
   return true;
 }

@@ -1,9 +1,14 @@
 #include "collection/gallery_site.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
 #include <set>
+#include <stdexcept>
 
 #include "collection/gallery_templates.hpp"
 #include "collection/web_player_files.hpp"
@@ -15,17 +20,48 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string file_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The whole of a regular file, or its fault. A cache may be shared and filled elsewhere, so a
+// FIFO or a device in it is refused unread (it could hold the gallery up or never end), and a
+// file is read only up to the size it had when it was opened.
+struct FileText {
+  std::string text;
+  std::string fault;  // empty when read
+};
+FileText file_text(const fs::path& file) {
+  FileText out;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    out.fault = std::strerror(errno);
+    return out;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    out.fault = "not a regular file";
+  } else {
+    out.text.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t filled = 0;
+    while (filled < out.text.size()) {
+      const ssize_t n = ::read(fd, out.text.data() + filled, out.text.size() - filled);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) out.fault = std::strerror(errno);
+      if (n <= 0) break;
+      filled += static_cast<std::size_t>(n);
+    }
+    out.text.resize(filled);
+  }
+  ::close(fd);
+  return out;
 }
 
 // Writes `text` unless the file holds it already (a re-run with nothing changed writes nothing).
 void put(const fs::path& file, const std::string& text, SiteResult& result) {
   std::error_code error;
-  if (fs::file_size(file, error) == text.size() && !error && file_text(file) == text) {
-    ++result.files_kept;
-    return;
+  if (fs::file_size(file, error) == text.size() && !error) {
+    const FileText held = file_text(file);
+    if (held.fault.empty() && held.text == text) {
+      ++result.files_kept;
+      return;
+    }
   }
   fs::create_directories(file.parent_path());
   io::write_file(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
@@ -36,7 +72,14 @@ void put(const fs::path& file, const std::string& text, SiteResult& result) {
 void copy(const fs::path& from, const fs::path& to, SiteResult& result) {
   std::error_code error;
   if (fs::equivalent(from, to, error)) return;
-  put(to, file_text(from), result);
+  // A source that cannot be read is an error, not an empty or missing file on the site.
+  const FileText source = file_text(from);
+  if (!source.fault.empty()) {
+    throw std::runtime_error("'" + from.string() + "' cannot be read: " + source.fault +
+                             "; make it a readable file (an intro's files are rendered again "
+                             "once its folder in the cache is removed)");
+  }
+  put(to, source.text, result);
 }
 
 std::string lower(std::string text) {
@@ -196,6 +239,8 @@ SiteResult write_site(const fs::path& site, const std::vector<SiteEntry>& entrie
                                      {"software", html_escaped(options.software)},
                                      {"cards", cards}}),
       result);
+  // The files above were written without a sync each: one sync makes them all durable.
+  io::sync_file_system(site, site.string());
   return result;
 }
 

@@ -194,6 +194,14 @@ void AtomicFile::commit(Sync sync) {
   }
 }
 
+void sync_file_system(const std::filesystem::path& folder, std::string_view what) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int result = fd < 0 ? -1 : ::syncfs(fd);
+  const int error = result != 0 ? errno : 0;
+  if (fd >= 0) ::close(fd);
+  if (error != 0) throw WriteError(write_failure(what, error));
+}
+
 void AtomicFile::abandon() noexcept {
   if (done_) return;
   done_ = true;

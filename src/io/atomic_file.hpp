@@ -65,6 +65,11 @@ class AtomicFile {
 void write_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                 AtomicFile::Sync sync = AtomicFile::Sync::now);
 
+// Makes durable at once every file written so far on the file system that holds `folder` (for
+// files committed with Sync::later). Throws WriteError naming `what` (a file or folder the
+// user named) and the reason.
+void sync_file_system(const std::filesystem::path& folder, std::string_view what);
+
 // Removes every temporary file still open when SIGINT, SIGTERM, SIGHUP or SIGPIPE (a reader
 // that went away) arrives, then lets the signal end the process as it would have. Call once
 // from main().

@@ -95,23 +95,18 @@ void PngFramesSink::write(const RecordedFrame& frame) {
 void PngFramesSink::finish(std::uint64_t) {
   // The frames were written without a sync each: one sync of the file system makes them all
   // durable before the directory takes the target's name.
-  const auto sync_directory = [](const std::filesystem::path& dir, bool whole_file_system) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int result = whole_file_system ? ::syncfs(fd) : ::fsync(fd);
-    const int error = result != 0 ? errno : 0;
-    ::close(fd);
-    return error;
-  };
-  if (const int error = sync_directory(temporary_, true); error != 0) {
-    throw std::runtime_error(io::write_failure(target_.string(), error));
-  }
+  io::sync_file_system(temporary_, target_.string());
   // rename() replaces an empty directory and refuses a full one.
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     throw std::runtime_error(io::write_failure(target_.string(), errno));
   }
   temporary_.clear();
-  sync_directory(target_.has_parent_path() ? target_.parent_path() : ".", false);
+  // The rename made durable; a folder that cannot be synced is not an error.
+  const std::filesystem::path parent = target_.has_parent_path() ? target_.parent_path() : ".";
+  if (const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
 }
 
 std::string PngFramesSink::description() const { return std::to_string(frames_) + " PNG frames"; }

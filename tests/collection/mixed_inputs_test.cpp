@@ -2,8 +2,10 @@
 // ZIP with two intros and a text, a damaged ZIP, ZIP bombs, an entry named with "../") and what
 // scan and inspect say about it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -439,6 +441,42 @@ TEST(Gallery, AWrongPathLeavesTheSiteAsItWasAndAFolderThatCannotBeMadeIsSaidFirs
       0u)
       << file.err;
   EXPECT_EQ(std::count(file.err.begin(), file.err.end(), '\n'), 1) << file.err;
+}
+
+// A shared cache is filled elsewhere: an entry's file that is a FIFO (which would hold the
+// gallery up) or a folder is named as the fault, and the run fails, instead of a site with an
+// empty file in its place.
+TEST(Gallery, ACacheFileThatIsNoRegularFileFailsTheSiteNamingIt) {
+  const std::vector<std::pair<std::string, std::function<void(const std::filesystem::path&)>>>
+      cases = {
+          {"FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+          {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+      };
+  for (const auto& [kind, make] : cases) {
+    SCOPED_TRACE(kind);
+    testing::TempDir dir;
+    put(dir / "A.EXE", image::to_executable_form(testing::ImageBuilder().build()));
+    const auto cache = dir / "cache";
+    ASSERT_EQ(testing::run_vgaintro({"gallery", (dir / "A.EXE").string(), "--cache", cache.string(),
+                                     "--render-only", "--no-video"})
+                  .status,
+              0);
+    std::filesystem::path poster;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(cache)) {
+      if (e.path().filename() == "poster.png") poster = e.path();
+    }
+    ASSERT_FALSE(poster.empty());
+    std::filesystem::remove(poster);
+    make(poster);
+    const auto r =
+        testing::run_vgaintro({"gallery", (dir / "A.EXE").string(), "--cache", cache.string(), "-o",
+                               (dir / "site").string(), "--no-video"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err.rfind("vgaintro: gallery: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("'" + poster.string() + "' cannot be read: not a regular file"),
+              std::string::npos)
+        << r.err;
+  }
 }
 
 TEST(Gallery, TakesTheWebPlayersDeployableFolderAndNoFileOfAnOlderOne) {
