@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "process_runner.hpp"
+#include "command_help.hpp"
 
 namespace vgaintro::app {
 namespace {
@@ -30,33 +30,10 @@ std::set<std::string> option_words(const std::string& text) {
   return out;
 }
 
-// The commands the program's help lists, each on a line of its own under "Commands:".
-std::vector<std::string> command_names() {
-  const std::string help = testing::run_vgaintro({"--help"}).out;
-  std::vector<std::string> names;
-  std::istringstream lines(help.substr(help.find("Commands:")));
-  std::string line;
-  static const std::regex entry("^  ([a-z]+) .*");
-  std::smatch m;
-  while (std::getline(lines, line)) {
-    if (std::regex_match(line, m, entry)) names.push_back(m[1].str());
-  }
-  return names;
-}
-
 // The options a command's help lists, "-h" left out (the completion offers --help).
-std::set<std::string> help_options(const std::string& command) {
-  const std::string help = testing::run_vgaintro({command, "--help"}).out;
+std::set<std::string> help_option_names(const std::string& command) {
   std::set<std::string> out;
-  std::istringstream lines(help.substr(help.find("Options:")));
-  std::string line;
-  static const std::regex entry("^  (-[a-z0-9-]+(, --[a-z0-9-]+)?).*");
-  std::smatch m;
-  while (std::getline(lines, line)) {
-    if (!std::regex_match(line, m, entry)) continue;
-    const std::string names = m[1].str();
-    for (const std::string& n : option_words(names)) out.insert(n);
-  }
+  for (const auto& names : testing::help_options(command)) out.insert(names.begin(), names.end());
   out.erase("-h");
   return out;
 }
@@ -73,10 +50,10 @@ std::set<std::string> completion_options(const std::string& script, const std::s
 TEST(CompletionOptions, EachCommandIsOfferedTheOptionsItsHelpLists) {
   const std::string script = completion_script();
   ASSERT_FALSE(script.empty());
-  const std::vector<std::string> commands = command_names();
+  const std::vector<std::string> commands = testing::command_names();
   ASSERT_GE(commands.size(), 10u);
   for (const std::string& command : commands) {
-    EXPECT_EQ(completion_options(script, command), help_options(command)) << command;
+    EXPECT_EQ(completion_options(script, command), help_option_names(command)) << command;
   }
 }
 
