@@ -32,6 +32,7 @@
 #include "host/window/window_player.hpp"
 #include "image/executable_form.hpp"
 #include "image/fields.hpp"
+#include "image/named_values.hpp"
 #include "image_builder.hpp"
 #include "io/atomic_file.hpp"
 #include "pc/default_palettes.hpp"
@@ -776,19 +777,34 @@ TEST_F(WindowOnXvfb, SigtermEndsTheWindowInOrderAndThePacingLogIsWritten) {
   struct sigaction before[4];
   for (int i = 0; i < 4; ++i) sigaction(kSignals[i], nullptr, &before[i]);
   io::remove_temporaries_on_signals();
-  const auto image = still_picture_image();
+  // The picture fades in over 64 retraces: once the window shows it whole, those retraces
+  // have been paced. The window is mapped before the first retrace, so a signal sent as soon as
+  // it appears may find nothing yet to log.
+  constexpr std::uint8_t kFadeSteps = 64;
+  testing::ImageBuilder builder;
+  builder.straight_path(1, 0, 200)
+      .set(fields::intro_effect, image::INTRO_FADE_IN)
+      .set(fields::fade_in_steps, kFadeSteps);
+  const auto image = builder.build();
   WindowOptions options;
+  options.aspect = Aspect::square;
+  options.scale = 2;
   options.end_screen = EndScreen::none;
   Player player(image, options, Player::Output::pipe, display(), dir_);
   for (int i = 0; i < 4; ++i) sigaction(kSignals[i], &before[i], nullptr);
   unsetenv("VGAINTRO_PACING_LOG");
   const std::string window = window_of(player);
   ASSERT_FALSE(window.empty()) << player.stderr_bytes();
+  const std::string faded_in =
+      expected_window(headless_frame(image, 2 * kFadeSteps), 640, 400, Aspect::square);
+  ASSERT_TRUE(wait_for_picture(window, faded_in) == faded_in)
+      << "the window does not show the faded-in picture";
   kill(player.pid(), SIGTERM);
   EXPECT_EQ(player.wait_for_exit(), 0) << player.stderr_bytes();
   const std::string text = testing::file_contents(log);
   EXPECT_EQ(text.rfind("# retrace deadline_ns woke_ns", 0), 0u) << text.substr(0, 200);
-  EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 2) << "no retraces logged";
+  // The heading and a line for each retrace, at least those of the fade.
+  EXPECT_GT(std::count(text.begin(), text.end(), '\n'), kFadeSteps) << "retraces missing";
 }
 
 TEST_F(WindowOnXvfb, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
