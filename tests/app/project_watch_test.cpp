@@ -106,10 +106,7 @@ class Xvfb {
       close(fds[0]);
       const int null_err = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(null_err, STDERR_FILENO);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
+      testing::exec_xvfb(fds[1], "1280x1024x24");
     }
     close(fds[1]);
     display_ = testing::read_xvfb_display(fds[0]);

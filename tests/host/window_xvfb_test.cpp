@@ -137,13 +137,10 @@ class Xvfb {
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
       // What the server says goes to a log of its own, not the test's output.
       const int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(log, STDERR_FILENO);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
+      testing::exec_xvfb(fds[1], "1920x1200x24");
     }
     close(fds[1]);
     display_ = testing::read_xvfb_display(fds[0]);

@@ -134,10 +134,9 @@ std::string DosboxSession::missing_program() {
 bool DosboxSession::start_display() {
   int fds[2];
   if (pipe(fds) != 0) return false;
-  xvfb_ = std::make_unique<Child>(
-      std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                               "640x480x24", "-nolisten", "tcp"},
-      std::vector<std::pair<std::string, std::string>>{}, folder_ / "xvfb.log");
+  xvfb_ = std::make_unique<Child>(xvfb_command(fds[1], "640x480x24"),
+                                  std::vector<std::pair<std::string, std::string>>{},
+                                  folder_ / "xvfb.log");
   close(fds[1]);
   display_ = read_xvfb_display(fds[0]);
   return !display_.empty();

@@ -5,6 +5,20 @@
 
 namespace vgaintro::testing {
 
+std::vector<std::string> xvfb_command(int display_fd, const std::string& screen) {
+  return {"Xvfb", "-displayfd", std::to_string(display_fd), "-screen", "0", screen, "-nolisten",
+          "tcp",  "-noreset"};
+}
+
+void exec_xvfb(int display_fd, const std::string& screen) {
+  std::vector<std::string> args = xvfb_command(display_fd, screen);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
 std::string read_xvfb_display(int read_fd) {
   std::string number;
   char c = 0;
