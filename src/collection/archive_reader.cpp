@@ -1,5 +1,7 @@
 #include "collection/archive_reader.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -67,6 +69,57 @@ std::string entry_name(const ArchiveLibrary& lib, archive_entry* entry, std::siz
   return name;
 }
 
+// The archive this thread read a member from last, left open after that member. A batch hands
+// each thread the members of an archive in rising order, so the next one is reached by reading
+// on, instead of opening the archive again and passing over every entry before it (which made
+// reading every intro of an archive of n entries cost n * n / 2 headers: hours for a small
+// archive of many tiny, highly compressed entries).
+class ReadPlace {
+ public:
+  // The archive, open with the entries before `index` not yet all read (place.next says how
+  // many are): the one kept when it is the same unchanged file and not past `index`.
+  OpenArchive& before(const std::filesystem::path& file, std::size_t index) {
+    const std::optional<Identity> now = identity_of(file);
+    if (!archive_ || file != file_ || !now || now != identity_ || next > index) {
+      close();
+      archive_ = std::make_unique<OpenArchive>(file);
+      file_ = file;
+      identity_ = now;
+    }
+    return *archive_;
+  }
+  void close() {
+    archive_.reset();
+    file_.clear();
+    identity_.reset();
+    next = 0;
+  }
+
+  std::size_t next = 0;  // the index of the entry the next header read gives
+
+ private:
+  // What tells a file that was replaced or written to since it was opened.
+  struct Identity {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    std::int64_t modified_seconds;
+    long modified_nanoseconds;
+    bool operator==(const Identity&) const = default;
+  };
+  static std::optional<Identity> identity_of(const std::filesystem::path& file) {
+    struct stat s {};
+    if (::stat(file.c_str(), &s) != 0) return std::nullopt;
+    return Identity{s.st_dev, s.st_ino, s.st_size, s.st_mtim.tv_sec, s.st_mtim.tv_nsec};
+  }
+
+  std::unique_ptr<OpenArchive> archive_;
+  std::filesystem::path file_;
+  std::optional<Identity> identity_;
+};
+
+thread_local ReadPlace t_read_place;
+
 bool intro_sized(std::int64_t size) {
   return size == image::kImageSize || size == image::kExecutableSize;
 }
@@ -131,43 +184,52 @@ ArchiveListing list_archive(const std::filesystem::path& file) {
 
 std::vector<std::uint8_t> read_archive_member(const std::filesystem::path& file,
                                               const ArchiveMember& member) {
-  OpenArchive archive(file);
-  const std::string who = in_quotes(archive.name() + ":" + member.name);
-  archive_entry* entry = nullptr;
-  for (std::size_t index = 0; index <= member.index && index < kMaxArchiveEntries; ++index) {
-    const OpenArchive::Next next = archive.next(entry);
-    if (next != OpenArchive::Next::entry) {
-      throw ArchiveError(
-          who + " cannot be read: the archive " +
-          (next == OpenArchive::Next::end ? "ends before it" : "is damaged: " + archive.error()));
+  const std::string who = in_quotes(file.string() + ":" + member.name);
+  ReadPlace& place = t_read_place;
+  try {
+    OpenArchive& archive = place.before(file, member.index);
+    archive_entry* entry = nullptr;
+    for (std::size_t index = place.next; index <= member.index && index < kMaxArchiveEntries;
+         ++index) {
+      const OpenArchive::Next next = archive.next(entry);
+      place.next = index + 1;
+      if (next != OpenArchive::Next::entry) {
+        throw ArchiveError(
+            who + " cannot be read: the archive " +
+            (next == OpenArchive::Next::end ? "ends before it" : "is damaged: " + archive.error()));
+      }
+      if (index < member.index) continue;
+      const ArchiveLibrary& lib = archive.lib();
+      if (entry_name(lib, entry, index) != member.name) {
+        throw ArchiveError(who + " cannot be read: the archive changed while it was read");
+      }
+      // One byte more than the largest image shows an entry that is longer than any intro.
+      std::vector<std::uint8_t> bytes(image::kExecutableSize + 1);
+      std::size_t got = 0;
+      while (got < bytes.size()) {
+        const la_ssize_t n =
+            lib.archive_read_data(archive.handle(), bytes.data() + got, bytes.size() - got);
+        if (n == 0) break;
+        if (n < 0) throw ArchiveError(who + " cannot be read: " + archive.error());
+        got += static_cast<std::size_t>(n);
+      }
+      if (got == bytes.size()) {
+        throw ArchiveError(who + " unpacks to more bytes than any intro image; it is left out");
+      }
+      if (lib.archive_entry_size_is_set(entry) != 0 &&
+          static_cast<std::int64_t>(got) != lib.archive_entry_size(entry)) {
+        throw ArchiveError(who + " unpacks to " + std::to_string(got) + " bytes, not the " +
+                           std::to_string(lib.archive_entry_size(entry)) +
+                           " it states; the archive is damaged");
+      }
+      bytes.resize(got);
+      return bytes;
     }
-    if (index < member.index) continue;
-    const ArchiveLibrary& lib = archive.lib();
-    if (entry_name(lib, entry, index) != member.name) {
-      throw ArchiveError(who + " cannot be read: the archive changed while it was read");
-    }
-    // One byte more than the largest image shows an entry that is longer than any intro.
-    std::vector<std::uint8_t> bytes(image::kExecutableSize + 1);
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const la_ssize_t n =
-          lib.archive_read_data(archive.handle(), bytes.data() + got, bytes.size() - got);
-      if (n == 0) break;
-      if (n < 0) throw ArchiveError(who + " cannot be read: " + archive.error());
-      got += static_cast<std::size_t>(n);
-    }
-    if (got == bytes.size()) {
-      throw ArchiveError(who + " unpacks to more bytes than any intro image; it is left out");
-    }
-    if (lib.archive_entry_size_is_set(entry) != 0 &&
-        static_cast<std::int64_t>(got) != lib.archive_entry_size(entry)) {
-      throw ArchiveError(who + " unpacks to " + std::to_string(got) + " bytes, not the " +
-                         std::to_string(lib.archive_entry_size(entry)) +
-                         " it states; the archive is damaged");
-    }
-    bytes.resize(got);
-    return bytes;
+  } catch (...) {
+    place.close();  // a fault leaves the archive at no known place
+    throw;
   }
+  place.close();
   throw ArchiveError(who + " is not in the archive");
 }
 

@@ -47,7 +47,9 @@ bool looks_like_archive(const std::filesystem::path& file);
 ArchiveListing list_archive(const std::filesystem::path& archive);
 
 // The bytes of the entry `member` (by its index; the name must match too). Throws ArchiveError
-// when the entry is damaged, or holds more bytes than it stated.
+// when the entry is damaged, or holds more bytes than it stated. The archive stays open on the
+// calling thread after the entry, so that reading the entries in rising order reads the archive
+// once instead of once per entry.
 std::vector<std::uint8_t> read_archive_member(const std::filesystem::path& archive,
                                               const ArchiveMember& member);
 
