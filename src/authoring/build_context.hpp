@@ -102,6 +102,7 @@ struct LimitSources {
   const std::optional<TomlSection>& font;
   const std::optional<TomlSection>& path;
   const std::optional<TomlSection>& end_screen;
+  const std::optional<TomlSection>& tiles;
 };
 // Every limit the image breaks, reported at the place in the project that set it; with `raw`,
 // only those that the [raw] bytes brought in (reported at [raw]), the others being known.

@@ -66,6 +66,10 @@ Place place_of_problem(const BuildContext& context, const LimitSources& s,
       return {settings, s.top.place("rise_step")};
     case LimitSubject::drop_step:
       return {settings, s.top.place("drop_step")};
+    case LimitSubject::reveal_order:
+      return {settings, first_key(s.tiles, s.top, "tiles", {"reveal"})};
+    case LimitSubject::erase_order:
+      return {settings, first_key(s.tiles, s.top, "tiles", {"erase"})};
     case LimitSubject::end_screen_length:
       return {settings, first_key(s.end_screen, s.top, "end_screen", {"length"})};
     case LimitSubject::message:

@@ -27,16 +27,8 @@ void build_order(BuildContext& context, const TomlSection& tiles, std::string_vi
     tiles.fail(key, "'" + tiles.qualified(key) + "' lists " + std::to_string(codes->size()) +
                         " tile codes; it takes exactly 160");
   }
-  for (std::size_t i = 0; i < codes->size(); ++i) {
-    if (!is_tile_code((*codes)[i])) {
-      context.diagnostics.limit(context.settings, tiles.place(key),
-                                "entry " + std::to_string(i) + " of '" + tiles.qualified(key) +
-                                    "' is " + std::to_string((*codes)[i]) +
-                                    ", which names no tile (row in the high nibble 0..9, column "
-                                    "in the low 0..15; 0x00..0x9F)");
-    }
-    out[i] = static_cast<std::uint8_t>((*codes)[i]);
-  }
+  // A code that names no tile is a limit of the image, said at this key by check_limits.
+  for (std::size_t i = 0; i < codes->size(); ++i) out[i] = static_cast<std::uint8_t>((*codes)[i]);
 }
 
 }  // namespace

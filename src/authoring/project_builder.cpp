@@ -113,7 +113,7 @@ BuiltProject build_project(const std::filesystem::path& project, const BuildOpti
   const auto sheet_tail = context.image.span(*image::find_field("font_sheet_tail"));
   std::ranges::fill(sheet_tail, 0x78);
   std::ranges::fill(fields::stack_area.span(context.image), 0);
-  check_limits(context, {top, font, path, end_screen});
+  check_limits(context, {top, font, path, end_screen, tiles});
   if (raw) {
     const std::vector<std::string> known = image::broken_limits(context.image);
     apply_raw_bytes(context, raw);

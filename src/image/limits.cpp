@@ -192,6 +192,32 @@ bool drop_step_ends(int step) {
   return step >= 1 && (kDropLastLine / step + 1) * step < kLineCompareEnd;
 }
 
+// A tile code names one tile of a grid 16 wide and 10 high; a row nibble of 10..15 would put the
+// tile past the screen's 64,000 bytes (the transitions draw nothing for it). Both orders are
+// checked whatever the effects: the builder takes either from a project alike.
+void check_tile_order(const IntroImage& image, const Bytes& order, const char* name, S subject,
+                      Problems& p) {
+  constexpr int kTileRows = 10;
+  const auto codes = order.span(image);
+  int first = -1;
+  int count = 0;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] >> 4 < kTileRows) continue;
+    if (first < 0) first = static_cast<int>(i);
+    ++count;
+  }
+  if (first < 0) return;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::uint8_t code = codes[static_cast<std::size_t>(first)];
+  p.add(subject,
+        std::string(name) + " entry " + std::to_string(first) + " is 0x" + kHex[code >> 4] +
+            kHex[code & 15] +
+            ", which names no tile (row in the high nibble 0..9, column in the low 0..15; "
+            "0x00..0x9F)" +
+            (count > 1 ? "; " + std::to_string(count) + " entries in all" : ""),
+        -1, first);
+}
+
 std::vector<LimitProblem> check_limits(const IntroImage& image) {
   Problems p;
   const int height = f::glyph_height.get(image);
@@ -247,6 +273,8 @@ std::vector<LimitProblem> check_limits(const IntroImage& image) {
     }
   }
   check_band(image, p);
+  check_tile_order(image, f::reveal_order, "reveal_order", S::reveal_order, p);
+  check_tile_order(image, f::erase_order, "erase_order", S::erase_order, p);
 
   // The start values every run relies on (the other state fields are set before first use).
   if (f::text_pos.get(image) != 0xFFFF)

@@ -1,7 +1,7 @@
 // The limits that a well-formed intro keeps, checked on the image itself: table sizes, the
-// message's passes, glyph rectangles, the path and every pixel of the band, the transition
-// steps and the start values every run relies on. These are the only rules: inspect lists the
-// problems, and the project builder maps each to the place in the project that caused it.
+// message's passes, glyph rectangles, the path and every pixel of the band, the tile codes, the
+// transition steps and the start values every run relies on. These are the only rules: inspect
+// lists the problems, and the project builder maps each to the place in the project that caused it.
 #pragma once
 
 #include <string>
@@ -22,11 +22,13 @@ enum class LimitSubject {
   end_screen_length,
   rise_step,
   drop_step,
-  message,      // a command of the message, at text_index
-  pass,         // the pass through scroll_text as a whole, ending at text_index
-  glyph,        // a glyph rectangle the message draws, first drawn at text_index
-  path_point,   // column_offset entry `column`
-  band,         // pixels of the band that leave the screen
+  message,       // a command of the message, at text_index
+  pass,          // the pass through scroll_text as a whole, ending at text_index
+  glyph,         // a glyph rectangle the message draws, first drawn at text_index
+  path_point,    // column_offset entry `column`
+  band,          // pixels of the band that leave the screen
+  reveal_order,  // a tile code of the order that names no tile, entry `column` the first
+  erase_order,
   start_value,  // a state field that does not start as stored
 };
 
@@ -34,7 +36,7 @@ struct LimitProblem {
   LimitSubject subject;
   std::string text;     // what is wrong, in words (without the place)
   int text_index = -1;  // message and glyph: the scroll_text index it shows at
-  int column = -1;      // path_point and band: the first path column at fault
+  int column = -1;      // path_point and band: the first path column at fault; the orders: entry
 };
 
 // Every limit the data breaks, in a fixed order; empty for a well-formed intro.

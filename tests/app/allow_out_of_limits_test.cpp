@@ -23,14 +23,15 @@ namespace fs = std::filesystem;
 // the band lie below the screen.
 class ProjectOffTheScreen {
  public:
-  ProjectOffTheScreen() {
+  // `settings`: what intro.toml says after its picture.
+  explicit ProjectOffTheScreen(
+      const std::string& settings =
+          "[path]\nshape = \"straight\"\nfrom = [0, 190]\nto = [300, 190]\n") {
     fs::create_directories(dir_ / "p");
     std::vector<std::uint8_t> pixels(64000, 1);
     render::write_indexed_png(dir_ / "p/picture.png", 320, 200, pixels,
                               std::array<render::Rgb, 256>{});
-    dir_.write("p/intro.toml",
-               "[picture]\nfile = \"picture.png\"\n"
-               "[path]\nshape = \"straight\"\nfrom = [0, 190]\nto = [300, 190]\n");
+    dir_.write("p/intro.toml", "[picture]\nfile = \"picture.png\"\n" + settings);
   }
   // `arguments` with "{P}" as the project and "{D}/" opening a name in the test's folder.
   [[nodiscard]] std::vector<std::string> line(const std::vector<std::string>& arguments) const {
@@ -143,6 +144,33 @@ TEST(AllowOutOfLimitsTable, EachCommandRefusesTheBandUnlessItKeepsOrReportsIt) {
                 std::string::npos)
           << name << ": " << kept.err;
     }
+  }
+}
+
+// A limit that only the project's keys can break (a tile code written as a number) is reported
+// by the commands that report limits as the band is: they decide by the same rules as build.
+TEST(AllowOutOfLimitsTable, TheReportingCommandsTellATileCodeThatNamesNoTile) {
+  std::string erase = "[tiles]\nerase = [0";
+  for (int i = 1; i < 160; ++i) erase += i == 7 ? ", 170" : ", 0";
+  erase += "]\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* says;  // in standard output or error
+  };
+  const std::vector<Case> cases = {
+      {{"build", "{P}", "-o", "{D}/out.exe"},
+       2,
+       "error: erase_order entry 7 is 0xAA, which names no tile"},
+      {{"inspect", "{P}"}, 0, "erase_order entry 7 is 0xAA"},
+      {{"inspect", "{P}", "--check"}, 4, "breaks a limit: erase_order entry 7 is 0xAA"},
+      {{"scan", "{P}"}, 0, "1 limit broken"},
+  };
+  for (const Case& c : cases) {
+    const ProjectOffTheScreen project(erase);
+    const auto r = testing::run_vgaintro(project.line(c.arguments));
+    EXPECT_EQ(r.status, c.status) << c.arguments[0] << ": " << r.err;
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
   }
 }
 

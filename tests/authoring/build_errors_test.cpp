@@ -22,6 +22,12 @@ struct ErrorCase {
 // Line 1 and 2 of every intro.toml below: "[picture]" and "file = ...". Settings of the top
 // level therefore come first, before those lines.
 const std::vector<ErrorCase>& error_cases() {
+  // An order whose every code but the first names a tile: row 10 is past the screen.
+  static const std::string bad_reveal = [] {
+    std::string text = "[tiles]\nreveal = [160";
+    for (int i = 1; i < 160; ++i) text += (i % 16 == 0 ? ",\n" : ", ") + std::to_string(i);
+    return text + "]\n";
+  }();
   static const std::vector<ErrorCase> cases = {
       {"entry = \"slide\"\n", nullptr,
        "intro.toml:1:9: error: 'slide' is not an effect for 'entry'; write show, fade-in, tiles, "
@@ -112,6 +118,10 @@ const std::vector<ErrorCase>& error_cases() {
        "intro.toml:5:9: error: an arc path needs 'centre', 'radius', 'from_angle' and 'to_angle'"},
       {"[tiles]\nreveal = \"zigzag\"\n", nullptr,
        "intro.toml:5:10: error: unknown tile order 'zigzag'"},
+      {bad_reveal.c_str(), nullptr,
+       "intro.toml:5:10: error: reveal_order entry 0 is 0xA0, which names no tile (row in the "
+       "high nibble 0..9, column in the low 0..15; 0x00..0x9F) (outside the limits of a "
+       "well-formed intro)"},
       {"[tiles]\nerase = [1, 2]\n", nullptr,
        "intro.toml:5:9: error: 'tiles.erase' lists 2 tile codes; it takes exactly 160"},
       {"[end_screen]\nfile = \"end.gif\"\n", nullptr,

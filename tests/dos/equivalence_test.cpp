@@ -87,7 +87,8 @@ const Text kEveryCommand = {
 // clang-format on
 
 void tile_orders(testing::ImageBuilder& b) {
-  // Every tile once in a scattered order, then repeats and codes of no tile (rows 10..15).
+  // Every tile once in a scattered order, then repeats and codes of no tile (rows 10..15), which
+  // break a limit: the cases that take these orders are out of limits.
   std::vector<std::uint8_t> reveal, erase;
   for (int i = 0; i < 160; ++i) {
     const int t = (i * 37) % 160;
@@ -175,7 +176,7 @@ const std::vector<Case>& cases() {
          "kp-@80"},
         {"startup fade, tiles, tiles",
          [] { return Built().effects(2, 3, 3).text(kEveryCommand).with(tile_orders).image(); },
-         "kp+@200"},
+         "kp+@200", false},  // tile codes that name no tile
         {"rise, drop",
          [] {
            return Built()
@@ -207,7 +208,7 @@ const std::vector<Case>& cases() {
                .with([](auto& b) { b.set(fields::end_screen_length, std::uint16_t{101}); })
                .image();
          },
-         "esc@90"},
+         "esc@90", false},  // tile codes that name no tile
         {"speed 0 then faster",
          [] {
            return Built()
@@ -302,7 +303,8 @@ const std::vector<Case>& cases() {
         {"key during the startup fade ends after one frame",
          [] { return Built().effects(2, 1, 2).image(); }, "esc@5"},
         {"keys in the exit stay in the buffer",
-         [] { return Built().effects(1, 1, 3).with(tile_orders).image(); }, "esc@10,esc@30,b@40"},
+         [] { return Built().effects(1, 1, 3).with(tile_orders).image(); }, "esc@10,esc@30,b@40",
+         false},  // tile codes that name no tile
         // ---- beyond the limits
         {"a glyph past the end of the sheet reads on into the data block",
          [] {

@@ -132,6 +132,48 @@ TEST(Limits, EveryPixelOfTheBandMustLieOnTheScreen) {
   }
 }
 
+// A code names a tile exactly when its row nibble is 0..9; each order is told once, at its first
+// code that names none, with how many there are.
+TEST(Limits, EveryTileCodeOfBothOrdersNamesATile) {
+  struct Case {
+    std::vector<std::uint8_t> reveal;  // the order's first codes (the rest stay 0x00)
+    std::vector<std::uint8_t> erase;
+    const char* reveal_says;  // nullptr: no problem
+    const char* erase_says;
+  };
+  const std::vector<Case> cases = {
+      {{0x00, 0x9F, 0x5A}, {0x90, 0x0F}, nullptr, nullptr},
+      {{0x9F, 0xA0},
+       {},
+       "reveal_order entry 1 is 0xA0, which names no tile (row in the high "
+       "nibble 0..9, column in the low 0..15; 0x00..0x9F)",
+       nullptr},
+      {{},
+       {0x12, 0xFF, 0x00, 0xB3},
+       nullptr,
+       "erase_order entry 1 is 0xFF, which names no tile "
+       "(row in the high nibble 0..9, column in the low "
+       "0..15; 0x00..0x9F); 2 entries in all"},
+      {{0xA5}, {0xF0}, "reveal_order entry 0 is 0xA5", "erase_order entry 0 is 0xF0"},
+  };
+  for (const Case& c : cases) {
+    const IntroImage image = ImageBuilder()
+                                 .bytes(fields::reveal_order, c.reveal)
+                                 .bytes(fields::erase_order, c.erase)
+                                 .build();
+    for (const auto& [subject, says] : {std::pair{LimitSubject::reveal_order, c.reveal_says},
+                                        std::pair{LimitSubject::erase_order, c.erase_says}}) {
+      const auto found = problems_about(image, subject);
+      if (says == nullptr) {
+        EXPECT_TRUE(found.empty()) << found.front().text;
+        continue;
+      }
+      ASSERT_EQ(found.size(), 1u) << says;
+      EXPECT_EQ(found[0].text.find(says), 0u) << found[0].text;
+    }
+  }
+}
+
 TEST(Limits, MessageProblemsSayWhereInTheTextTheyShow) {
   const IntroImage image = ImageBuilder()
                                .text(std::vector<std::uint8_t>{'A',        CMD_SLOWER,
