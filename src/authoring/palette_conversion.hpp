@@ -33,8 +33,8 @@ inline std::string hex_colour(const std::array<std::uint8_t, 3>& rgb8) {
 }
 
 inline std::string hex_colour_of_6bit(const std::array<std::uint8_t, 3>& rgb6) {
-  return hex_colour({render::dac_to_8bit(rgb6[0]), render::dac_to_8bit(rgb6[1]),
-                     render::dac_to_8bit(rgb6[2])});
+  return hex_colour(
+      {render::dac_to_8bit(rgb6[0]), render::dac_to_8bit(rgb6[1]), render::dac_to_8bit(rgb6[2])});
 }
 
 }  // namespace vgaintro::authoring

@@ -7,7 +7,6 @@
 #include <csignal>
 #include <utility>
 
-
 namespace vgaintro::io {
 
 namespace {

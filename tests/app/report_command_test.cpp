@@ -89,7 +89,8 @@ TEST(InspectCheck, IsSilentWhenAllLimitsHoldAndStatusFourNamingEachOtherwise) {
   EXPECT_EQ(broken.err, "vgaintro: '" + file +
                             "' breaks a limit: rise_step 3 is not a positive divisor of 400\n"
                             "vgaintro: '" +
-                            file + "' breaks a limit: drop_step 0 is below 1, so the drop never "
+                            file +
+                            "' breaks a limit: drop_step 0 is below 1, so the drop never "
                             "ends\n");
   // Without --check the report is shown and the status stays 0.
   EXPECT_EQ(testing::run_vgaintro({"inspect", file}).status, 0);

@@ -18,8 +18,8 @@ struct Decoded {
   std::vector<std::vector<std::uint8_t>> frames;  // RGB
   // The colour table of each frame of a paletted stream (DOSBox's capture), 0xAARRGGBB.
   std::vector<std::array<std::uint32_t, 256>> palettes;
-  std::vector<std::int64_t> pts;                  // in time_base
-  std::vector<std::int64_t> durations;            // of the packets, in time_base
+  std::vector<std::int64_t> pts;        // in time_base
+  std::vector<std::int64_t> durations;  // of the packets, in time_base
   AVRational time_base{0, 1};
   AVRational frame_rate{0, 1};
   std::int64_t stream_duration = 0;
