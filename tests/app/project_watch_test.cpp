@@ -1,6 +1,7 @@
 // play DIR --watch on a virtual X server: the window starts where it is told, a save restarts it
 // at the retrace it had reached, a failed build leaves it playing, the window options reach the
-// playing process (its title names the project, F12 writes into --screenshot-dir).
+// playing process (its title names the project, F12 writes into --screenshot-dir), and every
+// rebuild takes the project options (--allow-outside, --allow-out-of-limits) of the first.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -239,6 +240,46 @@ TEST(ProjectWatch, EveryRebuildReadsThePlacesAllowedOutsideTheProject) {
                    .empty())
       << watcher.everything();
   EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
+}
+
+TEST(ProjectWatch, ARebuildWhoseBandLeavesTheScreenIsRefusedOrKeptAsTheOptionSays) {
+  const Xvfb x;
+  if (!x.skip_reason().empty()) GTEST_SKIP() << x.skip_reason();
+  struct Case {
+    bool allowed;
+    const char* then;  // what the watcher says after the save
+  };
+  const Case cases[] = {
+      {false,
+       "intro.toml:[0-9]+:[0-9]+: error: the band leaves the screen[^]*\\(outside the limits of a "
+       "well-formed intro; run 'vgaintro play' with --allow-out-of-limits to keep it\\)[^]*the "
+       "last good build keeps playing"},
+      {true,
+       "intro.toml:[0-9]+:[0-9]+: warning: the band leaves the screen[^]*rebuilt; the intro "
+       "goes on"},
+  };
+  for (const Case& c : cases) {
+    const testing::TempDir dir;
+    ASSERT_EQ(testing::run_vgaintro({"new", (dir / "intro").string()}).status, 0);
+    std::vector<std::string> line = {VGAINTRO_BINARY, "play",    (dir / "intro").string(),
+                                     "--watch",       "--scale", "1"};
+    if (c.allowed) line.emplace_back("--allow-out-of-limits");
+    Child watcher(line, x.display());
+    ASSERT_FALSE(watcher.wait_for(std::regex("watching 5 files of")).empty())
+        << watcher.everything();
+    // The path moved to the bottom rows: the glyphs' lower rows would leave the screen.
+    const fs::path settings = dir / "intro" / "intro.toml";
+    std::ifstream in(settings);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string from = "from = [14, 150]\nto = [305, 150]";
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, from.size(), "from = [14, 190]\nto = [305, 190]");
+    std::ofstream(settings) << text;
+    ASSERT_FALSE(watcher.wait_for(std::regex(c.then)).empty()) << watcher.everything();
+    EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
+  }
 }
 
 }  // namespace
