@@ -13,6 +13,7 @@
 #include "image/fields.hpp"
 #include "image/limits.hpp"
 #include "image/stored_values.hpp"
+#include "io/input_files.hpp"
 
 namespace vgaintro::authoring {
 
@@ -42,6 +43,7 @@ SourceFile read_settings(const std::filesystem::path& file) {
     throw BuildError(name + ": error: is " + file_kind(status.st_mode) +
                      ", not a project file; a project's intro.toml is a text file");
   }
+  io::note_input_file(fd, name);
   if (static_cast<std::uintmax_t>(status.st_size) > kLargestSettingsFile) {
     throw BuildError(name + ": error: far too large for a project's settings");
   }

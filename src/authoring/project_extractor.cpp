@@ -17,6 +17,7 @@
 #include "image/stored_values.hpp"
 #include "io/atomic_file.hpp"
 #include "io/folder_beside.hpp"
+#include "io/input_files.hpp"
 #include "render/colour.hpp"
 #include "render/cp437.hpp"
 #include "render/png_writer.hpp"
@@ -441,7 +442,11 @@ ExtractReport extract_project(const IntroImage& image, const fs::path& folder,
     temporary.path.clear();
     return report;
   }
-  // Into a folder: each file replaces its namesake at once; the folder's other files stay.
+  // Into a folder: each file replaces its namesake at once; the folder's other files stay. None
+  // of them may be a file the image came from (extracting a project into its own folder).
+  for (const fs::path& file : report.files) {
+    if (auto refusal = io::output_over_input(file)) throw ExtractRefused(*refusal);
+  }
   for (const fs::path& file : report.files) {
     const fs::path written = temporary.path / file.filename();
     if (::rename(written.c_str(), file.c_str()) != 0) {

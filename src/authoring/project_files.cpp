@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/input_files.hpp"
+
 namespace vgaintro::authoring {
 
 namespace {
@@ -126,6 +128,7 @@ ProjectFileRead read_project_file(const ReadableFolders& folders, const std::str
     return fail("is " + file_kind(status.st_mode) + ", not a file; name a file of the project " +
                 "folder");
   }
+  io::note_input_file(file.fd, path.string());
   if (static_cast<std::uintmax_t>(status.st_size) > max_bytes) {
     return fail("is larger than " + std::to_string(max_bytes) +
                 " bytes, far too large for what it is meant to hold");

@@ -1,6 +1,8 @@
 #include "collection/archive_reader.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +13,7 @@
 
 #include "collection/archive_library.hpp"
 #include "image/executable_form.hpp"
+#include "io/input_files.hpp"
 
 namespace vgaintro::collection {
 
@@ -24,6 +27,11 @@ class OpenArchive {
   explicit OpenArchive(const std::filesystem::path& file)
       : lib_(archive_library()), name_(file.string()), handle_(lib_.archive_read_new()) {
     if (handle_ == nullptr) throw ArchiveError(in_quotes(name_) + " cannot be read: out of memory");
+    // Noted as an input, so that no output of the command replaces the archive.
+    if (const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+      io::note_input_file(fd, name_);
+      ::close(fd);
+    }
     lib_.archive_read_support_format_zip(handle_);
     lib_.archive_read_support_format_lha(handle_);
     constexpr std::size_t kBlockSize = 64 * 1024;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "io/atomic_file.hpp"
+#include "io/input_files.hpp"
 
 namespace vgaintro::image {
 
@@ -111,6 +112,7 @@ IntroImage load_image_file(const std::filesystem::path& path) {
                          " is not a regular file (a device, FIFO or socket); give an intro image "
                          "file");
   }
+  io::note_input_file(fd, name);
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (size == 0) throw ImageFileError(quoted(name) + " is empty; give an intro image file");
   if (size != kImageSize && size != kExecutableSize) {

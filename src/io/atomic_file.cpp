@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "io/input_files.hpp"
+
 namespace vgaintro::io {
 
 namespace {
@@ -81,6 +83,12 @@ std::string write_failure(std::string_view what, int error_number) {
   message += std::strerror(error_number);
   if (error_number == ENOSPC) message += " (free some space, or write elsewhere)";
   if (error_number == EACCES || error_number == EROFS) message += " (choose a writable place)";
+  const std::filesystem::path folder = is_file ? std::filesystem::path(what).parent_path() : "";
+  if (error_number == ENOENT && !folder.empty()) {
+    message += " (the folder '" + folder.string() + "' does not exist; make it first, or write " +
+               "elsewhere)";
+  }
+  if (error_number == ENOTDIR && is_file) message += " (a part of its path is not a folder)";
   return message;
 }
 
@@ -105,6 +113,7 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
       owns_fd_ = true;
       return;
     }
+    if (auto refusal = output_over_input(target_)) throw WriteError(*refusal);
     mode = existing.st_mode & 07777;
   }
   const std::filesystem::path dir = target_.has_parent_path() ? target_.parent_path() : ".";

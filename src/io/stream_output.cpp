@@ -7,6 +7,8 @@
 #include <csignal>
 #include <utility>
 
+#include "io/input_files.hpp"
+
 namespace vgaintro::io {
 
 namespace {
@@ -50,6 +52,8 @@ StreamingFile::StreamingFile(std::filesystem::path target) : target_(std::move(t
     fd_ = STDOUT_FILENO;
     return;
   }
+  // Truncating an input (the image being played) would destroy it.
+  if (auto refusal = output_over_input(target_)) throw WriteError(*refusal);
   // A FIFO blocks here until its reader opens it, as a shell redirection does.
   fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) throw WriteError(write_failure(target_.string(), errno));

@@ -91,6 +91,7 @@ TEST_P(AtomicFileFaultTest, FailsNamingTheFileAndTheReason) {
   const WriteFault& fault = GetParam();
   fs::create_directories(dir_ / "sub");
   fs::create_directories(dir_ / "locked");
+  std::ofstream(dir_ / "plain") << "a file, not a folder";
   fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
   fs::path target = dir_ / fault.target;
   if (fault.target == "full") {
@@ -126,7 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, AtomicFileFaultTest,
     ::testing::Values(WriteFault{"full_disk", "full", "No space left on device"},
                       WriteFault{"read_only_directory", "locked/intro.exe", "Permission denied"},
-                      WriteFault{"missing_directory", "nowhere/intro.exe", "No such file"},
+                      WriteFault{"missing_directory", "nowhere/intro.exe",
+                                 "No such file or directory (the folder '"},
+                      WriteFault{"path_through_a_file", "plain/intro.exe",
+                                 "(a part of its path is not a folder)"},
                       WriteFault{"directory_target", "sub", "is a directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
