@@ -86,9 +86,10 @@ void BM_DemoInDosbox(benchmark::State& state) {
         break;
       }
       // The capture on before the shell's pause lets the demo start.
-      std::this_thread::sleep_for(500ms);
-      dosbox.key("ctrl+alt+F5");
-      std::this_thread::sleep_for(300ms);
+      if (!dosbox.start_capture()) {
+        state.SkipWithError("DOSBox's video capture did not start");
+        break;
+      }
       dosbox.key("space");
       if (!dosbox.wait_for_mode13h()) {
         state.SkipWithError("the demo did not reach mode 13h in DOSBox");

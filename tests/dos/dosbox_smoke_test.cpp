@@ -261,9 +261,8 @@ TEST_F(DosboxSmoke, CapturedFramesOfTheRiseAndTheDropAreTheNativeScreens) {
   if (!dosbox_->start_dosbox("pause\nINTRO.EXE > OUT.TXT")) {
     GTEST_SKIP() << "DOSBox does not start here: " << dosbox_->log();
   }
-  std::this_thread::sleep_for(500ms);
-  dosbox_->key("ctrl+alt+F5");  // DOSBox's video capture on
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(dosbox_->start_capture())
+      << "DOSBox's video capture did not start: " << dosbox_->log();
   dosbox_->key("space");
   ASSERT_TRUE(dosbox_->wait_for_mode13h()) << dosbox_->log();
   const auto mode_set = std::chrono::steady_clock::now();

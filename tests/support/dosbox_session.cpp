@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <thread>
 #include <utility>
@@ -122,8 +123,10 @@ DosboxSession::~DosboxSession() {
 }
 
 std::string DosboxSession::missing_program() {
-  for (const auto& [program, package] :
-       {std::pair{"dosbox", "dosbox"}, {"Xvfb", "xvfb"}, {"xdotool", "xdotool"}}) {
+  for (const auto& [program, package] : {std::pair{"dosbox", "dosbox"},
+                                         {"Xvfb", "xvfb"},
+                                         {"xdotool", "xdotool"},
+                                         {"import", "imagemagick"}}) {
     if (!have_program(program)) {
       return std::string(program) + " is not installed (Debian package " + package + ")";
     }
@@ -151,19 +154,13 @@ bool DosboxSession::start_dosbox(const std::string& program, int cycles) {
     config.replace(config.find(name), name.size(), value);
   }
   std::ofstream(folder_ / "dosbox.conf") << config;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    dosbox_.reset();
-    dosbox_ = std::make_unique<Child>(
-        std::vector<std::string>{"dosbox", "-conf", (folder_ / "dosbox.conf").string(),
-                                 "-noconsole"},
-        std::vector<std::pair<std::string, std::string>>{
-            {"DISPLAY", display_}, {"HOME", folder_.string()}, {"SDL_VIDEODRIVER", "x11"}},
-        folder_ / "dosbox.log");
-    if (!dosbox_->wait_for_exit(700ms)) break;
-  }
-  if (dosbox_->wait_for_exit(0ms)) return false;
+  dosbox_ = std::make_unique<Child>(
+      std::vector<std::string>{"dosbox", "-conf", (folder_ / "dosbox.conf").string(), "-noconsole"},
+      std::vector<std::pair<std::string, std::string>>{
+          {"DISPLAY", display_}, {"HOME", folder_.string()}, {"SDL_VIDEODRIVER", "x11"}},
+      folder_ / "dosbox.log");
   window_.clear();
-  for (int i = 0; i < 100 && window_.empty(); ++i) {
+  for (int i = 0; i < 200 && window_.empty() && !dosbox_->wait_for_exit(0ms); ++i) {
     window_ = trimmed(command_output(
         with_display("xdotool search --pid " + std::to_string(dosbox_->pid()) + " | tail -1")));
     if (window_.empty()) std::this_thread::sleep_for(50ms);
@@ -176,6 +173,40 @@ bool DosboxSession::wait_for_mode13h() const {
     const std::string geometry = trimmed(command_output(
         with_display("xdotool getwindowgeometry " + window_ + " | awk '/Geometry/ {print $2}'")));
     if (geometry == "320x200") return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+std::string DosboxSession::grab() const {
+  return command_output(with_display("import -window " + window_ + " -depth 8 rgb:-"));
+}
+
+bool DosboxSession::wait_for_shell() const {
+  // The splash is an orange field with the emulator's logo, shaded, that fades to black; the
+  // shell's text is drawn in the text mode's sixteen colours alone, each component one of four
+  // levels.
+  const auto shows_shell = [](const std::string& rgb) {
+    bool text = false;
+    for (const char c : rgb) {
+      const auto level = static_cast<std::uint8_t>(c);
+      if (level != 0 && level != 0x55 && level != 0xAA && level != 0xFF) return false;
+      text = text || level != 0;
+    }
+    return text;
+  };
+  for (int i = 0; i < 100; ++i) {
+    if (shows_shell(grab())) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+bool DosboxSession::start_capture() const {
+  if (!wait_for_shell()) return false;
+  key("ctrl+alt+F5");
+  for (int i = 0; i < 200; ++i) {
+    if (!fs::is_empty(captures_)) return true;
     std::this_thread::sleep_for(50ms);
   }
   return false;

@@ -29,13 +29,20 @@ class DosboxSession {
   // Starts the X server; false when it does not start.
   bool start_display();
   // Starts DOSBox at `cycles` (cycles=fixed) running the autoexec lines `program` and then
-  // exiting; true when its window is up. DOSBox's SDL now and then fails to open a fresh
-  // display; such a start is tried again.
+  // exiting; true when its window is up.
   bool start_dosbox(const std::string& program, int cycles = 20000);
+  // Waits (at most 10 s) until DOSBox's shell shows its text; true then. Before that DOSBox
+  // shows its splash screen, which takes a key pressed meanwhile as its own.
+  [[nodiscard]] bool wait_for_shell() const;
+  // Once the shell runs, turns DOSBox's video capture on and waits (at most 10 s) until its
+  // file is begun; true then.
+  [[nodiscard]] bool start_capture() const;
   // Waits (at most 5 s) until the window takes the size of mode 13h, 320 x 200; true then.
   [[nodiscard]] bool wait_for_mode13h() const;
   // xdotool key names, e.g. "Escape", "ctrl+alt+F5" (DOSBox's video capture on and off).
   void key(const std::string& keys) const;
+  // The window's pixels as RGB (empty when it cannot be read).
+  [[nodiscard]] std::string grab() const;
   // DOSBox's exit status once it has ended, waiting at most `limit`.
   std::optional<int> wait_for_exit(std::chrono::milliseconds limit);
 
