@@ -5,52 +5,19 @@
 // data and report the broken limit. No message suggests an option its command does not take.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "process_runner.hpp"
-#include "render/png_writer.hpp"
-#include "temp_dir.hpp"
+#include "project_under_test.hpp"
 
 namespace vgaintro::app {
 namespace {
 
-namespace fs = std::filesystem;
-
 // DIR/p: the default font (31 rows) along a straight path at y = 190, so that rows 10..30 of
 // the band lie below the screen.
-class ProjectOffTheScreen {
- public:
-  // `settings`: what intro.toml says after its picture.
-  explicit ProjectOffTheScreen(
-      const std::string& settings =
-          "[path]\nshape = \"straight\"\nfrom = [0, 190]\nto = [300, 190]\n") {
-    fs::create_directories(dir_ / "p");
-    std::vector<std::uint8_t> pixels(64000, 1);
-    render::write_indexed_png(dir_ / "p/picture.png", 320, 200, pixels,
-                              std::array<render::Rgb, 256>{});
-    dir_.write("p/intro.toml", "[picture]\nfile = \"picture.png\"\n" + settings);
-  }
-  // `arguments` with "{P}" as the project and "{D}/" opening a name in the test's folder.
-  [[nodiscard]] std::vector<std::string> line(const std::vector<std::string>& arguments) const {
-    std::vector<std::string> out;
-    for (const std::string& a : arguments) {
-      if (a == "{P}") {
-        out.push_back((dir_ / "p").string());
-      } else if (a.starts_with("{D}/")) {
-        out.push_back((dir_ / a.substr(4)).string());
-      } else {
-        out.push_back(a);
-      }
-    }
-    return out;
-  }
-
- private:
-  testing::TempDir dir_;
-};
+constexpr const char* kPathAtTheBottom =
+    "[path]\nshape = \"straight\"\nfrom = [0, 190]\nto = [300, 190]\n";
 
 constexpr const char* kBandLeaving =
     "intro.toml:4:9: %s: the band leaves the screen: rows 10..30 (of 31) at path columns 0..300";
@@ -104,7 +71,7 @@ TEST(AllowOutOfLimitsTable, EachCommandRefusesTheBandUnlessItKeepsOrReportsIt) {
   testing::ProcessOptions no_display;
   no_display.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   for (const LimitsCase& c : limits_cases()) {
-    const ProjectOffTheScreen project;
+    const testing::ProjectUnderTest project(kPathAtTheBottom);
     std::vector<std::string> base = {c.command};
     for (const std::string& a : project.line(c.arguments)) base.push_back(a);
     const std::string name = limits_case_name(c);
@@ -167,7 +134,7 @@ TEST(AllowOutOfLimitsTable, TheReportingCommandsTellATileCodeThatNamesNoTile) {
       {{"scan", "{P}"}, 0, "1 limit broken"},
   };
   for (const Case& c : cases) {
-    const ProjectOffTheScreen project(erase);
+    const testing::ProjectUnderTest project(erase);
     const auto r = testing::run_vgaintro(project.line(c.arguments));
     EXPECT_EQ(r.status, c.status) << c.arguments[0] << ": " << r.err;
     EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;

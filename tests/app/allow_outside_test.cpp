@@ -3,14 +3,12 @@
 // it is given (a folder or a file each time); a command that builds no project never suggests it.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "process_runner.hpp"
-#include "render/png_writer.hpp"
-#include "temp_dir.hpp"
+#include "project_under_test.hpp"
 
 namespace vgaintro::app {
 namespace {
@@ -19,48 +17,27 @@ namespace fs = std::filesystem;
 
 // DIR/p, whose message is DIR/a/m.txt and whose closing screen is DIR/b/e.txt: two places outside
 // the project, the first allowed as a folder, the second as the one file.
-class ProjectReadingOutside {
+class ProjectReadingOutside : public testing::ProjectUnderTest {
  public:
-  ProjectReadingOutside() {
-    for (const char* folder : {"p", "a", "b"}) fs::create_directories(dir_ / folder);
-    std::vector<std::uint8_t> pixels(64000, 1);
-    render::write_indexed_png(dir_ / "p/picture.png", 320, 200, pixels,
-                              std::array<render::Rgb, 256>{});
-    dir_.write("p/intro.toml",
-               "[picture]\nfile = \"picture.png\"\n[message]\nfile = \"../a/m.txt\"\n"
-               "[end_screen]\nfile = \"../b/e.txt\"\n");
-    dir_.write("a/m.txt", "HELLO FROM A FOLDER OUTSIDE ");
-    dir_.write("b/e.txt", "THE END, FROM A FILE OUTSIDE\n");
-  }
-  // `arguments` with "{P}" as the project and "{D}/" opening a name in the test's folder.
-  [[nodiscard]] std::vector<std::string> line(const std::vector<std::string>& arguments) const {
-    std::vector<std::string> out;
-    for (const std::string& a : arguments) {
-      if (a == "{P}") {
-        out.push_back((dir_ / "p").string());
-      } else if (a.starts_with("{D}/")) {
-        out.push_back((dir_ / a.substr(4)).string());
-      } else {
-        out.push_back(a);
-      }
-    }
-    return out;
+  ProjectReadingOutside()
+      : ProjectUnderTest(
+            "[message]\nfile = \"../a/m.txt\"\n[end_screen]\nfile = \"../b/e.txt\"\n") {
+    for (const char* folder : {"a", "b"}) fs::create_directories(dir() / folder);
+    dir().write("a/m.txt", "HELLO FROM A FOLDER OUTSIDE ");
+    dir().write("b/e.txt", "THE END, FROM A FILE OUTSIDE\n");
   }
   // What the refusal of `file` (the path in intro.toml) under `key` says, for `command`.
   [[nodiscard]] std::string refusal(const std::string& key, const std::string& file,
                                     const std::string& command) const {
-    const fs::path real = fs::canonical(dir_ / "p" / file);
+    const fs::path real = fs::canonical(dir() / "p" / file);
     return "intro.toml:" + std::string(key == "message.file" ? "4" : "6") + ":8: error: '" + file +
            "' (" + key + ") is '" + real.string() +
            "', outside the project folder; copy it into the folder, or run 'vgaintro " + command +
            "' with --allow-outside '" + real.parent_path().string() +
            "' if the project may read there";
   }
-  [[nodiscard]] std::string folder_a() const { return (dir_ / "a").string(); }
-  [[nodiscard]] std::string file_b() const { return (dir_ / "b/e.txt").string(); }
-
- private:
-  testing::TempDir dir_;
+  [[nodiscard]] std::string folder_a() const { return (dir() / "a").string(); }
+  [[nodiscard]] std::string file_b() const { return (dir() / "b/e.txt").string(); }
 };
 
 struct CommandCase {

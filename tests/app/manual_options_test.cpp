@@ -3,7 +3,6 @@
 // is in the page, and no option the page names is one the program lacks.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "command_help.hpp"
+#include "shell_commands.hpp"
 
 namespace vgaintro::app {
 namespace {
@@ -18,10 +18,8 @@ namespace {
 // The page's source with the escapes that hide an option's text undone: "\-" is a minus, "\f?"
 // changes the font and "\&" is a zero-width guard.
 std::string manual_text() {
-  std::ifstream in(VGAINTRO_SOURCE_DIR "/doc/vgaintro.1", std::ios::binary);
-  std::ostringstream source;
-  source << in.rdbuf();
-  std::string text = std::regex_replace(source.str(), std::regex(R"(\\-)"), "-");
+  const std::string source = testing::file_contents(VGAINTRO_SOURCE_DIR "/doc/vgaintro.1");
+  std::string text = std::regex_replace(source, std::regex(R"(\\-)"), "-");
   text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), "");
   return std::regex_replace(text, std::regex(R"(\\&)"), "");
 }
