@@ -75,7 +75,7 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const collection::Expande
         if (!result.out.empty()) io::write_stream(stdout, "standard output", result.out);
         if (result.status == kLoadFailed) ++outcome.failed;
       },
-      isatty(STDERR_FILENO) == 1, progress_word);
+      progress_word != nullptr && isatty(STDERR_FILENO) == 1, progress_word);
   return outcome;
 }
 

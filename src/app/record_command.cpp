@@ -256,7 +256,9 @@ int record(const RecordArguments& args) {
         RecordingEnd end = record_one(args, settings, image, names.names[index], several);
         if (end.signal != 0) stop_signal.store(end.signal);
         return end.result;
-      });
+      },
+      // A single recording shows its own progress, frame by frame.
+      several ? "recorded" : nullptr);
   if (stop_signal.load() != 0) {
     std::signal(stop_signal.load(), SIG_DFL);
     std::raise(stop_signal.load());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
@@ -11,6 +12,12 @@
 #include <vector>
 
 namespace vgaintro::collection {
+
+namespace {
+
+constexpr std::chrono::seconds kProgressAfter{1};
+
+}  // namespace
 
 std::size_t default_jobs() { return std::max<std::size_t>(1, std::thread::hardware_concurrency()); }
 
@@ -55,7 +62,14 @@ int run_batch(std::size_t count, std::size_t jobs, const std::function<JobResult
     JobResult result;
     {
       std::unique_lock lock(mutex);
-      finished.wait(lock, [&] { return results[i].has_value(); });
+      // A job that keeps the batch waiting a second (a single long one too) shows the count.
+      while (!finished.wait_for(lock, kProgressAfter, [&] { return results[i].has_value(); })) {
+        if (progress && !shown) {
+          std::fprintf(stderr, "vgaintro: %zu of %zu %s", i, count, word);
+          std::fflush(stderr);
+          shown = true;
+        }
+      }
       result = std::move(*results[i]);
       results[i].reset();
     }
