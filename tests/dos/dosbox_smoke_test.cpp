@@ -71,6 +71,25 @@ StillPicture native_still_picture() {
   return s;
 }
 
+// How many of the still pixels there are, and how many of them `rgb` shows (within four
+// levels a component: DOSBox widens the display's six bits its own way).
+std::pair<int, int> still_pixels_shown(const StillPicture& expected, const std::string& rgb) {
+  if (rgb.size() != static_cast<std::size_t>(kWidth * kHeight * 3)) return {0, 0};
+  int still = 0;
+  int matching = 0;
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    if (!expected.still[i]) continue;
+    ++still;
+    bool close = true;
+    for (int k = 0; k < 3; ++k) {
+      const int d = static_cast<std::uint8_t>(rgb[3 * i + k]) - expected.rgb[3 * i + k];
+      close = close && d >= -4 && d <= 4;
+    }
+    matching += close;
+  }
+  return {still, matching};
+}
+
 class DosboxSmoke : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,30 +119,19 @@ TEST_F(DosboxSmoke, RunsTheDemoInMode13hEndsOnEscAndWritesTheCursorText) {
   }
   // Mode 13h is up when the window takes its size (about a second); an Esc sent earlier is lost.
   ASSERT_TRUE(dosbox_->wait_for_mode13h()) << dosbox_->log();
-  const auto mode_set = std::chrono::steady_clock::now();
 
   // Past the entry (the tiles take 2.3 s from the mode set): the picture is on show with its
   // palette and the scroller runs. The native picture is made meanwhile.
   const StillPicture expected = native_still_picture();
-  std::this_thread::sleep_until(mode_set + 3000ms);
-  const fs::path capture = dir_ / "capture.rgb";
-  testing::command_output(dosbox_->with_display("import -window " + dosbox_->window() +
-                                                " -depth 8 rgb:" + capture.string()));
-  const std::string rgb = testing::file_contents(capture);
+  const auto shown = [&](const std::string& rgb) { return still_pixels_shown(expected, rgb); };
+  const std::string rgb = dosbox_->wait_for_picture(
+      [&](const std::string& rgb) {
+        const auto [still, matching] = shown(rgb);
+        return still > 0 && matching >= still * 99 / 100;
+      },
+      30s);
   ASSERT_EQ(rgb.size(), static_cast<std::size_t>(kWidth * kHeight * 3));
-
-  int still = 0;
-  int matching = 0;
-  for (int i = 0; i < kWidth * kHeight; ++i) {
-    if (!expected.still[i]) continue;
-    ++still;
-    bool close = true;
-    for (int k = 0; k < 3; ++k) {
-      const int d = static_cast<std::uint8_t>(rgb[3 * i + k]) - expected.rgb[3 * i + k];
-      close = close && d >= -4 && d <= 4;
-    }
-    matching += close;
-  }
+  const auto [still, matching] = shown(rgb);
   // The demo cycles its frame, stars, ground and logo: the rest of the picture stands still.
   ASSERT_GT(still, kWidth * kHeight / 3);
   EXPECT_GE(matching, still * 99 / 100) << matching << " of " << still << " still pixels";
@@ -265,7 +273,6 @@ TEST_F(DosboxSmoke, CapturedFramesOfTheRiseAndTheDropAreTheNativeScreens) {
       << "DOSBox's video capture did not start: " << dosbox_->log();
   dosbox_->key("space");
   ASSERT_TRUE(dosbox_->wait_for_mode13h()) << dosbox_->log();
-  const auto mode_set = std::chrono::steady_clock::now();
 
   // The native screens meanwhile: the rise (two retraces and 400 splits from the mode set), the
   // still picture, Esc, the drop (402 splits).
@@ -290,8 +297,14 @@ TEST_F(DosboxSmoke, CapturedFramesOfTheRiseAndTheDropAreTheNativeScreens) {
   const std::array<std::vector<std::uint8_t>, 2> whole = {captured_rows(*risen),
                                                           captured_rows(*(dropping - 1))};
 
-  // The rise takes about 5.8 s; Esc after it, and the drop as long.
-  std::this_thread::sleep_until(mode_set + 7s);
+  // The rise takes about 5.8 s; Esc once the window shows the whole picture, and the drop as
+  // long.
+  const auto risen_shown = [&](const std::string& rgb) {
+    return rgb.size() == kHeight * kRowBytes &&
+           frame_matches(std::vector<std::uint8_t>(rgb.begin(), rgb.end()), *risen);
+  };
+  ASSERT_TRUE(risen_shown(dosbox_->wait_for_picture(risen_shown, 60s)))
+      << "the window does not show the whole picture after the rise";
   dosbox_->key("Escape");
   const auto status = dosbox_->wait_for_exit(30s);
   ASSERT_TRUE(status.has_value()) << "DOSBox did not exit after Esc";

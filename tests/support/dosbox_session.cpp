@@ -195,11 +195,18 @@ bool DosboxSession::wait_for_shell() const {
     }
     return text;
   };
-  for (int i = 0; i < 100; ++i) {
-    if (shows_shell(grab())) return true;
+  return shows_shell(wait_for_picture(shows_shell, 10s));
+}
+
+std::string DosboxSession::wait_for_picture(const std::function<bool(const std::string&)>& shows,
+                                            std::chrono::seconds limit) const {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  std::string rgb = grab();
+  while (!shows(rgb) && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(100ms);
+    rgb = grab();
   }
-  return false;
+  return rgb;
 }
 
 bool DosboxSession::start_capture() const {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ class DosboxSession {
   void key(const std::string& keys) const;
   // The window's pixels as RGB (empty when it cannot be read).
   [[nodiscard]] std::string grab() const;
+  // Polls the window (for at most `limit`) until `shows` holds for its pixels; the last pixels.
+  [[nodiscard]] std::string wait_for_picture(const std::function<bool(const std::string&)>& shows,
+                                             std::chrono::seconds limit) const;
   // DOSBox's exit status once it has ended, waiting at most `limit`.
   std::optional<int> wait_for_exit(std::chrono::milliseconds limit);
 
