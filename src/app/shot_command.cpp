@@ -1,6 +1,9 @@
 // vgaintro shot IMAGE... -o FILE.png: one picture of an intro as the display shows it, at 4:3
 // (a chosen time, a representative poster frame, or a contact sheet over one pass of the
 // message), for each image given.
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,6 +18,7 @@
 #include "app/output_template.hpp"
 #include "app/retrace_time.hpp"
 #include "collection/frame_capture.hpp"
+#include "collection/run_progress_line.hpp"
 #include "collection/shot_picture.hpp"
 #include "io/atomic_file.hpp"
 #include "record/recording_format.hpp"
@@ -39,10 +43,11 @@ struct ShotArguments {
 
 // The retraces a shot shows: the one asked for, the poster, or a sheet's spread over the pass.
 std::vector<std::uint64_t> shot_retraces(const ShotArguments& args, const image::IntroImage& image,
-                                         run::Engine engine) {
+                                         run::Engine engine, collection::RunProgressLine& line) {
   if (args.at) return {*args.at};
-  if (!args.sheet) return {collection::find_message_pass(image, engine, false).poster};
-  const collection::MessagePass pass = collection::find_message_pass(image, engine, true);
+  const collection::RetraceProgress progress = line.towards(0, "looking for the message's pass");
+  if (!args.sheet) return {collection::find_message_pass(image, engine, false, progress).poster};
+  const collection::MessagePass pass = collection::find_message_pass(image, engine, true, progress);
   const std::uint64_t first = pass.first_glyph.value_or(0);
   const std::uint64_t end = pass.restart.value_or(std::max(pass.last, first + 1));
   const std::size_t count = static_cast<std::size_t>(args.sheet->first * args.sheet->second);
@@ -88,9 +93,13 @@ int shot(const ShotArguments& args) {
   const BatchOutcome outcome = run_on_inputs(
       args.batch, expanded,
       [&](const collection::IntroInput&, const image::IntroImage& image, std::size_t index,
-          std::size_t) {
-        const std::vector<std::uint64_t> retraces = shot_retraces(args, image, engine);
-        const auto frames = collection::capture_frames(image, {engine, args.keys}, retraces);
+          std::size_t count) {
+        // A shot far into an intro (or on the x86 engine) takes a while: one image says how far.
+        collection::RunProgressLine line("shot", count == 1 && isatty(STDERR_FILENO) == 1);
+        const std::vector<std::uint64_t> retraces = shot_retraces(args, image, engine, line);
+        const std::uint64_t last = *std::max_element(retraces.begin(), retraces.end());
+        const auto frames = collection::capture_frames(
+            image, {engine, args.keys, line.towards(last, "running to the frame")}, retraces);
         const std::vector<std::uint8_t> rgb =
             args.sheet ? collection::sheet_picture(frames, args.sheet->first, args.sheet->second,
                                                    size.width, size.height)

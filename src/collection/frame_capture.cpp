@@ -29,12 +29,13 @@ class CaptureHost : public pc::Host {
   // With `each`, every frame goes to it as it is taken instead of being kept.
   CaptureHost(const CaptureOptions& options, std::vector<std::uint64_t> wanted,
               const std::function<void(const CapturedFrame&)>* each = nullptr)
-      : keys_(options.keys), wanted_(std::move(wanted)), each_(each) {
+      : keys_(options.keys), wanted_(std::move(wanted)), each_(each), progress_(options.progress) {
     std::sort(wanted_.begin(), wanted_.end());
     wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
   }
 
   bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override {
+    if (progress_ && wait_index % kProgressStep == 0) progress_(wait_index);
     while (next_ < wanted_.size() && wanted_[next_] == wait_index) {
       keep(take(pc, wait_index));
       ++next_;
@@ -91,6 +92,7 @@ class CaptureHost : public pc::Host {
   std::vector<std::uint64_t> wanted_;
   std::size_t next_ = 0;
   const std::function<void(const CapturedFrame&)>* each_;
+  RetraceProgress progress_;
   std::exception_ptr failure_;
   std::vector<CapturedFrame> frames_;
 };
@@ -98,6 +100,7 @@ class CaptureHost : public pc::Host {
 class PassHost : public pc::Host {
  public:
   bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override {
+    if (progress_ && wait_index % kProgressStep == 0) progress_(wait_index);
     const std::uint16_t pos = text_pos_now(pc);
     if (!pass_.first_glyph && pos != kTextNotStarted) pass_.first_glyph = wait_index;
     if (pass_.first_glyph && !pass_.restart && last_pos_ != kTextNotStarted && pos < last_pos_) {
@@ -116,6 +119,7 @@ class PassHost : public pc::Host {
   bool whole_pass_ = false;
   std::uint64_t crossing_ = 0;
   std::uint16_t last_pos_ = kTextNotStarted;
+  RetraceProgress progress_;
 };
 
 }  // namespace
@@ -151,10 +155,12 @@ void for_each_frame(const image::IntroImage& image, const CaptureOptions& option
   host.rethrow();
 }
 
-MessagePass find_message_pass(const image::IntroImage& image, run::Engine engine, bool whole_pass) {
+MessagePass find_message_pass(const image::IntroImage& image, run::Engine engine, bool whole_pass,
+                              const RetraceProgress& progress) {
   pc::Pc pc;
   PassHost host;
   host.whole_pass_ = whole_pass;
+  host.progress_ = progress;
   // The first glyph moves at scroll_speed pixels a frame (at least one). Twice the time the
   // path's width takes at that speed is a rule of thumb that finds the band full in every
   // example project.

@@ -23,9 +23,14 @@ struct CapturedFrame {
   std::array<std::uint8_t, 768> dac{};
 };
 
+// Told how far a run has got, every kProgressStep retraces: for a progress line.
+using RetraceProgress = std::function<void(std::uint64_t retrace)>;
+inline constexpr std::uint64_t kProgressStep = 1024;
+
 struct CaptureOptions {
   run::Engine engine = run::Engine::native;
   std::vector<run::KeyEvent> keys;
+  RetraceProgress progress = {};
 };
 
 // The frames the display shows at `retraces` (in any order; one frame per entry, in the same
@@ -56,6 +61,7 @@ struct MessagePass {
 // Runs the intro (without keys) and finds its poster, and with `whole_pass` its restart too. The
 // poster is the retrace at which the first glyph has crossed the whole path (the band full of
 // glyphs); without a message that starts, 5 seconds in.
-MessagePass find_message_pass(const image::IntroImage& image, run::Engine engine, bool whole_pass);
+MessagePass find_message_pass(const image::IntroImage& image, run::Engine engine, bool whole_pass,
+                              const RetraceProgress& progress = {});
 
 }  // namespace vgaintro::collection
