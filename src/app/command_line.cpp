@@ -57,6 +57,23 @@ Option add_spec(Command& command, OptionSpec spec) {
   return Option(*options.back());
 }
 
+// A positional argument naming a file: an empty one is refused, any other handed to `keep`.
+Option add_file_argument(Command& command, const std::string& placeholder, const std::string& help,
+                         bool many, std::function<void(const std::string&)> keep) {
+  OptionSpec spec;
+  spec.names = placeholder;
+  spec.placeholder = placeholder;
+  spec.help = help;
+  spec.positional = true;
+  spec.many = many;
+  spec.take = [keep = std::move(keep), placeholder](const std::string& value) -> std::string {
+    if (value.empty()) return "is empty (''); give a file name, or leave " + placeholder + " out";
+    keep(value);
+    return {};
+  };
+  return add_spec(command, std::move(spec));
+}
+
 }  // namespace
 
 Option add_flag(Command& command, const std::string& names, bool& target, const std::string& help) {
@@ -132,33 +149,14 @@ Option add_choice_option(Command& command, const std::string& names, std::string
 
 Option add_argument(Command& command, const std::string& placeholder,
                     std::optional<std::string>& target, const std::string& help) {
-  OptionSpec spec;
-  spec.names = placeholder;
-  spec.placeholder = placeholder;
-  spec.help = help;
-  spec.positional = true;
-  spec.take = [&target, placeholder](const std::string& value) -> std::string {
-    if (value.empty()) return "is empty (''); give a file name, or leave " + placeholder + " out";
-    target = value;
-    return {};
-  };
-  return add_spec(command, std::move(spec));
+  return add_file_argument(command, placeholder, help, false,
+                           [&target](const std::string& value) { target = value; });
 }
 
 Option add_arguments(Command& command, const std::string& placeholder,
                      std::vector<std::string>& target, const std::string& help) {
-  OptionSpec spec;
-  spec.names = placeholder;
-  spec.placeholder = placeholder;
-  spec.help = help;
-  spec.positional = true;
-  spec.many = true;
-  spec.take = [&target, placeholder](const std::string& value) -> std::string {
-    if (value.empty()) return "is empty (''); give a file name, or leave " + placeholder + " out";
-    target.push_back(value);
-    return {};
-  };
-  return add_spec(command, std::move(spec));
+  return add_file_argument(command, placeholder, help, true,
+                           [&target](const std::string& value) { target.push_back(value); });
 }
 
 CommandLine::CommandLine(std::string program, std::string summary, std::string version)

@@ -15,6 +15,7 @@
 #include "app/project_build_options.hpp"
 #include "app/project_watch.hpp"
 #include "app/retrace_time.hpp"
+#include "app/retrace_time_option.hpp"
 #include "host/headless_runner.hpp"
 #include "host/snapshot.hpp"
 #include "run/key_script.hpp"
@@ -237,16 +238,11 @@ void add_play_command(CommandLine& line) {
                     "the DOS output otherwise ('raw' is an older name of dos-output)",
                     {{"raw", "dos-output"}})
       .excludes(headless);
-  add_checked_option(play, "--start-at", "N",
-                     "window: run the retraces before N (" + retraces +
-                         ", or seconds such as 12.5s) at once, unseen, and show the intro from "
-                         "there on",
-                     [args](const std::string& value) -> std::string {
-                       const RetraceTime t = parse_retrace_time(value, run::kRetraceNumberLimit);
-                       if (!t.fault.empty()) return t.fault;
-                       args->start_at = t.retrace;
-                       return {};
-                     })
+  add_retrace_time_option(play, "--start-at", "N",
+                          "window: run the retraces before N (" + retraces +
+                              ", or seconds such as 12.5s) at once, unseen, and show the intro "
+                              "from there on",
+                          args->start_at)
       .excludes(headless);
   add_flag(play, "--watch", args->watch,
            "window, project folder: rebuild and restart at the retrace reached whenever a file "

@@ -16,7 +16,7 @@
 #include "app/intro_metadata.hpp"
 #include "app/key_list_option.hpp"
 #include "app/output_template.hpp"
-#include "app/retrace_time.hpp"
+#include "app/retrace_time_option.hpp"
 #include "collection/frame_capture.hpp"
 #include "collection/run_progress_line.hpp"
 #include "collection/shot_picture.hpp"
@@ -138,16 +138,11 @@ void add_shot_command(CommandLine& line) {
   add_text_option(command, "-o,--output", "FILE.png", args->output,
                   "the picture; with several images a template with {name}, e.g. "
                   "shots/{name}.png (folders are made)");
-  const Option at = add_checked_option(
+  const Option at = add_retrace_time_option(
       command, "--at", "T",
       "the frame at retrace T, or T seconds in (12.5s); a time past the end shows the closing "
       "screen",
-      [args](const std::string& value) -> std::string {
-        const RetraceTime t = parse_retrace_time(value, run::kRetraceNumberLimit);
-        if (!t.fault.empty()) return t.fault;
-        args->at = t.retrace;
-        return {};
-      });
+      args->at);
   Option poster = add_flag(
       command, "--poster", args->poster,
       "the frame at which the message's first glyph has crossed the whole path, the band full "

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "image/executable_form.hpp"
@@ -30,8 +32,31 @@ class ExtractCommand : public ::testing::Test {
     std::ranges::sort(names);
     return names;
   }
+  // Runs `script` in a mount namespace of its own, with a file system of `size` (tmpfs's
+  // size=) mounted at $2, vgaintro as $0 and the image as $1: nothing outlives the run. Nothing
+  // when the machine cannot do that, for the test to skip with `skip_reason_`.
+  std::optional<vgaintro::testing::ProcessResult> run_on_small_disk(const std::string& size,
+                                                                    const std::string& script) {
+    constexpr const char* kUnshare = "/usr/bin/unshare";
+    if (!fs::exists(kUnshare)) {
+      skip_reason_ = "unshare is not installed";
+      return std::nullopt;
+    }
+    const fs::path disk = dir_ / "disk";
+    fs::create_directory(disk);
+    auto r = vgaintro::testing::run_process(
+        {kUnshare, "-Urm", "/bin/sh", "-c",
+         "mount -t tmpfs -o size=" + size + " tmpfs \"$2\" || exit 77\n" + script, VGAINTRO_BINARY,
+         image_, disk.string()});
+    if (r.status == 77 || r.err.find("unshare:") != std::string::npos) {
+      skip_reason_ = "a file system cannot be mounted here: " + r.err;
+      return std::nullopt;
+    }
+    return r;
+  }
   vgaintro::testing::TempDir dir_;
   std::string image_;
+  std::string skip_reason_;
 };
 
 TEST_F(ExtractCommand, AFolderThatHoldsFilesIsRefusedUnlessForced) {
@@ -92,21 +117,15 @@ TEST_F(ExtractCommand, RecordingIntoAFolderFollowsTheUmask) {
 
 // A 12 KB file system, mounted in a mount namespace of the run's own so nothing outlives it.
 TEST_F(ExtractCommand, AFullDiskLeavesNoHalfProjectAndNamesNoTemporary) {
-  constexpr const char* kUnshare = "/usr/bin/unshare";
-  if (!fs::exists(kUnshare)) GTEST_SKIP() << "unshare is not installed";
   const fs::path disk = dir_ / "disk";
-  fs::create_directory(disk);
-  const std::string script =
-      "mount -t tmpfs -o size=12k tmpfs \"$2\" || exit 77\n"
-      "mkdir \"$2/old\" && echo 'my own work' > \"$2/old/intro.toml\"\n"
-      "\"$0\" extract \"$1\" -o \"$2/project\"; echo \"new: $?\"\n"
-      "\"$0\" extract \"$1\" -o \"$2/old\" --force; echo \"forced: $?\"\n"
-      "ls -A \"$2\"; cat \"$2/old/intro.toml\"; ls -A \"$2/old\"\n";
-  const auto r = vgaintro::testing::run_process(
-      {kUnshare, "-Urm", "/bin/sh", "-c", script, VGAINTRO_BINARY, image_, disk.string()});
-  if (r.status == 77 || r.err.find("unshare:") != std::string::npos) {
-    GTEST_SKIP() << "a small file system cannot be mounted here: " << r.err;
-  }
+  const auto run =
+      run_on_small_disk("12k",
+                        "mkdir \"$2/old\" && echo 'my own work' > \"$2/old/intro.toml\"\n"
+                        "\"$0\" extract \"$1\" -o \"$2/project\"; echo \"new: $?\"\n"
+                        "\"$0\" extract \"$1\" -o \"$2/old\" --force; echo \"forced: $?\"\n"
+                        "ls -A \"$2\"; cat \"$2/old/intro.toml\"; ls -A \"$2/old\"\n");
+  if (!run) GTEST_SKIP() << skip_reason_;
+  const auto& r = *run;
   EXPECT_EQ(r.out, "new: 1\nforced: 1\nold\nmy own work\nintro.toml\n");
   for (const std::string& target : {(disk / "project").string(), (disk / "old").string()}) {
     EXPECT_NE(r.err.find("vgaintro: '" + target + "/"), std::string::npos) << r.err;
@@ -119,24 +138,16 @@ TEST_F(ExtractCommand, AFullDiskLeavesNoHalfProjectAndNamesNoTemporary) {
 
 // An empty folder that cannot be replaced (a mount point here) takes the project all the same.
 TEST_F(ExtractCommand, AnEmptyMountPointTakesTheProjectInPlace) {
-  constexpr const char* kUnshare = "/usr/bin/unshare";
-  if (!fs::exists(kUnshare)) GTEST_SKIP() << "unshare is not installed";
   const fs::path elsewhere = dir_ / "elsewhere";
   ASSERT_EQ(vgaintro::testing::run_vgaintro({"extract", image_, "-o", elsewhere.string()}).status,
             0);
   std::string listing;
   for (const std::string& name : entries(elsewhere)) listing += name + "\n";
-  const fs::path disk = dir_ / "disk";
-  fs::create_directory(disk);
-  const std::string script =
-      "mount -t tmpfs -o size=1m tmpfs \"$2\" || exit 77\n"
-      "\"$0\" extract \"$1\" -o \"$2\"; echo \"status: $?\"\n"
-      "ls -A \"$2\"\n";
-  const auto r = vgaintro::testing::run_process(
-      {kUnshare, "-Urm", "/bin/sh", "-c", script, VGAINTRO_BINARY, image_, disk.string()});
-  if (r.status == 77 || r.err.find("unshare:") != std::string::npos) {
-    GTEST_SKIP() << "a file system cannot be mounted here: " << r.err;
-  }
+  const auto run = run_on_small_disk("1m",
+                                     "\"$0\" extract \"$1\" -o \"$2\"; echo \"status: $?\"\n"
+                                     "ls -A \"$2\"\n");
+  if (!run) GTEST_SKIP() << skip_reason_;
+  const auto& r = *run;
   EXPECT_EQ(r.out, "status: 0\n" + listing) << r.err;
 }
 

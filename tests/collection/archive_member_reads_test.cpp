@@ -24,53 +24,50 @@ testing::ZipEntries entries_filled_from(std::uint8_t first) {
   return entries;
 }
 
-TEST(ArchiveMemberReads, EachReadGivesItsOwnEntryInAnyOrder) {
-  testing::TempDir dir;
-  const auto zip = dir / "many.zip";
-  const testing::ZipEntries entries = entries_filled_from(1);
-  testing::write_zip(zip, entries);
-  const ArchiveListing listing = list_archive(zip);
-  ASSERT_EQ(listing.candidates.size(), entries.size());
+// Six intro-sized entries, each filled with its own byte from `first` on, in many.zip.
+class ArchiveMemberReads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::write_zip(zip_, entries_);
+    listing_ = list_archive(zip_);
+    ASSERT_EQ(listing_.candidates.size(), entries_.size());
+  }
+  testing::TempDir dir_;
+  const std::filesystem::path zip_ = dir_ / "many.zip";
+  const testing::ZipEntries entries_ = entries_filled_from(1);
+  ArchiveListing listing_;
+};
+
+TEST_F(ArchiveMemberReads, EachReadGivesItsOwnEntryInAnyOrder) {
   const std::vector<std::vector<std::size_t>> orders = {
       {0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {1, 3, 0, 5, 2, 4}, {2, 2, 2}, {0, 5, 0, 5}};
   for (const auto& order : orders) {
     for (const std::size_t i : order) {
       SCOPED_TRACE("entry " + std::to_string(i));
-      EXPECT_EQ(read_archive_member(zip, listing.candidates[i]), entries[i].second);
+      EXPECT_EQ(read_archive_member(zip_, listing_.candidates[i]), entries_[i].second);
     }
   }
 }
 
-TEST(ArchiveMemberReads, AnArchiveReplacedBetweenReadsIsOpenedAgain) {
-  testing::TempDir dir;
-  const auto zip = dir / "many.zip";
-  testing::write_zip(zip, entries_filled_from(1));
-  const ArchiveListing listing = list_archive(zip);
-  ASSERT_EQ(listing.candidates.size(), 6u);
-  ASSERT_EQ(read_archive_member(zip, listing.candidates[0]).front(), 1);
+TEST_F(ArchiveMemberReads, AnArchiveReplacedBetweenReadsIsOpenedAgain) {
+  ASSERT_EQ(read_archive_member(zip_, listing_.candidates[0]), entries_[0].second);
   // The same names and sizes with other bytes, renamed into place as a download would be.
   const testing::ZipEntries changed = entries_filled_from(0x80);
-  testing::write_zip(dir / "new.zip", changed);
-  std::filesystem::rename(dir / "new.zip", zip);
-  EXPECT_EQ(read_archive_member(zip, listing.candidates[1]), changed[1].second);
-  EXPECT_EQ(read_archive_member(zip, listing.candidates[2]), changed[2].second);
+  testing::write_zip(dir_ / "new.zip", changed);
+  std::filesystem::rename(dir_ / "new.zip", zip_);
+  EXPECT_EQ(read_archive_member(zip_, listing_.candidates[1]), changed[1].second);
+  EXPECT_EQ(read_archive_member(zip_, listing_.candidates[2]), changed[2].second);
 }
 
-TEST(ArchiveMemberReads, AFaultDoesNotSpoilTheNextRead) {
-  testing::TempDir dir;
-  const auto zip = dir / "many.zip";
-  const testing::ZipEntries entries = entries_filled_from(1);
-  testing::write_zip(zip, entries);
-  const ArchiveListing listing = list_archive(zip);
-  ASSERT_EQ(listing.candidates.size(), entries.size());
-  ArchiveMember misnamed = listing.candidates[3];
+TEST_F(ArchiveMemberReads, AFaultDoesNotSpoilTheNextRead) {
+  ArchiveMember misnamed = listing_.candidates[3];
   misnamed.name = "OTHER.BIN";
-  EXPECT_THROW(read_archive_member(zip, misnamed), ArchiveError);
-  EXPECT_EQ(read_archive_member(zip, listing.candidates[4]), entries[4].second);
-  ArchiveMember beyond = listing.candidates[5];
+  EXPECT_THROW(read_archive_member(zip_, misnamed), ArchiveError);
+  EXPECT_EQ(read_archive_member(zip_, listing_.candidates[4]), entries_[4].second);
+  ArchiveMember beyond = listing_.candidates[5];
   beyond.index = 6;
-  EXPECT_THROW(read_archive_member(zip, beyond), ArchiveError);
-  EXPECT_EQ(read_archive_member(zip, listing.candidates[5]), entries[5].second);
+  EXPECT_THROW(read_archive_member(zip_, beyond), ArchiveError);
+  EXPECT_EQ(read_archive_member(zip_, listing_.candidates[5]), entries_[5].second);
 }
 
 }  // namespace
