@@ -31,13 +31,6 @@ collection::JobResult inspect_one(const InspectArguments& args, const collection
   const std::optional<std::string> file =
       input.name.empty() ? std::nullopt : std::optional<std::string>(input.name);
   if (args.palette) {
-    if (several) {
-      result.err =
-          "vgaintro: inspect: --palette FILE writes the palette of one image; give one "
-          "image\n";
-      result.status = kExitBadInput;
-      return result;
-    }
     try {
       render::write_rgb_png(*args.palette, tools::kSwatchPictureSize, tools::kSwatchPictureSize,
                             tools::palette_swatches(image));
@@ -64,8 +57,17 @@ collection::JobResult inspect_one(const InspectArguments& args, const collection
 }
 
 int inspect(const InspectArguments& args) {
+  const collection::ExpandedInputs expanded = expand_batch(args.batch);
+  if (args.palette && expanded.inputs.size() > 1) {
+    // Said once, before any image is read, rather than once for each of them.
+    std::fprintf(stderr,
+                 "vgaintro: inspect: --palette FILE writes the palette of one image, and %zu are "
+                 "given; give one image\n",
+                 expanded.inputs.size());
+    return kExitBadInput;
+  }
   const BatchOutcome outcome = run_on_inputs(
-      args.batch,
+      args.batch, expanded,
       [&](const collection::IntroInput& input, const image::IntroImage& image, std::size_t,
           std::size_t count) { return inspect_one(args, input, image, count > 1); });
   return batch_status(outcome);

@@ -96,5 +96,18 @@ TEST(InspectCheck, IsSilentWhenAllLimitsHoldAndStatusFourNamingEachOtherwise) {
   EXPECT_EQ(testing::run_vgaintro({"inspect", file}).status, 0);
 }
 
+TEST(InspectPalette, OfSeveralImagesIsRefusedOnceAndWritesNothing) {
+  testing::TempDir dir;
+  const std::string file = fixture(dir, testing::ImageBuilder());
+  const auto palette = dir / "palette.png";
+  const auto r = testing::run_vgaintro({"inspect", file, file, file, "--palette", palette});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "vgaintro: inspect: --palette FILE writes the palette of one image, and 3 are given; "
+            "give one image\n");
+  EXPECT_FALSE(std::filesystem::exists(palette));
+}
+
 }  // namespace
 }  // namespace vgaintro::app
