@@ -100,6 +100,8 @@ TEST_P(WasmCore, GoldenRunsGiveTheNativeTraceByteForByte) {
   fs::remove_all(dir);
 }
 
+// Also when run as the page runs it, with the image's code suspended wherever the engine looks
+// up from it (the page taking its thread back): the budget, the fault, the trace are the same.
 TEST(WasmCore, TheImagesCodeEndsAndTellsAsInTheNativePlayer) {
   const fs::path web = web_build_dir();
   if (const std::string why = why_not_testable(web); !why.empty()) GTEST_SKIP() << why;
@@ -108,26 +110,34 @@ TEST(WasmCore, TheImagesCodeEndsAndTellsAsInTheNativePlayer) {
   struct Program {
     const char* name;
     int status;
+    bool runs_long;  // between two reads of the retrace status: the page's run is suspended
   };
   // Frames and then an endless loop; a halt, a jump where no memory answers and a processor
   // exception at once; stores without end; interrupts the PC lacks, each told once, then INT 20h.
-  for (const Program program : {Program{"stuck_after_frames", 1}, Program{"halts", 1},
-                                Program{"jump_into_nothing", 1}, Program{"vectors_zeroed", 1},
-                                Program{"long_store_loop", 1}, Program{"unknown_interrupts", 0}}) {
+  for (const Program program :
+       {Program{"stuck_after_frames", 1, true}, Program{"halts", 1, false},
+        Program{"jump_into_nothing", 1, false}, Program{"vectors_zeroed", 1, true},
+        Program{"long_store_loop", 1, true}, Program{"unknown_interrupts", 0, false}}) {
     const fs::path file = dir / (std::string(program.name) + ".img");
     io::write_file(file, image_with_program(program.name).bytes());
     const CommandResult native =
         run_command(std::string(VGAINTRO_BINARY) + " play " + quoted(file) +
                         " --headless --engine x86 " + "--max-retraces 100 --trace -",
                     dir.path());
-    const CommandResult wasm = run_command(
-        "node " + quoted(runner) + " " + quoted(web) + " " + quoted(file) + " '' 100 x86",
-        dir.path());
     EXPECT_EQ(native.status, program.status) << program.name << ": " << native.err;
     EXPECT_NE(native.err.find("the image's x86 code"), std::string::npos) << native.err;
-    EXPECT_EQ(wasm.status, native.status) << program.name << ": " << wasm.err;
-    EXPECT_EQ(wasm.err, native.err) << program.name;
-    EXPECT_EQ(wasm.out, native.out) << program.name;
+    const fs::path slices = dir / "slices";
+    for (const std::string mode : {"", "sliced"}) {
+      const CommandResult wasm =
+          run_command("VGAINTRO_SLICES_TO=" + quoted(slices) + " node " + quoted(runner) + " " +
+                          quoted(web) + " " + quoted(file) + " '' 100 x86 " + mode,
+                      dir.path());
+      const std::string run = std::string(program.name) + " " + mode;
+      EXPECT_EQ(wasm.status, native.status) << run << ": " << wasm.err;
+      EXPECT_EQ(wasm.err, native.err) << run;
+      EXPECT_EQ(wasm.out, native.out) << run;
+    }
+    EXPECT_EQ(std::stoi(file_contents(slices)) > 0, program.runs_long) << program.name;
   }
 }
 

@@ -16,6 +16,7 @@ export class Core {
         return {};
       },
       vgaintroShouldPause: () => core.shouldPause(),
+      vgaintroShouldYield: () => core.shouldYield(),
       print: () => {},
       printErr: () => {},
     });
@@ -27,6 +28,27 @@ export class Core {
     this.passes = 0;        // retraces still to run before the next pause
     this.freeRun = false;   // never pause: run to the end at once (headless)
     this.untilMainLoop = 0; // retraces left to find the end of the entry transition
+    // How long (ms) one call may run the image's own code before it hands the thread back
+    // (Infinity: never, as under Node); then `busy` is true and proceed() goes on. Only the wall
+    // clock is sliced: the guest's state, its budget and the trace are the same either way.
+    this.sliceMs = Infinity;
+    this.sliceEnds = Infinity;
+    this.busy = false;      // suspended inside a run of guest code, between two retraces
+  }
+
+  shouldYield() {
+    if (this.freeRun || this.sliceEnds === Infinity || performance.now() < this.sliceEnds) {
+      return false;
+    }
+    this.busy = true;
+    return true;
+  }
+
+  // Goes on with the suspended run (at a retrace, or inside the guest's code) for one slice.
+  resume() {
+    this.busy = false;
+    this.sliceEnds = performance.now() + this.sliceMs;
+    this.module.vgaintroResume();
   }
 
   shouldPause() {
@@ -112,10 +134,20 @@ export class Core {
   videoMode() { return this.module._vgaintro_video_mode(); }
   running() { return this.state() === RunState.running; }
 
-  // Starts the loaded image; returns at retrace 0 with its frame complete (or at the end).
+  // Starts the loaded image; returns at retrace 0 with its frame complete (or at the end), or
+  // busy when the image's code has run a whole slice before it.
   start() {
     this.passes = 0;
+    this.busy = false;
+    this.sliceEnds = performance.now() + this.sliceMs;
     this.module._vgaintro_run();
+  }
+
+  // Goes on after a call that returned busy, with what that call asked for (the retraces of
+  // advance(), the search of runToMainLoop()); busy again when one more slice was not enough.
+  proceed() {
+    if (this.busy && this.running()) this.resume();
+    if (!this.busy) this.untilMainLoop = 0;
   }
 
   // Runs the whole presentation at once, never pausing (the headless player).
@@ -126,16 +158,18 @@ export class Core {
       else if (this.running()) this.module.vgaintroResume();
     } finally {
       this.freeRun = false;
+      this.busy = false;
     }
   }
 
-  // Runs `n` more retraces synchronously (n >= 1); returns how many ran.
+  // Runs `n` more retraces (n >= 1); returns how many ran. They all run unless the image's code
+  // takes a whole slice first: then busy, and proceed() runs the rest.
   advance(n) {
-    if (!this.running() || n < 1) return 0;
+    if (!this.running() || n < 1 || this.busy) return 0;
     const before = this.retraces();
     this.passes = n - 1;
-    this.module.vgaintroResume();
-    this.passes = 0;
+    this.resume();
+    if (!this.busy) this.passes = 0;
     return this.retraces() - before;
   }
 
@@ -146,15 +180,16 @@ export class Core {
 
   // Runs on without pausing until the entry transition has ended (or the run ends, or
   // `limit` retraces have passed): the frame then on the display is the intro's poster.
+  // Busy as advance() can be.
   runToMainLoop(limit = 20000) {
-    if (!this.running()) return;
+    if (!this.running() || this.busy) return;
     this.freeRun = false;
     this.untilMainLoop = limit;
     try {
       this.passes = 0;
-      this.module.vgaintroResume();
+      this.resume();
     } finally {
-      this.untilMainLoop = 0;
+      if (!this.busy) this.untilMainLoop = 0;
     }
   }
 

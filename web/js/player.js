@@ -79,10 +79,26 @@ const tooLarge = (name) =>
   `vgaintro: '${name}' is larger than 1 MiB, far more than an intro image (191,358 bytes); ` +
   'choose an intro image file';
 
+// A task of its own, after whatever the page has waiting (input, rendering, other players).
+function nextTask(callback) {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    channel.port1.close();
+    callback();
+  };
+  channel.port2.postMessage(null);
+}
+
 const defaultScheduler = {
   now: () => performance.now(),
   requestFrame: (callback) => requestAnimationFrame(callback),
+  requestTask: nextTask,
 };
+
+// How long the image's own code may hold the page's thread at a time (ms); the x86 engine looks
+// up every few milliseconds of guest code, so no task of the player lasts much longer than this
+// however long the code runs between two retraces.
+const SLICE_MS = 20;
 
 // The one player that plays while others wait (those made with `concurrent` play regardless).
 let playingNow = null;
@@ -106,7 +122,7 @@ export class Player {
   //   length      seconds each intro plays before Esc is pressed for the viewer (for loops)
   //   endSeconds  how long the closing screen stays before a loop goes on (default 4)
   //   manual      no clock: only step() runs retraces, for tests
-  //   scheduler   { now, requestFrame }, replaceable for tests
+  //   scheduler   { now, requestFrame, requestTask }, replaceable for tests
   //   controls    false hides the button bar
   static async create(container, options = {}) {
     const player = new Player(container, options);
@@ -132,6 +148,11 @@ export class Player {
     this.engine = options.engine === 'x86' ? 'x86' : 'native';
     this.clock = new RetraceClock();
     this.core = null;
+    this.posterCore = null; // the core finding the poster of a cued intro
+    // The cores whose runs go on in slices (their code runs long between two retraces), and
+    // what waits for a pause or a hidden page to end to let one go on.
+    this.slicing = new Set();
+    this.heldRuns = [];
     this.source = null; // { bytes, name } or null for the demo
     this.playlist = [DEMO];
     this.position = 0;
@@ -142,7 +163,7 @@ export class Player {
     this.endedAt = null; // when the closing screen came up, and its frame then
     this.shownFrame = -1;
     this.swallowed = new Set();
-    this.held = new Set(); // keys whose make code went to the PC and whose break code has not
+    this.heldKeys = new Set(); // keys whose make code went to the PC and whose break code has not
     this.device = null; // the canvas's size in device pixels
     this.gains = { rows: -1, values: null };
 
@@ -341,9 +362,7 @@ export class Player {
       this.posterImage.hidden = false;
       return true;
     }
-    const core = await Core.create(this.wasm);
-    core.setEngine(this.engine);
-    if (fontBytes) core.loadFont(fontBytes);
+    const core = await this.newCore();
     try {
       if (source) core.loadImage(source.bytes, source.name);
       else core.loadDemo();
@@ -351,10 +370,13 @@ export class Player {
       this.showMessage(`vgaintro: ${e.message}`);
       return false;
     }
-    core.start();
-    core.runToMainLoop();
+    if (this.core) return true; // a click got in first
+    this.posterCore = core;
+    const found = await this.drive(core, (c) => c.start()) &&
+      await this.drive(core, (c) => c.runToMainLoop());
     // Drawn unless a click got in first.
-    if (!this.core) this.drawFrame(core.frame());
+    if (found && !this.core) this.drawFrame(core.frame());
+    if (this.posterCore === core) this.posterCore = null;
     return true;
   }
 
@@ -379,6 +401,7 @@ export class Player {
     if (this.paused) {
       this.paused = false;
       this.clock.resume(this.scheduler.now());
+      this.releaseSlices();
       this.requestFrame();
       this.updateButtons();
       this.fire('play');
@@ -413,10 +436,16 @@ export class Player {
     return this.playDemo();
   }
 
-  async begin(load) {
+  async newCore() {
     const core = await Core.create(this.wasm);
+    core.sliceMs = SLICE_MS;
     core.setEngine(this.engine);
     if (fontBytes) core.loadFont(fontBytes);
+    return core;
+  }
+
+  async begin(load) {
+    const core = await this.newCore();
     try {
       load(core);
       const length = Number(this.options.length);
@@ -432,14 +461,19 @@ export class Player {
     this.paused = false;
     this.endedAt = null;
     this.core = core;
-    this.held.clear(); // the new PC has seen no key go down
-    core.start();
+    this.posterCore = null;
+    this.releaseSlices(); // an earlier core's run, held by a pause, ends
+    this.heldKeys.clear(); // the new PC has seen no key go down
+    this.pauseOthers();
+    // The image's code may run long before its first retrace (or never reach one).
+    if (!this.attempt(core, (c) => c.start())) return false;
+    this.updateButtons();
+    if (!(await this.drive(core))) return false;
     this.draw();
     this.clock.start(this.scheduler.now());
-    if (this.doc.hidden) this.clock.pause(this.scheduler.now());
-    this.pauseOthers();
+    if (this.doc.hidden || this.paused) this.clock.pause(this.scheduler.now());
     this.updateButtons();
-    this.fire('play');
+    if (!this.paused) this.fire('play');
     if (!core.running()) this.finish();
     this.requestFrame();
     return true;
@@ -470,7 +504,8 @@ export class Player {
 
   onFrame() {
     this.frameRequested = false;
-    if (!this.core || this.paused || this.doc.hidden) return;
+    // A run going on in slices asks for the next frame once it is through.
+    if (!this.core || this.paused || this.doc.hidden || this.slicing.has(this.core)) return;
     if (this.endedAt) {
       this.onClosingFrame();
       return;
@@ -478,14 +513,26 @@ export class Player {
     if (!this.core.running()) return;
     const n = this.clock.due(this.scheduler.now());
     if (n > 0) {
-      if (!this.run(n)) return;
-      this.draw();
-      if (!this.core.running()) {
-        this.finish();
-        if (!this.endedAt) return;
+      const core = this.core;
+      if (!this.attempt(core, (c) => c.advance(n))) return;
+      if (core.busy) {
+        this.drive(core).then((done) => {
+          if (done && this.shown()) this.requestFrame();
+        });
+        return;
       }
+      if (!this.shown()) return;
     }
     this.requestFrame();
+  }
+
+  // After retraces have run: shows the last; false when the run has ended without a closing
+  // screen to keep up (a fault).
+  shown() {
+    this.draw();
+    if (this.core.running()) return true;
+    this.finish();
+    return Boolean(this.endedAt);
   }
 
   // The closing screen stays up with its characters and cursor blinking as the VGA's frames
@@ -507,6 +554,7 @@ export class Player {
   async next() {
     this.position = (this.position + 1) % this.playlist.length;
     this.core = null;
+    this.releaseSlices();
     this.endedAt = null;
     const source = await this.fetchSource(this.playlist[this.position]);
     if (source === false) return;
@@ -515,16 +563,46 @@ export class Player {
     else await this.playDemo();
   }
 
-  // Runs n retraces; a fault of the core itself (it has none known) ends the run with a message.
-  run(n) {
+  // Runs `work` on `core`; false after a fault of the core itself (it has none known), which
+  // ends the run with a message.
+  attempt(core, work) {
     try {
-      this.core.advance(n);
+      work(core);
       return true;
     } catch (e) {
       this.showMessage(`vgaintro: the player stopped: ${e.message ?? e}; reload the page`);
-      this.core = null;
+      if (this.core === core) this.core = null;
+      if (this.posterCore === core) this.posterCore = null;
       return false;
     }
+  }
+
+  // Runs `work` (if given) on `core`, and while the image's code keeps the core busy, goes on
+  // a slice at a time on later tasks: the page's thread is never held long, whatever the code
+  // does, and only the wall clock is cut up (the run is the same). A pause or a hidden page
+  // holds the run of the playing core. True once through; false when the core was dropped
+  // meanwhile (a restart, the next intro, a click on a poster still being found) or failed.
+  async drive(core, work = null) {
+    if (work && !this.attempt(core, work)) return false;
+    const wanted = () => core === this.core || core === this.posterCore;
+    while (core.busy) {
+      this.slicing.add(core);
+      await new Promise((resolve) => (this.scheduler.requestTask ?? nextTask)(resolve));
+      while (core === this.core && (this.paused || this.doc.hidden)) {
+        await new Promise((resolve) => this.heldRuns.push(resolve));
+      }
+      if (!wanted()) break;
+      if (!this.attempt(core, (c) => c.proceed())) break;
+    }
+    this.slicing.delete(core);
+    return !core.busy && wanted();
+  }
+
+  // Lets held runs go on (or see that they are no longer wanted).
+  releaseSlices() {
+    const held = this.heldRuns;
+    this.heldRuns = [];
+    for (const resolve of held) resolve();
   }
 
   onVisibility() {
@@ -535,19 +613,20 @@ export class Player {
     }
     if (!this.paused) {
       this.clock.resume(now);
+      this.releaseSlices();
       this.requestFrame();
     }
   }
 
-  // Test hook: runs `n` retraces at once, whatever the clock says, and shows the last.
-  step(n) {
-    if (!this.core || !this.core.running()) return 0;
-    const before = this.core.retraces();
-    if (!this.run(n)) return 0;
-    const ran = this.core.retraces() - before;
-    this.draw();
-    if (!this.core.running()) this.finish();
-    return ran;
+  // Test hook: runs `n` retraces, whatever the clock says, and shows the last; resolves with
+  // how many ran.
+  async step(n) {
+    const core = this.core;
+    if (!core || !core.running() || this.slicing.has(core)) return 0;
+    const before = core.retraces();
+    if (!(await this.drive(core, (c) => c.advance(n)))) return core.retraces() - before;
+    this.shown();
+    return core.retraces() - before;
   }
 
   // Retrace waits the presentation has made; while it runs, the frame on the screen is that of
@@ -575,18 +654,18 @@ export class Player {
     if (bytes.length === 0) return;
     event.preventDefault();
     // A key comes up in the PC only once, and only after it went down there.
-    if (!pressed && !this.held.delete(event.code)) return;
-    if (pressed) this.held.add(event.code);
+    if (!pressed && !this.heldKeys.delete(event.code)) return;
+    if (pressed) this.heldKeys.add(event.code);
     for (const b of bytes) this.core.key(b);
   }
 
   // Keys held while the page loses the focus never see their key-up: release them, as a
   // keyboard does when its keys come up, so that no shift key stays down in the PC.
   releaseHeldKeys() {
-    for (const code of this.held) {
+    for (const code of this.heldKeys) {
       if (this.core?.running()) for (const b of set1Bytes(code, false)) this.core.key(b);
     }
-    this.held.clear();
+    this.heldKeys.clear();
   }
 
   toggleFullscreen() {
@@ -687,9 +766,14 @@ export class Player {
   }
 
   // The presentation has ended: its closing text screen, with the text over it.
+  // A fault shows its message with the x86 engine's notes of the run (interrupts the emulated
+  // PC does not provide), which often tell why the code went astray.
   finish() {
     if (this.core.state() === RunState.failed) {
-      this.showMessage(`vgaintro: the intro stopped: ${this.core.message()}`);
+      const notes = this.core.notes().map((note) => `\nvgaintro: ${note} (reported once)`);
+      this.showMessage(`vgaintro: the intro stopped: ${this.core.message()}${notes.join('')}`);
+      if (playingNow === this) playingNow = null;
+      this.updateButtons();
       return;
     }
     if (this.core.state() !== RunState.ended) return;

@@ -17,6 +17,10 @@
 // Provided by the page's module: called at every retrace. The module either returns at once
 // (more retraces are due now) or suspends the run until the page resumes it.
 extern "C" void vgaintro_pause_at_retrace(double wait_index);
+// Provided by the page's module too: called every few milliseconds of guest code that runs on
+// between two retraces. The module returns at once, or suspends the run until the page resumes
+// it (it has had its thread long enough).
+extern "C" void vgaintro_guest_poll();
 
 namespace {
 
@@ -29,12 +33,14 @@ vgaintro::web::RgbaFrame frame;
 vgaintro::web::TextCells cells{};
 std::string message;
 std::string trace_text;
+std::string notes_text;
 std::vector<std::uint8_t> gains;
 
 void start_session(vgaintro::image::IntroImage image) {
   session = std::make_unique<vgaintro::web::WebSession>(std::move(image), engine);
   session->set_pause(
       [](std::uint64_t index) { vgaintro_pause_at_retrace(static_cast<double>(index)); });
+  session->set_guest_poll([] { vgaintro_guest_poll(); });
 }
 
 }  // namespace
@@ -129,11 +135,11 @@ EMSCRIPTEN_KEEPALIVE int vgaintro_state() {
 
 // The x86 engine's notes so far, a line each (each ends with a newline).
 EMSCRIPTEN_KEEPALIVE const char* vgaintro_notes() {
-  message.clear();
+  notes_text.clear();
   if (session) {
-    for (const std::string& note : session->notes()) message += note + '\n';
+    for (const std::string& note : session->notes()) notes_text += note + '\n';
   }
-  return message.c_str();
+  return notes_text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int vgaintro_exit_code() { return session ? session->exit_code() : 0; }

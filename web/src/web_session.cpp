@@ -70,6 +70,13 @@ void WebSession::deliver(pc::Pc& pc, std::uint8_t byte) {
   pc.service_interrupts();
 }
 
+// The page never asks a run to stop (it drops the whole core instead); this is only where the
+// x86 engine looks up from the guest.
+bool WebSession::stop_requested() {
+  if (guest_poll_) guest_poll_();
+  return false;
+}
+
 void WebSession::console_output(std::span<const std::uint8_t> bytes) {
   console_.insert(console_.end(), bytes.begin(), bytes.end());
 }

@@ -38,6 +38,10 @@ class WebSession : public pc::Host {
   void set_tracing(bool on) { tracing_ = on; }
   // Called at each retrace with the wait number, once the frame is complete.
   void set_pause(std::function<void(std::uint64_t)> pause) { pause_ = std::move(pause); }
+  // Called whenever the x86 engine looks up from guest code that runs on between two retraces
+  // (every few milliseconds of it): the page may suspend the run there to keep its thread
+  // responsive. The guest's state and budget are untouched by it.
+  void set_guest_poll(std::function<void()> poll) { guest_poll_ = std::move(poll); }
 
   // A byte for the keyboard controller, delivered at the next retrace as its own interrupt.
   void queue_key(std::uint8_t byte);
@@ -58,6 +62,7 @@ class WebSession : public pc::Host {
   bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override;
   void retrace_started(pc::Pc& pc, std::uint64_t wait_index) override;
   void console_output(std::span<const std::uint8_t> bytes) override;
+  bool stop_requested() override;
 
  private:
   void deliver(pc::Pc& pc, std::uint8_t byte);
@@ -76,6 +81,7 @@ class WebSession : public pc::Host {
   std::string trace_;
   std::vector<std::uint8_t> console_;
   std::function<void(std::uint64_t)> pause_;
+  std::function<void()> guest_poll_;
 };
 
 }  // namespace vgaintro::web

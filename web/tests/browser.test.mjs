@@ -4,8 +4,10 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   distDir, startServer, launchBrowser, openPage, nativeScreen, nativeTrace, nativeEnd,
-  variantImage, scaleSharpBilinear,
+  variantImage, scaleSharpBilinear, nativeComplaints, scratchDir,
 } from './support.mjs';
+import { writeFileSync } from 'node:fs';
+import path from 'node:path';
 
 let browser;
 let server;
@@ -14,6 +16,7 @@ const embedPage = (body) => Buffer.from('<!doctype html><meta charset="utf-8">' 
   `<link rel="icon" href="data:,"><script type="module" src="../embed.js"></script>${body}`);
 let variant;
 let halting;
+let calling; // file: an interrupt the emulated PC lacks, two retraces, then stuck
 
 before(async () => {
   variant = variantImage([2, 4, 4]); // text-mode fade, rise, drop
@@ -24,9 +27,20 @@ before(async () => {
   // Two retrace waits, then a loop that never reads the retrace status again.
   const stuck = Buffer.from(variant.bytes);
   Buffer.from('bada03eca80875fbeca80874fbbada03eca80875fbeca80874fb40ebfd', 'hex').copy(stuck, 224);
+  const callingStuck = Buffer.from(stuck);
+  Buffer.from('cd33bada03eca80875fbeca80874fbbada03eca80875fbeca80874fb40ebfd', 'hex')
+    .copy(callingStuck, 224);
+  calling = path.join(scratchDir(), 'calling.exe');
+  writeFileSync(calling, callingStuck);
   server = await startServer(distDir, {
     '/fixtures/halting.exe': halting,
     '/fixtures/stuck.exe': stuck,
+    '/fixtures/calling.exe': callingStuck,
+    '/fixtures/stuck-beside.html': embedPage(
+      '<div id="stuck" data-vgaintro-src="calling.exe" data-vgaintro-engine="x86" ' +
+      'data-vgaintro-autoplay data-vgaintro-concurrent style="width:320px"></div>' +
+      '<div id="other" data-vgaintro-src="demo" data-vgaintro-autoplay data-vgaintro-concurrent ' +
+      'style="width:320px"></div>'),
     '/fixtures/x86.html': embedPage('<div data-vgaintro-src="halting.exe" data-vgaintro-engine="x86" ' +
       'data-vgaintro-autoplay style="width:320px"></div>'),
     '/fixtures/variant.exe': variant.bytes,
@@ -227,6 +241,53 @@ async () => {
   assert.equal(await late.page.evaluate(() => window.vgaintroPlayer.state), 4);
   assert.deepEqual(late.errors, []);
   await late.page.close();
+});
+
+test('an intro whose code is stuck leaves the page responsive: frames go on, the embed beside ' +
+  'it plays, its pause holds it; it ends with the native player\'s message and notes', async () => {
+  const { page, errors } = await openEmbeds('/fixtures/stuck-beside.html');
+  await page.waitForFunction(() => ['stuck', 'other'].every((id) =>
+    document.getElementById(id).vgaintroPlayer?.core));
+  const seen = await page.evaluate(() => new Promise((resolve) => {
+    const stuck = document.getElementById('stuck').vgaintroPlayer;
+    const other = document.getElementById('other').vgaintroPlayer;
+    // Frames while the stuck code's run goes on (or is held) in slices.
+    const s = { frames: 0, otherFirst: null, otherLast: null, held: null, heldState: null,
+      messageWhilePaused: false };
+    const frame = () => {
+      if (!stuck.message.hidden) {
+        resolve({ ...s, message: stuck.message.textContent, state: stuck.state });
+        return;
+      }
+      if (stuck.core && stuck.slicing.has(stuck.core)) {
+        s.frames += 1;
+        s.otherFirst ??= other.retraces;
+        s.otherLast = other.retraces;
+        if (s.frames === 10) stuck.pause();
+        if (s.frames === 30) {
+          s.held = stuck.heldRuns.length;
+          s.heldState = stuck.state;
+          stuck.play();
+        }
+      }
+      if (s.frames >= 10 && s.frames < 30 && !stuck.message.hidden) s.messageWhilePaused = true;
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  }));
+  assert.ok(seen.frames > 30, JSON.stringify(seen));
+  assert.ok(seen.otherLast > seen.otherFirst, JSON.stringify(seen));
+  assert.equal(seen.held, 1, JSON.stringify(seen));
+  assert.equal(seen.heldState, 1);
+  assert.equal(seen.messageWhilePaused, false);
+  assert.equal(seen.state, 4);
+  const native = nativeComplaints(calling, 'x86');
+  assert.match(native.fault, /without reading the retrace status.*\(at 1000:001D\)/);
+  assert.equal(native.notes.length, 1);
+  assert.equal(seen.message, [`vgaintro: the intro stopped: ${native.fault.slice('vgaintro: '.length)}`,
+    ...native.notes].join('\n'));
+  assert.deepEqual(errors, []);
+  await page.close();
 });
 
 test('a key pressed in the browser reaches the keyboard filter and ends the intro; the ' +

@@ -144,6 +144,22 @@ export function nativeEnd(image, keys) {
   };
 }
 
+// What the native headless player says on standard error about a run of `file` on `engine`:
+// { notes, fault } (the lines told once, and the one of the fault, '' for none).
+export function nativeComplaints(file, engine) {
+  let err = '';
+  try {
+    execFileSync(nativeBinary, ['play', file, '--headless', '--engine', engine],
+      { stdio: ['ignore', 'ignore', 'pipe'] });
+  } catch (e) {
+    if (e.status !== 1) throw e; // 1: the image's code faulted
+    err = e.stderr.toString();
+  }
+  const lines = err.split('\n').filter(Boolean);
+  return { notes: lines.filter((l) => l.endsWith('(reported once)')),
+    fault: lines.find((l) => !l.endsWith('(reported once)')) ?? '' };
+}
+
 // The native player's trace of a whole run.
 export function nativeTrace(image, keys, maxRetraces) {
   const dir = scratchDir();

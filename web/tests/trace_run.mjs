@@ -1,14 +1,18 @@
 // The headless player on the wasm core, under Node: writes the run's trace (JSON Lines) to
 // standard output, byte for byte what `vgaintro play IMAGE --headless --trace -` writes, and a
 // fault of the image's x86 code on standard error with status 1, as that command does.
-// Usage: node trace_run.mjs CORE_DIR (IMAGE|demo) [KEYS] [MAX_RETRACES] [native|x86]
-import { readFileSync } from 'node:fs';
+// Usage: node trace_run.mjs CORE_DIR (IMAGE|demo) [KEYS] [MAX_RETRACES] [native|x86] [sliced]
+// `sliced` runs as the page does, a retrace at a time, and suspends the image's code wherever the
+// x86 engine looks up from it, as when the page takes its thread back; the number of such
+// suspensions goes to the file named by VGAINTRO_SLICES_TO, when set.
+import { readFileSync, writeFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import path from 'node:path';
 
-const [coreDir, image, keys = '', maxRetraces = '', engine = 'native'] = process.argv.slice(2);
-if (!coreDir || !image) {
-  process.stderr.write('vgaintro: usage: node trace_run.mjs CORE_DIR (IMAGE|demo) [KEYS] [MAX_RETRACES] [native|x86]\n');
+const [coreDir, image, keys = '', maxRetraces = '', engine = 'native', mode = ''] =
+  process.argv.slice(2);
+if (!coreDir || !image || !['', 'sliced'].includes(mode)) {
+  process.stderr.write('vgaintro: usage: node trace_run.mjs CORE_DIR (IMAGE|demo) [KEYS] [MAX_RETRACES] [native|x86] [sliced]\n');
   process.exit(2);
 }
 const { Core, RunState } = await import(pathToFileURL(path.join(coreDir, 'core.js')));
@@ -25,7 +29,22 @@ try {
 }
 if (maxRetraces !== '') core.setMaxRetraces(Number(maxRetraces));
 core.setTracing(true);
-core.runToEnd();
+if (mode === 'sliced') {
+  core.sliceMs = 0;
+  let slices = 0;
+  core.start();
+  while (core.running()) {
+    if (core.busy) {
+      slices += 1;
+      core.proceed();
+    } else {
+      core.advance(1);
+    }
+  }
+  if (process.env.VGAINTRO_SLICES_TO) writeFileSync(process.env.VGAINTRO_SLICES_TO, `${slices}\n`);
+} else {
+  core.runToEnd();
+}
 process.stdout.write(core.trace());
 for (const note of core.notes()) process.stderr.write(`vgaintro: ${note} (reported once)\n`);
 if (core.state() === RunState.failed) {
