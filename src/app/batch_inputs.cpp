@@ -18,8 +18,9 @@ constexpr std::uint64_t kMostJobs = 256;
 
 }  // namespace
 
-void add_batch_options(Command& command, BatchArguments& args, const std::string& image_help) {
-  add_arguments(command, "IMAGE", args.images, image_help);
+void add_batch_options(Command& command, BatchArguments& args, const std::string& image_help,
+                       const std::string& placeholder, Argument use) {
+  add_arguments(command, placeholder, args.images, image_help, use);
   add_flag(command, "-r,--recursive", args.recursive,
            "look into folders (and their folders) for intro images and archives holding them");
   add_number_option(command, "--jobs", args.jobs, 1, kMostJobs,

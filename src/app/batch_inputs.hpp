@@ -26,8 +26,10 @@ struct BatchArguments {
   LimitsAllowance limits;
 };
 
-// Adds IMAGE..., -r, --jobs and --allow-outside to `command`.
-void add_batch_options(Command& command, BatchArguments& args, const std::string& image_help);
+// Adds IMAGE... (or another placeholder: scan's PATH...), -r, --jobs and --allow-outside to
+// `command`.
+void add_batch_options(Command& command, BatchArguments& args, const std::string& image_help,
+                       const std::string& placeholder = "IMAGE", Argument use = Argument::optional);
 
 struct BatchOutcome {
   std::size_t inputs = 0;

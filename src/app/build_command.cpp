@@ -60,7 +60,8 @@ void add_build_command(CommandLine& line) {
   Command build = line.add_command(
       "build", "Build an intro image from a project folder (intro.toml and the files it names).",
       [args] { return run_build(*args); });
-  add_argument(build, "PROJECT", args->project, "the project folder, or its intro.toml");
+  add_argument(build, "PROJECT", args->project, "the project folder, or its intro.toml",
+               Argument::required);
   add_text_option(build, "-o,--output", "FILE", args->output,
                   "the file to write (replaced only once it is complete); - for standard output");
   add_flag(build, "--raw", args->raw,

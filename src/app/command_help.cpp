@@ -93,7 +93,10 @@ std::string CommandLine::help(const CommandSpec* command) const {
   for (const auto& o : command->options) {
     if (o->positional) argument = o.get();
   }
-  if (argument != nullptr) synopsis += " [" + argument->names + (argument->many ? "...]" : "]");
+  if (argument != nullptr) {
+    const std::string shown = argument->names + (argument->many ? "..." : "");
+    synopsis += argument->required ? " " + shown : " [" + shown + "]";
+  }
   synopsis += " [OPTIONS]";
   out += synopsis + "\n\n" + wrap(command->summary, 0) + "\n";
   if (argument != nullptr) {

@@ -59,14 +59,16 @@ Option add_spec(Command& command, OptionSpec spec) {
 
 // A positional argument naming a file: an empty one is refused, any other handed to `keep`.
 Option add_file_argument(Command& command, const std::string& placeholder, const std::string& help,
-                         bool many, std::function<void(const std::string&)> keep) {
+                         bool many, Argument use, std::function<void(const std::string&)> keep) {
   OptionSpec spec;
   spec.names = placeholder;
   spec.placeholder = placeholder;
   spec.help = help;
   spec.positional = true;
   spec.many = many;
-  spec.take = [keep = std::move(keep), placeholder](const std::string& value) -> std::string {
+  spec.required = use == Argument::required;
+  spec.take = [keep = std::move(keep), placeholder, use](const std::string& value) -> std::string {
+    if (value.empty() && use == Argument::required) return "is empty (''); give its name";
     if (value.empty()) return "is empty (''); give a file name, or leave " + placeholder + " out";
     keep(value);
     return {};
@@ -148,14 +150,14 @@ Option add_choice_option(Command& command, const std::string& names, std::string
 }
 
 Option add_argument(Command& command, const std::string& placeholder,
-                    std::optional<std::string>& target, const std::string& help) {
-  return add_file_argument(command, placeholder, help, false,
+                    std::optional<std::string>& target, const std::string& help, Argument use) {
+  return add_file_argument(command, placeholder, help, false, use,
                            [&target](const std::string& value) { target = value; });
 }
 
 Option add_arguments(Command& command, const std::string& placeholder,
-                     std::vector<std::string>& target, const std::string& help) {
-  return add_file_argument(command, placeholder, help, true,
+                     std::vector<std::string>& target, const std::string& help, Argument use) {
+  return add_file_argument(command, placeholder, help, true, use,
                            [&target](const std::string& value) { target.push_back(value); });
 }
 

@@ -24,6 +24,7 @@ struct OptionSpec {
   std::string help;
   bool positional = false;
   bool many = false;        // a positional argument that takes any number of values
+  bool required = false;    // a positional argument the command cannot do without
   bool repeatable = false;  // an option that may be given again, one value each time
   bool* flag = nullptr;     // a flag's target
   ValueCheck take;          // an option's value
@@ -97,14 +98,20 @@ Option add_choice_option(Command& command, const std::string& names, std::string
 Option add_checked_option(Command& command, const std::string& names,
                           const std::string& placeholder, const std::string& help, ValueCheck take);
 
-// The command's one optional positional argument (e.g. IMAGE); an empty value is refused.
+// Whether a command can do without its positional argument (play and inspect then take the
+// built-in demo) or refuses to run without it (build PROJECT, new DIR, scan PATH...).
+enum class Argument { optional, required };
+
+// The command's one positional argument (e.g. IMAGE); an empty value is refused.
 Option add_argument(Command& command, const std::string& placeholder,
-                    std::optional<std::string>& target, const std::string& help);
+                    std::optional<std::string>& target, const std::string& help,
+                    Argument use = Argument::optional);
 
 // The command's positional arguments, any number of them (e.g. IMAGE...); each is appended to
 // `target`, and an empty one is refused.
 Option add_arguments(Command& command, const std::string& placeholder,
-                     std::vector<std::string>& target, const std::string& help);
+                     std::vector<std::string>& target, const std::string& help,
+                     Argument use = Argument::optional);
 
 // What parsing the arguments decided.
 struct ParseOutcome {

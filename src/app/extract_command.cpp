@@ -78,7 +78,8 @@ void add_extract_command(CommandLine& line) {
       [args] { return run_extract(*args); });
   add_argument(extract, "IMAGE", args->image,
                "intro image: an executable or a raw image, an archive (.zip, .lha) holding one, or "
-               "ARCHIVE:ENTRY");
+               "ARCHIVE:ENTRY",
+               Argument::required);
   add_text_option(extract, "-o,--output", "DIR", args->output,
                   "the project folder to write (created when missing); a folder that holds files "
                   "is refused unless --force");

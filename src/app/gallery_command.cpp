@@ -250,8 +250,8 @@ void add_gallery_command(CommandLine& line) {
       "Write a static web site of many intros: an index of posters with previews and a search, "
       "and a page per intro with the web player, its message, its closing screen and downloads.",
       [args] { return gallery(*args); });
-  add_batch_options(command, args->batch,
-                    "PATH: intro files, archives (.zip, .lha) or folders (with -r)");
+  add_batch_options(command, args->batch, "intro files, archives (.zip, .lha) or folders (with -r)",
+                    "PATH", Argument::required);
   add_allow_out_of_limits_option(command, args->batch.limits);
   add_text_option(command, "-o,--output", "SITE", args->output,
                   "the site's folder (made when missing); its i/ holds a folder per intro");

@@ -57,7 +57,8 @@ void add_new_command(CommandLine& line) {
   Command command = line.add_command(
       "new", "Start a project folder from the built-in demo's files (intro.toml, picture, ...).",
       [folder] { return run_new(*folder); });
-  add_argument(command, "DIR", *folder, "the folder to create (or an empty one)");
+  add_argument(command, "DIR", *folder, "the folder to create (or an empty one)",
+               Argument::required);
   command.add_example("vgaintro new myintro && vgaintro play myintro --watch",
                       "a new project, replayed on every save");
 }

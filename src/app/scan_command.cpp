@@ -70,7 +70,8 @@ void add_scan_command(CommandLine& line) {
         return batch_status(outcome);
       });
   add_batch_options(command, args->batch,
-                    "PATH: files, archives and folders to look into (folders with -r)");
+                    "files, archives and folders to look into (folders with -r)", "PATH",
+                    Argument::required);
   // A project folder that breaks limits is listed as such, not refused (see
   // allow_out_of_limits_option.hpp): the listing says whether each intro breaks limits.
   args->batch.limits = limits_reported();

@@ -123,6 +123,13 @@ const OptionCase kOptionCases[] = {
      "extract, new, scan, shot or gallery"},
     {"--headless", 2, "unknown option '--headless'"},
     {"", 2, "no command given"},
+    // An empty name where the command needs one is not a name left out.
+    {"inspect ''", 2, "inspect: IMAGE is empty (''); give a file name, or leave IMAGE out"},
+    {"build '' -o x.exe", 2, "build: PROJECT is empty (''); give its name"},
+    {"new ''", 2, "new: DIR is empty (''); give its name"},
+    {"extract '' -o x", 2, "extract: IMAGE is empty (''); give its name"},
+    {"scan ''", 2, "scan: PATH is empty (''); give its name"},
+    {"gallery '' -o site", 2, "gallery: PATH is empty (''); give its name"},
 };
 
 std::string case_name(const ::testing::TestParamInfo<OptionCase>& info) {
@@ -153,6 +160,22 @@ TEST(CommandLineHelp, FitsEightyColumnsNamesItsPlaceholdersAndShowsExamples) {
     EXPECT_NE(play.find(shown), std::string::npos) << shown;
   }
   EXPECT_NE(run_vgaintro({"--help"}).out.find("Exit status"), std::string::npos);
+}
+
+TEST(CommandLineHelp, TheSynopsisBracketsOnlyWhatMayBeLeftOut) {
+  const std::vector<std::pair<std::string, std::string>> synopses = {
+      {"play", "usage: vgaintro play [IMAGE] [OPTIONS]\n"},
+      {"inspect", "usage: vgaintro inspect [IMAGE...] [OPTIONS]\n"},
+      {"build", "usage: vgaintro build PROJECT [OPTIONS]\n"},
+      {"extract", "usage: vgaintro extract IMAGE [OPTIONS]\n"},
+      {"new", "usage: vgaintro new DIR [OPTIONS]\n"},
+      {"scan", "usage: vgaintro scan PATH... [OPTIONS]\n"},
+      {"gallery", "usage: vgaintro gallery PATH... [OPTIONS]\n"},
+  };
+  for (const auto& [command, synopsis] : synopses) {
+    const std::string help = run_vgaintro({command, "--help"}).out;
+    EXPECT_EQ(help.rfind(synopsis, 0), 0u) << help.substr(0, help.find('\n'));
+  }
 }
 
 TEST(CommandLineHelp, WithoutACommandAShortUsageGoesToStandardError) {
