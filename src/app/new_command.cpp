@@ -1,55 +1,130 @@
 // vgaintro new DIR: a new project folder holding the demo's files, ready to edit and play.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
 #include "authoring/project_builder.hpp"
 #include "demo/demo_intro.hpp"
 #include "io/atomic_file.hpp"
+#include "io/folder_beside.hpp"
 
 namespace vgaintro::app {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// `name` as one word of a shell command line, to be copied from the message: as it is when
+// nothing in it means anything to the shell, else in double quotes.
+std::string shell_word(const std::string& name) {
+  const std::string safe =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-./+,:@%";
+  bool plain = !name.empty();
+  for (const char c : name) {
+    // Bytes of UTF-8 sequences (letters such as ü) mean nothing to the shell.
+    if (static_cast<unsigned char>(c) < 0x80 && safe.find(c) == std::string::npos) plain = false;
+  }
+  if (plain) return name;
+  std::string quoted = "\"";
+  for (const char c : name) {
+    if (c == '"' || c == '\\' || c == '$' || c == '`') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// Removes a folder of files being written unless it was renamed into place.
+struct FolderBeingWritten {
+  fs::path path;
+  explicit FolderBeingWritten(fs::path folder) : path(std::move(folder)) {}
+  FolderBeingWritten(const FolderBeingWritten&) = delete;
+  FolderBeingWritten& operator=(const FolderBeingWritten&) = delete;
+  ~FolderBeingWritten() {
+    std::error_code error;
+    if (!path.empty()) fs::remove_all(path, error);
+  }
+};
+
+// Writes the demo's files into `folder` (a new hidden one), making their sub-folders.
+void write_demo_files(const fs::path& folder) {
+  for (const demo::ProjectFile& file : demo::demo_project_files()) {
+    const fs::path target = folder / fs::path(file.name);
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    if (error)
+      throw io::WriteError(io::write_failure(target.parent_path().string(), error.value()));
+    io::write_file(target, file.bytes);
+  }
+}
+
 int run_new(const std::optional<std::string>& argument) {
   if (!argument) {
     std::fputs("vgaintro: new: give the folder to create, e.g. 'vgaintro new myintro'\n", stderr);
     return kExitBadInput;
   }
-  const std::string* folder = &*argument;
-  {
-    const std::filesystem::path dir = *folder;
-    std::error_code error;
-    if (std::filesystem::exists(dir / authoring::kProjectFileName, error)) {
-      std::fprintf(stderr,
-                   "vgaintro: '%s' already holds a project (intro.toml); choose a new folder\n",
-                   folder->c_str());
+  // "myintro/" (as a shell completes it) names the folder myintro.
+  fs::path dir = *argument;
+  if (dir.filename().empty() && dir.has_parent_path()) dir = dir.parent_path();
+  std::error_code error;
+  const fs::file_status status = fs::status(dir, error);
+  const bool exists = fs::exists(status);
+  if (exists && !fs::is_directory(status)) {
+    std::fprintf(stderr, "vgaintro: new: '%s' is a file, not a folder; give a new folder\n",
+                 argument->c_str());
+    return kExitBadInput;
+  }
+  if (fs::exists(dir / authoring::kProjectFileName, error)) {
+    std::fprintf(stderr,
+                 "vgaintro: '%s' already holds a project (intro.toml); choose a new folder\n",
+                 argument->c_str());
+    return kExitBadInput;
+  }
+  for (const demo::ProjectFile& file : demo::demo_project_files()) {
+    const fs::path target = dir / fs::path(file.name);
+    if (fs::exists(fs::symlink_status(target, error))) {
+      std::fprintf(stderr, "vgaintro: '%s' exists; choose a new or empty folder\n", target.c_str());
       return kExitBadInput;
     }
-    try {
-      for (const demo::ProjectFile& file : demo::demo_project_files()) {
-        const std::filesystem::path target = dir / std::filesystem::path(file.name);
-        std::filesystem::create_directories(target.parent_path(), error);
-        if (std::filesystem::exists(target, error)) {
-          std::fprintf(stderr, "vgaintro: '%s' exists; choose a new or empty folder\n",
-                       target.c_str());
-          return kExitBadInput;
-        }
-        io::write_file(target, file.bytes);
-      }
-    } catch (const io::WriteError& e) {
-      std::fprintf(stderr, "vgaintro: %s\n", e.what());
-      return kExitRunFailure;
-    }
-    std::fprintf(stderr,
-                 "vgaintro: started the project '%s'; play it with 'vgaintro play %s' and build "
-                 "it with 'vgaintro build %s -o INTRO.EXE'\n",
-                 folder->c_str(), folder->c_str(), folder->c_str());
-    return 0;
   }
+  try {
+    // The files are written into a hidden folder first, so that a full disk or an interruption
+    // leaves no half project: a new folder takes its place whole; into an existing folder each
+    // file is renamed into place once all are written.
+    if (dir.has_parent_path()) {
+      fs::create_directories(dir.parent_path(), error);
+      if (error) throw io::WriteError(io::write_failure(argument->c_str(), error.value()));
+    }
+    FolderBeingWritten folder{io::make_folder_beside(exists ? dir / "project" : dir)};
+    write_demo_files(folder.path);
+    if (!exists) {
+      fs::rename(folder.path, dir, error);
+      if (error) throw io::WriteError(io::write_failure(argument->c_str(), error.value()));
+      folder.path.clear();
+    } else {
+      for (const demo::ProjectFile& file : demo::demo_project_files()) {
+        const fs::path target = dir / fs::path(file.name);
+        fs::create_directories(target.parent_path(), error);
+        fs::rename(folder.path / fs::path(file.name), target, error);
+        if (error) throw io::WriteError(io::write_failure(target.string(), error.value()));
+      }
+    }
+  } catch (const io::WriteError& e) {
+    std::fprintf(stderr, "vgaintro: %s\n", e.what());
+    return kExitRunFailure;
+  }
+  const std::string word = shell_word(*argument);
+  std::fprintf(stderr,
+               "vgaintro: started the project '%s'; play it with 'vgaintro play %s' and build "
+               "it with 'vgaintro build %s -o INTRO.EXE'\n",
+               argument->c_str(), word.c_str(), word.c_str());
+  return 0;
 }
+
 }  // namespace
 
 void add_new_command(CommandLine& line) {
