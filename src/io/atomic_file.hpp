@@ -1,7 +1,8 @@
-// Files that are written whole or not at all. Every file vgaintro writes goes through here:
-// the bytes go to a temporary file beside the target, which replaces the target only once it
-// is complete (written, flushed to the disk, closed). On any failure, or when the writer is
-// dropped without commit(), the temporary is removed and a file that was there stays as it was.
+// Files that are written whole or not at all. Every file vgaintro writes goes through here, but
+// for the headless trace, which users read while it grows (io::StreamingFile): the bytes go to
+// a temporary file beside the target, which replaces the target only once it is complete
+// (written, flushed to the disk, closed). On any failure, or when the writer is dropped without
+// commit(), the temporary is removed and a file that was there stays as it was.
 #pragma once
 
 #include <cstdint>
