@@ -10,7 +10,7 @@ seconds=$2
 jobs=${3:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 targets=(fuzz_image fuzz_demo_patch fuzz_key_script fuzz_psf_font fuzz_options fuzz_project_text
-         fuzz_picture fuzz_drawn_font)
+         fuzz_picture fuzz_drawn_font fuzz_archive)
 
 mkdir -p "$build/fuzz-logs" "$build/fuzz-seeds/fuzz_image"
 # Image seeds: the demo in both accepted forms, behind a key plan (one key: Esc at retrace 250;
@@ -32,6 +32,7 @@ run_target() {
     fuzz_psf_font) max_len=65536 ;;
     fuzz_picture) max_len=65536 ;;
     fuzz_drawn_font) max_len=65536 ;;
+    fuzz_archive) max_len=65536 ;;
     fuzz_key_script) dict=(-dict="$here/keys.dict") ;;
     fuzz_options) dict=(-dict="$here/options.dict" -close_fd_mask=3) ;;
   esac
