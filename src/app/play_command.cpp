@@ -129,7 +129,12 @@ int play_in_window(const PlayArguments& args) {
   options.engine = engine_of(args);
   options.start_at = args.start_at.value_or(0);
   const WatchedPlayer watched = watched_player();
-  if (!watched.project.empty()) options.image_name = watched.project;
+  if (!watched.project.empty()) {
+    // The window's title names the project, and so does the headless command suggested without
+    // a display (not the pipe the watcher feeds).
+    options.image_name = "project " + watched.project;
+    options.image_argument = watched.project;
+  }
   std::uint64_t reached = 0;
   options.retrace_reached = &reached;
   auto image = load_image_argument(args.image, project_build_options(args.outside, args.limits));

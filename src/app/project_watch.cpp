@@ -203,8 +203,7 @@ int play_watching(const std::string& project, const authoring::BuildOptions& bui
   std::vector<std::filesystem::path> watched = built.inputs;
   std::vector<FileStamp> seen = stamps(watched);
   // The window's title names the project.
-  ::setenv(kProjectVariable,
-           ("project " + std::filesystem::path(project).lexically_normal().string()).c_str(), 1);
+  ::setenv(kProjectVariable, std::filesystem::path(project).lexically_normal().string().c_str(), 1);
   PlayerProcess player;
   if (!player.start(built.image, window_arguments, start_at)) {
     std::fputs("vgaintro: cannot start the player process\n", stderr);

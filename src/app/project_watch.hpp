@@ -21,7 +21,7 @@ int play_watching(const std::string& project, const authoring::BuildOptions& bui
 // What a playing process learns from the watcher that started it, through its environment:
 // the project's name for the window's title, and where to say the retrace it reached.
 struct WatchedPlayer {
-  std::string project;  // empty: not started by a watcher
+  std::string project;  // the project folder; empty: not started by a watcher
   int report_fd = -1;
 };
 WatchedPlayer watched_player();

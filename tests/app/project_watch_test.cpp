@@ -136,6 +136,19 @@ void append(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::app) << text;
 }
 
+// Without a display the watcher's player says so, suggesting the headless run of the project
+// itself (not of the pipe the watcher feeds it through).
+TEST(ProjectWatch, WithoutADisplaySuggestsTheHeadlessRunOfTheProject) {
+  testing::TempDir dir;
+  const std::string project = (dir / "intro").string();
+  ASSERT_EQ(testing::run_vgaintro({"new", project}).status, 0);
+  const auto r = testing::run_vgaintro({"play", project, "--watch"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("vgaintro: no display available"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("instead: vgaintro play " + project + " --headless"), std::string::npos)
+      << r.err;
+}
+
 TEST(ProjectWatch, ASaveRestartsTheWindowWhereItWasAndABrokenBuildLeavesItPlaying) {
   const Xvfb x;
   if (!x.skip_reason().empty()) GTEST_SKIP() << x.skip_reason();
