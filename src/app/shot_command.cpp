@@ -119,7 +119,9 @@ int shot(const ShotArguments& args) {
           result.status = kExitRunFailure;
         }
         return result;
-      });
+      },
+      // A single shot has its own line, which says how far its run has got.
+      expanded.inputs.size() > 1 ? "shots written" : nullptr);
   return batch_status(outcome);
 }
 
