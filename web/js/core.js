@@ -28,19 +28,25 @@ export class Core {
     this.passes = 0;        // retraces still to run before the next pause
     this.freeRun = false;   // never pause: run to the end at once (headless)
     this.untilMainLoop = 0; // retraces left to find the end of the entry transition
-    // How long (ms) one call may run the image's own code before it hands the thread back
-    // (Infinity: never, as under Node); then `busy` is true and proceed() goes on. Only the wall
-    // clock is sliced: the guest's state, its budget and the trace are the same either way.
+    // How long (ms) one call may run before it hands the thread back, at a retrace or inside the
+    // image's own code (Infinity: never, as under Node); then `busy` is true and proceed() goes
+    // on. Only the wall clock is sliced: the run, the guest's budget and the trace are the same.
     this.sliceMs = Infinity;
     this.sliceEnds = Infinity;
-    this.busy = false;      // suspended inside a run of guest code, between two retraces
+    this.busy = false;      // suspended before what the last call asked for was through
+    this.guestSlices = 0;   // times the run was suspended inside the guest's code
   }
 
-  shouldYield() {
-    if (this.freeRun || this.sliceEnds === Infinity || performance.now() < this.sliceEnds) {
-      return false;
-    }
+  sliceOver() {
+    if (this.sliceEnds === Infinity || performance.now() < this.sliceEnds) return false;
     this.busy = true;
+    return true;
+  }
+
+  // Inside the guest's code, where the x86 engine looks up from it: true to suspend the run.
+  shouldYield() {
+    if (this.freeRun || !this.sliceOver()) return false;
+    this.guestSlices += 1;
     return true;
   }
 
@@ -51,15 +57,17 @@ export class Core {
     this.module.vgaintroResume();
   }
 
+  // At a retrace: true to suspend the run there. Retraces still due suspend it too when the
+  // slice's time is over (busy: proceed() goes on with them).
   shouldPause() {
     if (this.freeRun) return false;
     if (this.untilMainLoop > 0) {
       this.untilMainLoop -= 1;
-      return this.keyStatusChecks() > 0;
+      return this.keyStatusChecks() > 0 || this.sliceOver();
     }
     if (this.passes > 0) {
       this.passes -= 1;
-      return false;
+      return this.sliceOver();
     }
     return true;
   }
@@ -162,8 +170,8 @@ export class Core {
     }
   }
 
-  // Runs `n` more retraces (n >= 1); returns how many ran. They all run unless the image's code
-  // takes a whole slice first: then busy, and proceed() runs the rest.
+  // Runs `n` more retraces (n >= 1); returns how many ran. They all run unless the call's slice
+  // of time runs out first: then busy, and proceed() runs the rest.
   advance(n) {
     if (!this.running() || n < 1 || this.busy) return 0;
     const before = this.retraces();

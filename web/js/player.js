@@ -580,7 +580,7 @@ export class Player {
   // Runs `work` (if given) on `core`, and while the image's code keeps the core busy, goes on
   // a slice at a time on later tasks: the page's thread is never held long, whatever the code
   // does, and only the wall clock is cut up (the run is the same). A pause or a hidden page
-  // holds the run of the playing core. True once through; false when the core was dropped
+  // holds the run of the playing core (but for step() in manual mode). True once through; false when the core was dropped
   // meanwhile (a restart, the next intro, a click on a poster still being found) or failed.
   async drive(core, work = null) {
     if (work && !this.attempt(core, work)) return false;
@@ -588,7 +588,7 @@ export class Player {
     while (core.busy) {
       this.slicing.add(core);
       await new Promise((resolve) => (this.scheduler.requestTask ?? nextTask)(resolve));
-      while (core === this.core && (this.paused || this.doc.hidden)) {
+      while (core === this.core && !this.manual && (this.paused || this.doc.hidden)) {
         await new Promise((resolve) => this.heldRuns.push(resolve));
       }
       if (!wanted()) break;

@@ -244,7 +244,8 @@ async () => {
 });
 
 test('an intro whose code is stuck leaves the page responsive: frames go on, the embed beside ' +
-  'it plays, its pause holds it; it ends with the native player\'s message and notes', async () => {
+  'it plays, its pause holds it, Play again drops it; it ends with the native player\'s message ' +
+  'and notes', async () => {
   const { page, errors } = await openEmbeds('/fixtures/stuck-beside.html');
   await page.waitForFunction(() => ['stuck', 'other'].every((id) =>
     document.getElementById(id).vgaintroPlayer?.core));
@@ -284,8 +285,33 @@ test('an intro whose code is stuck leaves the page responsive: frames go on, the
   const native = nativeComplaints(calling, 'x86');
   assert.match(native.fault, /without reading the retrace status.*\(at 1000:001D\)/);
   assert.equal(native.notes.length, 1);
-  assert.equal(seen.message, [`vgaintro: the intro stopped: ${native.fault.slice('vgaintro: '.length)}`,
-    ...native.notes].join('\n'));
+  const expected = [`vgaintro: the intro stopped: ${native.fault.slice('vgaintro: '.length)}`,
+    ...native.notes].join('\n');
+  assert.equal(seen.message, expected);
+  // Play again while the code is stuck: the run dropped ends, the new one alone goes on to
+  // the same end.
+  const again = await page.evaluate(() => new Promise((resolve) => {
+    const stuck = document.getElementById('stuck').vgaintroPlayer;
+    let dropped = null;
+    stuck.restart();
+    const frame = () => {
+      if (stuck.core && stuck.slicing.has(stuck.core)) {
+        if (!dropped) {
+          dropped = stuck.core;
+          stuck.restart();
+        } else if (stuck.core !== dropped) {
+          resolve({ droppedGoesOn: stuck.slicing.has(dropped), slicing: stuck.slicing.size });
+          return;
+        }
+      }
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  }));
+  assert.deepEqual(again, { droppedGoesOn: false, slicing: 1 });
+  const message = page.locator('#stuck .vgaintro-message');
+  await message.waitFor({ state: 'visible' });
+  assert.equal(await message.textContent(), expected);
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -2,9 +2,10 @@
 // standard output, byte for byte what `vgaintro play IMAGE --headless --trace -` writes, and a
 // fault of the image's x86 code on standard error with status 1, as that command does.
 // Usage: node trace_run.mjs CORE_DIR (IMAGE|demo) [KEYS] [MAX_RETRACES] [native|x86] [sliced]
-// `sliced` runs as the page does, a retrace at a time, and suspends the image's code wherever the
-// x86 engine looks up from it, as when the page takes its thread back; the number of such
-// suspensions goes to the file named by VGAINTRO_SLICES_TO, when set.
+// `sliced` runs as the page does, a few retraces at a time, and suspends the run at every retrace
+// and wherever the x86 engine looks up from the image's code, as when the page takes its thread
+// back; the number of suspensions inside the code goes to the file named by VGAINTRO_SLICES_TO,
+// when set.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import path from 'node:path';
@@ -31,17 +32,14 @@ if (maxRetraces !== '') core.setMaxRetraces(Number(maxRetraces));
 core.setTracing(true);
 if (mode === 'sliced') {
   core.sliceMs = 0;
-  let slices = 0;
   core.start();
   while (core.running()) {
-    if (core.busy) {
-      slices += 1;
-      core.proceed();
-    } else {
-      core.advance(1);
-    }
+    if (core.busy) core.proceed();
+    else core.advance(3);
   }
-  if (process.env.VGAINTRO_SLICES_TO) writeFileSync(process.env.VGAINTRO_SLICES_TO, `${slices}\n`);
+  if (process.env.VGAINTRO_SLICES_TO) {
+    writeFileSync(process.env.VGAINTRO_SLICES_TO, `${core.guestSlices}\n`);
+  }
 } else {
   core.runToEnd();
 }
