@@ -43,6 +43,10 @@ int bad(const std::string& message) {
   return kExitBadInput;
 }
 
+std::string intros_text(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " intro" : " intros");
+}
+
 std::string size_text(const std::string& form) {
   if (form == "executable") return "executable, 191,358 bytes";
   if (form == "raw") return "raw image, 191,134 bytes";
@@ -229,13 +233,12 @@ int gallery(const GalleryArguments& args) {
           "pages show posters without the player\n",
           stderr);
     }
-    std::fprintf(stderr,
-                 "vgaintro: gallery of %zu intros in '%s' (%zu rendered, %zu from the cache)\n",
-                 site_entries.size(), args.output->c_str(), rendered,
+    std::fprintf(stderr, "vgaintro: gallery of %s in '%s' (%zu rendered, %zu from the cache)\n",
+                 intros_text(site_entries.size()).c_str(), args.output->c_str(), rendered,
                  site_entries.size() - std::min(rendered, site_entries.size()));
   } else {
-    std::fprintf(stderr, "vgaintro: %zu intros in the cache '%s' (%zu rendered)\n",
-                 found.size() - failed_renders, cache.c_str(), rendered);
+    std::fprintf(stderr, "vgaintro: %s in the cache '%s' (%zu rendered)\n",
+                 intros_text(found.size() - failed_renders).c_str(), cache.c_str(), rendered);
   }
   if (outcome.failed > 0) return kExitBadInput;
   return render_status > 0 ? kExitRunFailure : 0;

@@ -51,7 +51,7 @@ const std::vector<LimitsCase>& limits_cases() {
        true,
        0,
        "recorded"},
-      {"gallery", {"{P}", "-o", "{D}/site", "--no-video"}, true, 0, "gallery of 1 intros"},
+      {"gallery", {"{P}", "-o", "{D}/site", "--no-video"}, true, 0, "gallery of 1 intro "},
       {"inspect", {"{P}"}, false, 0, "the band leaves the screen: rows 10..30"},
       {"inspect", {"{P}", "--check"}, false, 4, "breaks a limit: the band leaves the screen"},
       {"scan", {"{P}"}, false, 0, "1 limit broken"},

@@ -63,7 +63,7 @@ const std::vector<CommandCase>& command_cases() {
        {"{P}", "-o", "{D}/rec.gif", "--length", "0", "--end-seconds", "0", "--size", "32x20"},
        0,
        "recorded"},
-      {"gallery", {"{P}", "-o", "{D}/site", "--no-video"}, 0, "gallery of 1 intros"},
+      {"gallery", {"{P}", "-o", "{D}/site", "--no-video"}, 0, "gallery of 1 intro "},
   };
   return cases;
 }
