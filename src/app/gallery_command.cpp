@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -166,6 +168,9 @@ int gallery(const GalleryArguments& args) {
   std::vector<collection::SiteEntry> entries(found.size());
   std::vector<bool> ready(found.size(), false);
   std::size_t rendered = 0;
+  // A signal caught while an intro's recordings ran: the other renderings stop too, and the
+  // site is left as it was rather than written without the intros not yet rendered.
+  std::atomic<int> stop_signal{0};
   const std::size_t jobs = args.batch.jobs ? *args.batch.jobs : collection::default_jobs();
   const int render_status = collection::run_batch(
       found.size(), jobs,
@@ -176,6 +181,7 @@ int gallery(const GalleryArguments& args) {
         entry.size = size_text(f.form);
         entry.folder = cache / f.sha256;
         collection::JobResult result;
+        if (stop_signal.load() != 0) return collection::JobResult{"", "", kExitRunFailure};
         try {
           // The cache is checked before the image is read again: a re-run reads each image once.
           if (!collection::read_entry_facts(entry.folder, software, entry.facts) ||
@@ -189,6 +195,9 @@ int gallery(const GalleryArguments& args) {
             }
           }
           ready[i] = true;
+        } catch (const collection::RenderStopped& e) {
+          stop_signal.store(e.signal);
+          result.status = kExitRunFailure;
         } catch (const std::exception& e) {
           result.err = "vgaintro: '" + f.names.front() + "' cannot be rendered: " + e.what() + "\n";
           result.status = kExitRunFailure;
@@ -201,6 +210,18 @@ int gallery(const GalleryArguments& args) {
       },
       isatty(STDERR_FILENO) == 1, "intros ready");
 
+  if (stop_signal.load() != 0) {
+    if (args.render_only) {
+      std::fprintf(stderr, "vgaintro: gallery: stopped; the intros rendered so far stay in '%s'\n",
+                   cache.c_str());
+    } else {
+      std::fprintf(stderr, "vgaintro: gallery: stopped; the site '%s' is left as it was\n",
+                   args.output->c_str());
+    }
+    std::signal(stop_signal.load(), SIG_DFL);
+    std::raise(stop_signal.load());
+    return kExitRunFailure;
+  }
   const std::size_t failed_renders =
       static_cast<std::size_t>(std::count(ready.begin(), ready.end(), false));
   if (!args.render_only && found.empty()) {

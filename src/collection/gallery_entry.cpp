@@ -121,7 +121,7 @@ void write_recording(const image::IntroImage& image, std::uint64_t length, const
   options.max_retraces = length + kLongestVideoFrames;
   const std::unique_ptr<record::FrameSink> sink = record::open_sink(file, settings);
   const host::RecordResult result = host::record_run(image, options, *sink);
-  if (result.stopped_by_signal != 0) throw std::runtime_error("stopped by a signal");
+  if (result.stopped_by_signal != 0) throw RenderStopped(result.stopped_by_signal);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,19 @@ struct RenderOptions {
   std::string software;  // "vgaintro 0.1.0": the entry is rendered again by another version
 };
 
+// A rendering stopped by SIGINT, SIGTERM or SIGHUP (caught while its recordings run): the
+// gallery is to stop as the signal asks, not go on without the entry.
+class RenderStopped : public std::runtime_error {
+ public:
+  explicit RenderStopped(int signal_number)
+      : std::runtime_error("stopped by a signal"), signal(signal_number) {}
+  int signal;
+};
+
 // Makes sure `folder` holds every file of the entry (rendering only what is missing or was made
 // by another version) and returns its facts. Returns whether anything was rendered. Throws
-// std::runtime_error (a file that cannot be written, an image whose code cannot go on).
+// RenderStopped, or std::runtime_error (a file that cannot be written, an image whose code
+// cannot go on).
 bool render_entry(const image::IntroImage& image, const std::string& sha256,
                   const std::filesystem::path& folder, const RenderOptions& options,
                   EntryFacts& facts);
