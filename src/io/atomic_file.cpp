@@ -95,6 +95,12 @@ std::string write_failure(std::string_view what, int error_number) {
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
   if (target_.empty()) throw WriteError("an empty file name cannot be written; give a name");
   if (target_ == "-") {
+    // The bytes of an image or a picture would only garble the screen (and the terminal).
+    if (::isatty(STDOUT_FILENO) == 1) {
+      throw WriteError(
+          "standard output is a terminal, which cannot show these bytes; send it to a file or a "
+          "pipe ('> FILE', '| ...'), or give a file name instead of -");
+    }
     fd_ = STDOUT_FILENO;
     return;
   }

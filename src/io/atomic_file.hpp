@@ -25,10 +25,10 @@ std::string write_failure(std::string_view what, int error_number);
 
 class AtomicFile {
  public:
-  // Opens the temporary file beside `target`. "-" writes to standard output instead (a
-  // stream: checked, but not atomic). An existing target that is not a regular file (a
-  // device such as /dev/null, a FIFO) is written in place, since renaming over it would
-  // replace the device node. Throws WriteError.
+  // Opens the temporary file beside `target`. "-" writes to standard output instead (a stream:
+  // checked, but not atomic; refused when it is a terminal). An existing target that is not a
+  // regular file (a device such as /dev/null, a FIFO) is written in place, since renaming over
+  // it would replace the device node. Throws WriteError.
   explicit AtomicFile(std::filesystem::path target);
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
