@@ -244,8 +244,8 @@ async () => {
 });
 
 test('an intro whose code is stuck leaves the page responsive: frames go on, the embed beside ' +
-  'it plays, its pause holds it, Play again drops it; it ends with the native player\'s message ' +
-  'and notes', async () => {
+  'it plays, a hidden page and its pause hold it, Play again drops it; it ends with the native ' +
+  'player\'s message and notes', async () => {
   const { page, errors } = await openEmbeds('/fixtures/stuck-beside.html');
   await page.waitForFunction(() => ['stuck', 'other'].every((id) =>
     document.getElementById(id).vgaintroPlayer?.core));
@@ -254,7 +254,13 @@ test('an intro whose code is stuck leaves the page responsive: frames go on, the
     const other = document.getElementById('other').vgaintroPlayer;
     // Frames while the stuck code's run goes on (or is held) in slices.
     const s = { frames: 0, otherFirst: null, otherLast: null, held: null, heldState: null,
-      messageWhilePaused: false };
+      heldHidden: null, messageWhileHeld: false };
+    let hidden = false;
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    const hide = (value) => {
+      hidden = value;
+      document.dispatchEvent(new Event('visibilitychange'));
+    };
     const frame = () => {
       if (!stuck.message.hidden) {
         resolve({ ...s, message: stuck.message.textContent, state: stuck.state });
@@ -264,23 +270,29 @@ test('an intro whose code is stuck leaves the page responsive: frames go on, the
         s.frames += 1;
         s.otherFirst ??= other.retraces;
         s.otherLast = other.retraces;
-        if (s.frames === 10) stuck.pause();
-        if (s.frames === 30) {
+        if (s.frames === 10) hide(true);
+        if (s.frames === 20) {
+          s.heldHidden = stuck.heldRuns.length;
+          hide(false);
+        }
+        if (s.frames === 25) stuck.pause();
+        if (s.frames === 45) {
           s.held = stuck.heldRuns.length;
           s.heldState = stuck.state;
           stuck.play();
         }
       }
-      if (s.frames >= 10 && s.frames < 30 && !stuck.message.hidden) s.messageWhilePaused = true;
+      if (s.frames >= 10 && s.frames < 45 && !stuck.message.hidden) s.messageWhileHeld = true;
       requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
   }));
-  assert.ok(seen.frames > 30, JSON.stringify(seen));
+  assert.ok(seen.frames > 45, JSON.stringify(seen));
   assert.ok(seen.otherLast > seen.otherFirst, JSON.stringify(seen));
+  assert.equal(seen.heldHidden, 1, JSON.stringify(seen));
   assert.equal(seen.held, 1, JSON.stringify(seen));
   assert.equal(seen.heldState, 1);
-  assert.equal(seen.messageWhilePaused, false);
+  assert.equal(seen.messageWhileHeld, false);
   assert.equal(seen.state, 4);
   const native = nativeComplaints(calling, 'x86');
   assert.match(native.fault, /without reading the retrace status.*\(at 1000:001D\)/);
