@@ -51,11 +51,13 @@ bool looks_like_jpeg(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-DecodedPicture decode_jpeg(std::span<const std::uint8_t> bytes, const PictureBounds& bounds) {
-  if (!looks_like_jpeg(bytes)) throw PictureInputError("not a JPEG file");
-  // Everything that lives across the jump is made before it and only read after it.
-  DecodedPicture out;
-  std::string fault;
+namespace {
+
+// The decode itself, into the caller's `out`: a longjmp leaves the automatic objects that this
+// frame changed after setjmp() without a determinate value, so the picture lives outside it and
+// the objects here are only handed to the library. The fault, or empty when decoded.
+std::string decode_into(std::span<const std::uint8_t> bytes, const PictureBounds& bounds,
+                        DecodedPicture& out) {
   jpeg_decompress_struct info{};
   ErrorManager errors;
   jpeg_progress_mgr progress{};
@@ -65,33 +67,29 @@ DecodedPicture decode_jpeg(std::span<const std::uint8_t> bytes, const PictureBou
   progress.progress_monitor = limit_scans;
   if (setjmp(errors.escape) != 0) {
     jpeg_destroy_decompress(&info);
-    throw PictureInputError(errors.message);
+    return errors.message[0] != '\0' ? errors.message : "the file is damaged";
   }
   jpeg_create_decompress(&info);
   info.progress = &progress;
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
-  const long long width = info.image_width, height = info.image_height;
   try {
-    check_picture_bounds(width, height, bounds);
+    check_picture_bounds(info.image_width, info.image_height, bounds);
   } catch (const PictureInputError& e) {
-    fault = e.what();
-  }
-  if (!fault.empty()) {
     jpeg_destroy_decompress(&info);
-    throw PictureInputError(fault);
+    return e.what();
   }
   // CMYK files (from print work) come as stored, with the inks inverted as such files usually
   // hold them; everything else the library turns into RGBA itself.
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   jpeg_start_decompress(&info);
-  out.width = static_cast<int>(width);
-  out.height = static_cast<int>(height);
-  out.rgba.resize(static_cast<std::size_t>(width * height) * 4);
+  out.width = static_cast<int>(info.image_width);
+  out.height = static_cast<int>(info.image_height);
+  const std::size_t row_bytes = static_cast<std::size_t>(out.width) * 4;
+  out.rgba.resize(row_bytes * static_cast<std::size_t>(out.height));
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out.rgba.data() + static_cast<std::size_t>(info.output_scanline) *
-                                         static_cast<std::size_t>(width) * 4;
+    JSAMPROW row = out.rgba.data() + static_cast<std::size_t>(info.output_scanline) * row_bytes;
     jpeg_read_scanlines(&info, &row, 1);
   }
   if (cmyk) {
@@ -105,6 +103,16 @@ DecodedPicture decode_jpeg(std::span<const std::uint8_t> bytes, const PictureBou
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
+  return {};
+}
+
+}  // namespace
+
+DecodedPicture decode_jpeg(std::span<const std::uint8_t> bytes, const PictureBounds& bounds) {
+  if (!looks_like_jpeg(bytes)) throw PictureInputError("not a JPEG file");
+  DecodedPicture out;
+  const std::string fault = decode_into(bytes, bounds, out);
+  if (!fault.empty()) throw PictureInputError(fault);
   return out;
 }
 
