@@ -130,6 +130,10 @@ const OptionCase kOptionCases[] = {
     {"extract '' -o x", 2, "extract: IMAGE is empty (''); give its name"},
     {"scan ''", 2, "scan: PATH is empty (''); give its name"},
     {"gallery '' -o site", 2, "gallery: PATH is empty (''); give its name"},
+    // A shot is a PNG, whatever the name asked for.
+    {"shot FIXTURE -o DIR/shot.jpg", 2,
+     "shot.jpg' does not end in .png; a shot is a PNG picture: give FILE.png"},
+    {"shot FIXTURE FIXTURE -o DIR/{name}", 2, "does not end in .png"},
 };
 
 std::string case_name(const ::testing::TestParamInfo<OptionCase>& info) {

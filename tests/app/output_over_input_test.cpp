@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 
 struct OutputOverInput {
   const char* name;
-  // "@NAME" is NAME in the test folder, which holds in.exe (an intro), link.exe (a link to it)
-  // p/ (a project from `vgaintro new`) and q/picture.png (a raw image under a project file's name).
+  // "@NAME" is NAME in the test folder, which holds in.exe (an intro), p/ (a project from
+  // `vgaintro new`), q/picture.png (a raw image under a project file's name) and link.png (a
+  // link to it).
   std::vector<std::string> arguments;
   const char* kept;  // the input that must survive
 };
@@ -32,8 +33,8 @@ const OutputOverInput kCases[] = {
     {"BuildOverItsMessageByAnotherName",
      {"build", "@p/intro.toml", "-o", "@p/../p/message.txt"},
      "p/message.txt"},
-    {"ShotOverItsImage", {"shot", "@in.exe", "-o", "@in.exe"}, "in.exe"},
-    {"ShotOverTheImageBehindALink", {"shot", "@link.exe", "-o", "@in.exe"}, "in.exe"},
+    {"ShotOverItsImage", {"shot", "@q/picture.png", "-o", "@q/picture.png"}, "q/picture.png"},
+    {"ShotOverTheImageBehindALink", {"shot", "@link.png", "-o", "@q/picture.png"}, "q/picture.png"},
     {"ShotOfAProjectOverItsPicture", {"shot", "@p", "-o", "@p/picture.png"}, "p/picture.png"},
     {"RecordOverItsImage",
      {"record", "@in.exe", "-o", "@in.exe", "--format", "gif", "--length", "0", "--end-seconds",
@@ -57,7 +58,7 @@ class OutputOverInputTest : public ::testing::TestWithParam<OutputOverInput> {};
 TEST_P(OutputOverInputTest, IsRefusedAndTheInputStaysWhole) {
   testing::TempDir dir;
   image::write_executable_file(dir / "in.exe", testing::ImageBuilder().build());
-  fs::create_symlink("in.exe", dir / "link.exe");
+  fs::create_symlink("q/picture.png", dir / "link.png");
   fs::create_directory(dir / "q");
   const image::IntroImage raw = testing::ImageBuilder().build();
   std::ofstream(dir / "q/picture.png", std::ios::binary)
