@@ -29,10 +29,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A program started with fork and exec, its standard error on a pipe; killed at the end.
+// A program started with fork and exec, its standard error on a pipe, its standard output into
+// `output` (in the test's own folder); killed at the end.
 class Child {
  public:
-  Child(const std::vector<std::string>& argv, const std::string& display) {
+  Child(const std::vector<std::string>& argv, const std::string& display, const fs::path& output) {
     int err[2];
     if (pipe(err) != 0) return;
     pid_ = fork();
@@ -40,8 +41,8 @@ class Child {
       if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
       unsetenv("WAYLAND_DISPLAY");
       unsetenv("SDL_VIDEODRIVER");
-      const int null_out = open("out.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(null_out, STDOUT_FILENO);
+      const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, STDOUT_FILENO);
       dup2(err[1], STDERR_FILENO);
       close(err[0]);
       std::vector<char*> args;
@@ -159,7 +160,7 @@ TEST(ProjectWatch, ASaveRestartsTheWindowWhereItWasAndABrokenBuildLeavesItPlayin
   fs::current_path(dir.path());
   Child watcher({VGAINTRO_BINARY, "play", "intro", "--watch", "--start-at", "300",
                  "--screenshot-dir", (dir / "shots").string(), "--scale", "1"},
-                x.display());
+                x.display(), dir / "watcher.out");
   fs::current_path(previous);
   ASSERT_FALSE(watcher.wait_for(std::regex("watching 5 files of 'intro'")).empty())
       << watcher.everything();
@@ -231,7 +232,7 @@ TEST(ProjectWatch, EveryRebuildReadsThePlacesAllowedOutsideTheProject) {
   Child watcher({VGAINTRO_BINARY, "play", (dir / "intro").string(), "--watch", "--scale", "1",
                  "--allow-outside", (dir / "texts").string(), "--allow-outside",
                  (dir / "screens" / "end.ans").string()},
-                x.display());
+                x.display(), dir / "watcher.out");
   ASSERT_FALSE(watcher.wait_for(std::regex("watching 5 files of")).empty()) << watcher.everything();
 
   // The message outside is one of the files watched, and its rebuild may read it again.
@@ -277,7 +278,7 @@ TEST(ProjectWatch, ARebuildWhoseBandLeavesTheScreenIsRefusedOrKeptAsTheOptionSay
     std::vector<std::string> line = {VGAINTRO_BINARY, "play",    (dir / "intro").string(),
                                      "--watch",       "--scale", "1"};
     if (c.allowed) line.emplace_back("--allow-out-of-limits");
-    Child watcher(line, x.display());
+    Child watcher(line, x.display(), dir / "watcher.out");
     ASSERT_FALSE(watcher.wait_for(std::regex("watching 5 files of")).empty())
         << watcher.everything();
     // The path moved to the bottom rows: the glyphs' lower rows would leave the screen.
