@@ -31,7 +31,7 @@ inline constexpr std::uint16_t kGraphicsSegment = 0xA000;
 inline constexpr std::uint16_t kTextSegment = 0xB800;
 // DOS loads the program's image here, right after its 256-byte program segment prefix.
 inline constexpr std::uint16_t kProgramSegment = 0x1000;
-// The BIOS keyboard interrupt handler's address, as in the IBM BIOS.
+// The BIOS keyboard interrupt handler's address, where the original PC BIOS has it.
 inline constexpr FarPtr kBiosKeyboardHandler{0xF000, 0xE987};
 inline constexpr std::uint8_t kKeyboardVector = 9;
 inline constexpr int kKeyboardIrq = 1;
