@@ -22,6 +22,7 @@
 #include "app/key_list_option.hpp"
 #include "app/output_template.hpp"
 #include "collection/frame_capture.hpp"
+#include "collection/run_progress_line.hpp"
 #include "host/recorder.hpp"
 #include "io/decimal_number.hpp"
 #include "pc/video_timing.hpp"
@@ -129,7 +130,10 @@ RecordingEnd record_one(const RecordArguments& args, record::SinkSettings settin
   std::uint64_t length_frames = frames_in(args.length_seconds);
   if (args.length_pass && !ending) {
     // Esc at the restart: the entry, one whole pass of the message, the exit, the closing screen.
-    const collection::MessagePass pass = collection::find_message_pass(image, options.engine, true);
+    // On the x86 engine (or for a long message) the search takes a while: one image says so.
+    collection::RunProgressLine line("record", !several && isatty(STDERR_FILENO) == 1);
+    const collection::MessagePass pass = collection::find_message_pass(
+        image, options.engine, true, line.towards(0, "looking for the message's pass"));
     if (!pass.restart) {
       out.err = "vgaintro: record: the message never restarts within " +
                 std::to_string(collection::kPassSearchLimit) +
