@@ -31,11 +31,11 @@ image::IntroImage demo_project() {
 
 const std::vector<GoldenRun>& golden_runs() {
   static const std::vector<GoldenRun> runs = {
-      {"demo early", demo::make_demo_intro, "esc@4000", 300, "9a30c538"},
-      {"demo later", demo::make_demo_intro, "esc@4000", 3000, "4f54c45a"},
-      {"project tiles in", demo_project, "esc@900", 150, "1b01d89f"},
-      {"project scrolling", demo_project, "esc@900", 700, "8323c78e"},
-      {"project fade out", demo_project, "esc@900", 930, "9e04c290"},
+      {"demo early", demo::make_demo_intro, "esc@4000", 300, "c3fd51ec"},
+      {"demo later", demo::make_demo_intro, "esc@4000", 3000, "4fdb580b"},
+      {"project tiles in", demo_project, "esc@900", 150, "7c358b98"},
+      {"project scrolling", demo_project, "esc@900", 700, "fb40936e"},
+      {"project fade out", demo_project, "esc@900", 930, "8d74a05d"},
       {"fade in", [] { return with_effects(2, 2, 2); }, "esc@200", 100, "6d1e127a"},
       {"fade out at exit", [] { return with_effects(2, 2, 2); }, "esc@200", 230, "033559ab"},
       {"tiles in", [] { return with_effects(1, 3, 3); }, "esc@300", 80, "5dcc4ec9"},
