@@ -65,6 +65,8 @@ class ListeningWindow : public RetraceListener {
     told_behind.push_back(behind);
     if (retraces.size() == stall_at) std::this_thread::sleep_for(stall);
   }
+  [[nodiscard]] bool stop_requested() const override { return stop; }
+  bool stop = false;  // a signal asked the player to end
   std::vector<std::uint8_t> keys;
   std::size_t keys_at = 0;  // calls before the keys are handed over
   std::vector<std::uint64_t> retraces;
@@ -113,6 +115,16 @@ TEST_F(RealtimeRun, AWindowSlowerThanAFrameIsToldItIsBehindUntilTheRunHasCaughtU
   for (std::size_t i = 2; i < 7; ++i) EXPECT_TRUE(window_.told_behind[i]) << "frame " << i;
   EXPECT_NE(std::find(window_.told_behind.begin() + 7, window_.told_behind.end(), false),
             window_.told_behind.end());
+}
+
+// A signal while the run hurries unseen to --start-at's retrace: the run is given up at the next
+// wait, not after the millions of retraces still to go.
+TEST_F(RealtimeRun, ASignalDuringTheFastForwardGivesTheRunUpAtTheNextWait) {
+  host_.fast_forward_to(1'000'000'000);
+  window_.stop = true;
+  EXPECT_FALSE(testing::run_presentation(image_, pc_, host_));
+  EXPECT_TRUE(window_.retraces.empty());
+  EXPECT_LE(host_.retrace_reached(), 1u);
 }
 
 TEST_F(RealtimeRun, AClosedWindowGivesTheRunUpAtTheNextWait) {

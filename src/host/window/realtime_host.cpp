@@ -42,6 +42,9 @@ void RealtimeHost::keep_pacing_log(bool keep) {
 
 bool RealtimeHost::retrace_wait_begins(const pc::Pc&, std::uint64_t wait_index) {
   reached_ = wait_index;
+  // The window hears of a signal at each retrace it is shown; before it is shown, while the
+  // run hurries to --start-at's retrace, the run itself stops here.
+  if (fast_forwarding_ && listener_.stop_requested()) return false;
   return !abandoned_;
 }
 
