@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "collection/archive_library.hpp"
+#include "collection/entry_names.hpp"
 #include "image/executable_form.hpp"
 #include "io/input_files.hpp"
 
@@ -74,7 +75,7 @@ std::string entry_name(const ArchiveLibrary& lib, archive_entry* entry, std::siz
   const char* name = lib.archive_entry_pathname_utf8(entry);
   if (name == nullptr) name = lib.archive_entry_pathname(entry);
   if (name == nullptr || *name == '\0') return "(entry " + std::to_string(index + 1) + ")";
-  return name;
+  return shown_entry_name(name);
 }
 
 // The archive this thread read a member from last, left open after that member. A batch hands
