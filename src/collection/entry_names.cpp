@@ -50,4 +50,17 @@ std::string shown_entry_name(std::string_view raw) {
   return out;
 }
 
+std::string shown_file_name(std::string_view raw) {
+  std::string out;
+  for (const char byte : raw) {
+    const auto b = static_cast<std::uint8_t>(byte);
+    if (b < 0x20 || b == 0x7F) {
+      append_shown(out, b);
+    } else {
+      out += byte;
+    }
+  }
+  return out;
+}
+
 }  // namespace vgaintro::collection

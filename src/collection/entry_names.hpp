@@ -13,4 +13,9 @@ namespace vgaintro::collection {
 // (00h-1Fh, 7Fh, and U+0080-U+009F) written as \xNN.
 std::string shown_entry_name(std::string_view raw);
 
+// A file name found in a folder search, shown: its bytes as they are, but for the control
+// characters 00h-1Fh and 7Fh written as \xNN (a folder unpacked from an archive holds the same
+// untrusted names).
+std::string shown_file_name(std::string_view raw);
+
 }  // namespace vgaintro::collection

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "collection/entry_names.hpp"
 #include "image/executable_form.hpp"
 
 namespace vgaintro::collection {
@@ -85,9 +86,9 @@ void search_folder(const fs::path& folder, ExpandedInputs& out) {
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
     if (intro_file(file)) {
-      out.inputs.push_back(IntroInput{file.string(), file, std::nullopt, false});
+      out.inputs.push_back(IntroInput{shown_file_name(file.string()), file, std::nullopt, false});
     } else if (looks_like_archive(file)) {
-      add_archive(file, file.string(), false, out);
+      add_archive(file, shown_file_name(file.string()), false, out);
     } else {
       ++out.skipped_files;
     }

@@ -56,6 +56,12 @@ TEST_P(ShownEntryName, IsPrintableUtf8) {
 INSTANTIATE_TEST_SUITE_P(Table, ShownEntryName, ::testing::ValuesIn(kNames),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ShownFileName, EscapesOnlyTheControlCharacters) {
+  EXPECT_EQ(shown_file_name("dir/b \xc3\xbc.exe"), "dir/b \xc3\xbc.exe");
+  EXPECT_EQ(shown_file_name("dir/\xfc.exe"), "dir/\xfc.exe");  // not UTF-8: left as it is
+  EXPECT_EQ(shown_file_name("a\nb\x1b[2J\x7f.exe"), "a\\x0ab\\x1b[2J\\x7f.exe");
+}
+
 TEST(ShownEntryName, ScanListsOneLinePerIntroAndTheNamesWorkAsArchiveEntries) {
   testing::TempDir dir;
   const std::vector<std::uint8_t> intro =
