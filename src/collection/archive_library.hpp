@@ -11,6 +11,7 @@
   X(archive_read_free)                \
   X(archive_read_support_format_zip)  \
   X(archive_read_support_format_lha)  \
+  X(archive_read_set_options)         \
   X(archive_read_open_filename)       \
   X(archive_read_next_header)         \
   X(archive_read_data)                \

@@ -1,6 +1,7 @@
 #include "collection/archive_reader.hpp"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,26 @@ namespace {
 
 std::string in_quotes(const std::string& s) { return "'" + s + "'"; }
 
+// libarchive turns an entry's name into the character set of the thread's locale. In the C
+// locale a command runs in, a name with a letter beyond ASCII cannot be turned, and the LHA
+// reader then gives the whole archive up; names are read in a UTF-8 locale instead.
+class Utf8Names {
+ public:
+  Utf8Names() : previous_(utf8() != locale_t{} ? ::uselocale(utf8()) : locale_t{}) {}
+  ~Utf8Names() {
+    if (previous_ != locale_t{}) ::uselocale(previous_);
+  }
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+
+ private:
+  static locale_t utf8() {
+    static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    return locale;
+  }
+  locale_t previous_;
+};
+
 // One archive open for reading, closed on every way out.
 class OpenArchive {
  public:
@@ -35,6 +56,12 @@ class OpenArchive {
     }
     lib_.archive_read_support_format_zip(handle_);
     lib_.archive_read_support_format_lha(handle_);
+    // Archives made on DOS name their entries in code page 437 (the conversion is set up for
+    // the locale in force here).
+    {
+      const Utf8Names names;
+      lib_.archive_read_set_options(handle_, "lha:hdrcharset=CP437");
+    }
     constexpr std::size_t kBlockSize = 64 * 1024;
     if (lib_.archive_read_open_filename(handle_, file.c_str(), kBlockSize) != ARCHIVE_OK) {
       const std::string why = error();
@@ -51,6 +78,7 @@ class OpenArchive {
   // The next entry's header into `entry`; `end` after the last; `damaged` when the rest of the
   // archive cannot be read (error() says why).
   Next next(archive_entry*& entry) {
+    const Utf8Names names;
     const int status = lib_.archive_read_next_header(handle_, &entry);
     if (status == ARCHIVE_EOF) return Next::end;
     if (status == ARCHIVE_OK || status == ARCHIVE_WARN) return Next::entry;
@@ -72,6 +100,7 @@ class OpenArchive {
 };
 
 std::string entry_name(const ArchiveLibrary& lib, archive_entry* entry, std::size_t index) {
+  const Utf8Names names;
   const char* name = lib.archive_entry_pathname_utf8(entry);
   if (name == nullptr) name = lib.archive_entry_pathname(entry);
   if (name == nullptr || *name == '\0') return "(entry " + std::to_string(index + 1) + ")";

@@ -98,5 +98,27 @@ TEST(ShownEntryName, ScanListsOneLinePerIntroAndTheNamesWorkAsArchiveEntries) {
   }
 }
 
+// An LHA archive as DOS archivers wrote it, names in code page 437: read, not refused as
+// damaged, and each name shown in Unicode works as ARCHIVE:ENTRY.
+TEST(ShownEntryName, AnLhaArchiveWithCodePage437NamesIsRead) {
+  testing::TempDir dir;
+  const std::vector<std::uint8_t> intro =
+      image::to_executable_form(testing::ImageBuilder().build());
+  const std::string archive = (dir / "dos.lzh").string();
+  testing::write_lha(archive, {{"\x81"
+                                "BER.EXE",
+                                intro},
+                               {"\xc9\xcd.EXE", intro}});
+  const auto r = testing::run_vgaintro({"scan", archive});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  for (const std::string& name : {archive + ":\xc3\xbc"
+                                            "BER.EXE",
+                                  archive + ":\xe2\x95\x94\xe2\x95\x90.EXE"}) {
+    EXPECT_NE(r.out.find(name + "\t"), std::string::npos) << r.out;
+    EXPECT_EQ(testing::run_vgaintro({"inspect", name, "--check"}).status, 0) << name;
+  }
+}
+
 }  // namespace
 }  // namespace vgaintro::collection
