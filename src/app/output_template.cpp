@@ -1,5 +1,7 @@
 #include "app/output_template.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 
@@ -30,6 +32,14 @@ OutputNames output_names(const std::string& output_template,
     out.names.push_back(name);
   }
   return out;
+}
+
+bool names_a_png(const std::string& name) {
+  if (name == "-") return true;
+  std::string extension = std::filesystem::path(name).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".png";
 }
 
 }  // namespace vgaintro::app

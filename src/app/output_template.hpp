@@ -19,4 +19,8 @@ struct OutputNames {
 OutputNames output_names(const std::string& output_template,
                          const std::vector<collection::IntroInput>& inputs);
 
+// Whether an output name suits a PNG picture: it ends in .png (in any case), or is "-". A PNG
+// under another name (shot.jpg) would mislead whatever opens it by its name.
+bool names_a_png(const std::string& name);
+
 }  // namespace vgaintro::app

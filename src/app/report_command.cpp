@@ -7,6 +7,7 @@
 #include "app/batch_inputs.hpp"
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
+#include "app/output_template.hpp"
 #include "io/stream_output.hpp"
 #include "render/png_writer.hpp"
 #include "tools/image_report.hpp"
@@ -58,6 +59,13 @@ collection::JobResult inspect_one(const InspectArguments& args, const collection
 
 int inspect(const InspectArguments& args) {
   const collection::ExpandedInputs expanded = expand_batch(args.batch);
+  if (args.palette && !names_a_png(*args.palette)) {
+    std::fprintf(stderr,
+                 "vgaintro: inspect: --palette '%s' does not end in .png; the palette is a PNG "
+                 "picture: give FILE.png\n",
+                 args.palette->c_str());
+    return kExitBadInput;
+  }
   if (args.palette && expanded.inputs.size() > 1) {
     // Said once, before any image is read, rather than once for each of them.
     std::fprintf(stderr,

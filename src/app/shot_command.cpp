@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -90,12 +89,8 @@ int shot(const ShotArguments& args) {
   const collection::ExpandedInputs expanded = expand_batch(args.batch);
   const OutputNames names = output_names(*args.output, expanded.inputs);
   if (!names.fault.empty()) return bad("-o " + names.fault);
-  // A PNG under another name (shot.jpg) would mislead whatever opens it by its name.
   for (const std::string& name : names.names) {
-    std::string extension = std::filesystem::path(name).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (name != "-" && extension != ".png") {
+    if (!names_a_png(name)) {
       return bad("-o '" + name + "' does not end in .png; a shot is a PNG picture: give FILE.png");
     }
   }

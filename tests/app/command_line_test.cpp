@@ -134,6 +134,8 @@ const OptionCase kOptionCases[] = {
     {"shot FIXTURE -o DIR/shot.jpg", 2,
      "shot.jpg' does not end in .png; a shot is a PNG picture: give FILE.png"},
     {"shot FIXTURE FIXTURE -o DIR/{name}", 2, "does not end in .png"},
+    {"inspect FIXTURE --palette DIR/palette.gif", 2,
+     "palette.gif' does not end in .png; the palette is a PNG picture: give FILE.png"},
 };
 
 std::string case_name(const ::testing::TestParamInfo<OptionCase>& info) {
