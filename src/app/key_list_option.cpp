@@ -14,7 +14,10 @@ Option add_key_list_option(Command& command, std::vector<run::KeyEvent>& target,
           run::key_names() + "; '' for none",
       [&target](const std::string& value) -> std::string {
         try {
-          target = run::parse_key_script(key_list_in_retraces(value, run::kRetraceNumberLimit));
+          std::string fault;
+          const std::string list = key_list_in_retraces(value, run::kRetraceNumberLimit, &fault);
+          if (!fault.empty()) return fault;
+          target = run::parse_key_script(list);
         } catch (const run::KeyScriptError& e) {
           return e.what();
         }

@@ -49,7 +49,8 @@ RetraceTime parse_retrace_time(const std::string& text, std::uint64_t largest) {
   return out;
 }
 
-std::string key_list_in_retraces(const std::string& list, std::uint64_t largest) {
+std::string key_list_in_retraces(const std::string& list, std::uint64_t largest,
+                                 std::string* fault) {
   std::string out;
   std::size_t start = 0;
   while (start <= list.size()) {
@@ -59,7 +60,11 @@ std::string key_list_in_retraces(const std::string& list, std::uint64_t largest)
     const auto at = item.rfind('@');
     if (at != std::string::npos && !item.empty() && item.back() == 's') {
       const RetraceTime t = parse_retrace_time(item.substr(at + 1), largest);
-      if (t.fault.empty()) item = item.substr(0, at + 1) + std::to_string(t.retrace);
+      if (t.fault.empty()) {
+        item = item.substr(0, at + 1) + std::to_string(t.retrace);
+      } else if (fault != nullptr && fault->empty()) {
+        *fault = "item '" + item + "' needs a time after @: " + t.fault;
+      }
     }
     out += item;
     if (end == list.size()) break;

@@ -15,8 +15,9 @@ struct RetraceTime {
 };
 RetraceTime parse_retrace_time(const std::string& text, std::uint64_t largest);
 
-// The key list with every "KEY@Ss" made "KEY@N"; a time that is not one is left as it is, for
-// the key list's own message.
-std::string key_list_in_retraces(const std::string& list, std::uint64_t largest);
+// The key list with every "KEY@Ss" made "KEY@N". An item whose seconds are no retrace in
+// 0..largest (too late, too many decimals) is said in `fault` when given, else left as it is.
+std::string key_list_in_retraces(const std::string& list, std::uint64_t largest,
+                                 std::string* fault = nullptr);
 
 }  // namespace vgaintro::app

@@ -134,6 +134,10 @@ const OptionCase kOptionCases[] = {
     {"shot FIXTURE -o DIR/shot.jpg", 2,
      "shot.jpg' does not end in .png; a shot is a PNG picture: give FILE.png"},
     {"shot FIXTURE FIXTURE -o DIR/{name}", 2, "does not end in .png"},
+    // A time in seconds that is no retrace is said as a time, not as a retrace number.
+    {"play FIXTURE --headless --keys esc@99999999s", 2,
+     "--keys item 'esc@99999999s' needs a time after @: '99999999s' is too late; give at most "
+     "1000000000 retraces"},
     {"inspect FIXTURE --palette DIR/palette.gif", 2,
      "palette.gif' does not end in .png; the palette is a PNG picture: give FILE.png"},
 };
