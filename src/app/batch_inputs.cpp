@@ -45,8 +45,15 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const collection::Expande
   }
   outcome.failed = expanded.faults.size();
   if (expanded.inputs.empty() && expanded.faults.empty()) {
-    std::fputs("vgaintro: no intro image found; give image files, archives, or folders with -r\n",
-               stderr);
+    // The places looked in are named, so that a wrong folder shows as such.
+    std::string looked_in;
+    for (const std::string& place : args.images) {
+      looked_in += (looked_in.empty() ? " in '" : ", '") + place + "'";
+    }
+    std::fprintf(stderr,
+                 "vgaintro: no intro image found%s; give image files, archives, or folders with "
+                 "-r\n",
+                 looked_in.c_str());
     ++outcome.failed;
   }
   constexpr int kLoadFailed = -1;

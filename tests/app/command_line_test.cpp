@@ -134,6 +134,8 @@ const OptionCase kOptionCases[] = {
     {"shot FIXTURE -o DIR/shot.jpg", 2,
      "shot.jpg' does not end in .png; a shot is a PNG picture: give FILE.png"},
     {"shot FIXTURE FIXTURE -o DIR/{name}", 2, "does not end in .png"},
+    // A search that finds nothing names where it looked.
+    {"inspect -r DIR/", 2, "no intro image found in '"},
     // A time in seconds that is no retrace is said as a time, not as a retrace number.
     {"play FIXTURE --headless --keys esc@99999999s", 2,
      "--keys item 'esc@99999999s' needs a time after @: '99999999s' is too late; give at most "
