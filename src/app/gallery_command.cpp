@@ -165,6 +165,8 @@ int gallery(const GalleryArguments& args) {
   collection::RenderOptions render;
   render.video = !args.no_video;
   render.software = software;
+  // One intro's videos take some seconds, which the line of intros ready does not show.
+  render.show_progress = found.size() == 1 && isatty(STDERR_FILENO) == 1;
   std::vector<collection::SiteEntry> entries(found.size());
   std::vector<bool> ready(found.size(), false);
   std::size_t rendered = 0;

@@ -112,13 +112,15 @@ void write_preview(const image::IntroImage& image, std::uint64_t from, const fs:
 }
 
 void write_recording(const image::IntroImage& image, std::uint64_t length, const fs::path& file,
-                     record::SinkSettings settings) {
+                     record::SinkSettings settings, bool show_progress) {
   host::RecordOptions options;
+  options.show_progress = show_progress;
   const std::uint8_t esc = *run::make_code_of("esc");
   options.keys = {run::KeyEvent{length, esc},
                   run::KeyEvent{length + 1, static_cast<std::uint8_t>(esc | 0x80)}};
   options.closing_frames = kClosingFrames;
   options.max_retraces = length + kLongestVideoFrames;
+  options.expected_frames = length + kClosingFrames;
   const std::unique_ptr<record::FrameSink> sink = record::open_sink(file, settings);
   const host::RecordResult result = host::record_run(image, options, *sink);
   if (result.stopped_by_signal != 0) throw RenderStopped(result.stopped_by_signal);
@@ -186,12 +188,12 @@ bool render_entry(const image::IntroImage& image, const std::string& sha256, con
     // A gallery renders many intros at once, each on a core or so: two encoder threads each.
     video.encoder_threads = kVideoEncoderThreads;
     video.preset = kVideoPreset;
-    write_recording(image, length, folder / kEntryVideo, video);
+    write_recording(image, length, folder / kEntryVideo, video, options.show_progress);
     record::SinkSettings gif;
     gif.format = record::Format::gif;
     gif.size = {320, 200};
     gif.metadata = metadata;
-    write_recording(image, length, folder / kEntryGif, gif);
+    write_recording(image, length, folder / kEntryGif, gif, options.show_progress);
     facts.has_video = true;
   }
   // The files above were written without a sync each: one sync of the file system makes them

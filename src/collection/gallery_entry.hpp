@@ -41,8 +41,9 @@ struct EntryFacts {
 };
 
 struct RenderOptions {
-  bool video = true;     // intro.mp4 and intro.gif of one pass
-  std::string software;  // "vgaintro 0.1.0": the entry is rendered again by another version
+  bool video = true;           // intro.mp4 and intro.gif of one pass
+  std::string software;        // "vgaintro 0.1.0": the entry is rendered again by another version
+  bool show_progress = false;  // the recordings' progress line (one intro, on a terminal)
 };
 
 // A rendering stopped by SIGINT, SIGTERM or SIGHUP (caught while its recordings run): the
