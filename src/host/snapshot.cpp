@@ -22,6 +22,11 @@ void write_whole(const std::filesystem::path& file, std::span<const std::uint8_t
 
 void prepare_snapshot_dir(const std::filesystem::path& dir) {
   std::error_code ec;
+  // A file of that name is said as such (making the folder would fail with "Not a directory").
+  if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec)) {
+    throw SnapshotError("the snapshot directory '" + dir.string() +
+                        "' is a file, not a directory; choose another --snapshot-dir");
+  }
   std::filesystem::create_directories(dir, ec);
   if (ec) {
     throw SnapshotError("the snapshot directory '" + dir.string() +

@@ -134,6 +134,9 @@ const OptionCase kOptionCases[] = {
     {"shot FIXTURE -o DIR/shot.jpg", 2,
      "shot.jpg' does not end in .png; a shot is a PNG picture: give FILE.png"},
     {"shot FIXTURE FIXTURE -o DIR/{name}", 2, "does not end in .png"},
+    // A file where the snapshots are to go.
+    {"play FIXTURE --headless --keys esc@3 --snapshot-at end --snapshot-dir FIXTURE", 1,
+     "' is a file, not a directory; choose another --snapshot-dir"},
     // A search that finds nothing names where it looked.
     {"inspect -r DIR/", 2, "no intro image found in '"},
     // A time in seconds that is no retrace is said as a time, not as a retrace number.
