@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "collection/intro_inputs.hpp"
@@ -16,6 +15,7 @@
 #include "image/fields.hpp"
 #include "image_builder.hpp"
 #include "process_runner.hpp"
+#include "shell_commands.hpp"
 #include "temp_dir.hpp"
 #include "zip_fixtures.hpp"
 
@@ -64,19 +64,12 @@ class MixedInputs : public ::testing::Test {
   testing::TempDir dir;
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST_F(MixedInputs, ScanListsEveryIntroInFilesFoldersAndArchivesAndNamesWhatItCannotRead) {
   const auto r = testing::run_vgaintro({"scan", "-r", dir.path().string(), "--jobs", "3"});
   EXPECT_EQ(r.status, 2);  // the damaged and the lying archive
   // The builder's images carry no code.
   const std::string code = "\tnone: the code area is all zero\t";
-  const std::vector<std::string> lines = lines_of(r.out);
+  const std::vector<std::string> lines = testing::lines_of(r.out);
   ASSERT_EQ(lines.size(), 5u) << r.out << r.err;
   const std::vector<std::pair<std::string, std::string>> expected = {
       {at("dotdot.zip") + ":../escape.exe\texecutable", "limits kept"},
@@ -134,7 +127,7 @@ TEST_F(MixedInputs, NamedInputsEachGetTheirOwnVerdict) {
     const auto r = testing::run_vgaintro(arguments);
     EXPECT_EQ(r.status, c.status) << c.arguments.front() << r.err;
     std::vector<std::string> images;
-    for (const std::string& line : lines_of(r.out)) {
+    for (const std::string& line : testing::lines_of(r.out)) {
       images.push_back(nlohmann::json::parse(line)["image"]);
     }
     EXPECT_EQ(images, c.images) << c.arguments.front();
@@ -151,7 +144,7 @@ TEST_F(MixedInputs, CheckReportsEachImageByNameAndTheStatusCoversAll) {
       testing::run_vgaintro({"inspect", "--check", at("two.zip"), at("folder/in_folder.exe")});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+  EXPECT_EQ(testing::lines_of(r.err).size(), 1u) << r.err;
   EXPECT_EQ(r.err.rfind("vgaintro: '" + at("two.zip") + ":TWO.BIN' breaks a limit: drop_step", 0),
             0u)
       << r.err;
@@ -227,7 +220,7 @@ TEST(FolderSearch, AProgramOfAnIntrosSizeIsTakenOnlyWithAnIntrosHeader) {
   const auto scan = testing::run_vgaintro({"scan", "-r", (dir / "found").string()});
   EXPECT_EQ(scan.status, 0) << scan.err;
   EXPECT_EQ(scan.err, "");
-  const auto lines = lines_of(scan.out);
+  const auto lines = testing::lines_of(scan.out);
   ASSERT_EQ(lines.size(), 1u) << scan.out;
   EXPECT_EQ(lines[0].rfind((dir / "found" / "INTRO.EXE").string() + "\t", 0), 0u) << lines[0];
   // Named, it is looked at and refused with what is wrong.
@@ -242,8 +235,8 @@ TEST(FolderSearch, AProgramOfAnIntrosSizeIsTakenOnlyWithAnIntrosHeader) {
   const auto listed = testing::run_vgaintro({"scan", zip});
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(listed.err, "");
-  ASSERT_EQ(lines_of(listed.out).size(), 1u) << listed.out;
-  EXPECT_EQ(lines_of(listed.out)[0].rfind(zip + ":INTRO.EXE\t", 0), 0u) << listed.out;
+  ASSERT_EQ(testing::lines_of(listed.out).size(), 1u) << listed.out;
+  EXPECT_EQ(testing::lines_of(listed.out)[0].rfind(zip + ":INTRO.EXE\t", 0), 0u) << listed.out;
   const auto played = testing::run_vgaintro(
       {"play", zip, "--headless", "--keys", "esc@5", "--max-retraces", "3000"});
   EXPECT_EQ(played.status, 0) << "the one intro in it: " << played.err;
@@ -261,7 +254,7 @@ TEST(LhaArchive, ItsIntrosAreListedPlayedAndInspectedLikeAZipsOnes) {
   const std::string lzh = (dir / "release.lzh").string();
   const auto scan = testing::run_vgaintro({"scan", lzh});
   EXPECT_EQ(scan.status, 0) << scan.err;
-  const auto lines = lines_of(scan.out);
+  const auto lines = testing::lines_of(scan.out);
   ASSERT_EQ(lines.size(), 2u) << scan.out;
   EXPECT_EQ(lines[0].rfind(lzh + ":INTRO.EXE\texecutable\t", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].rfind(lzh + ":RAW.BIN\traw\t", 0), 0u) << lines[1];

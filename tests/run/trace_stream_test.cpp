@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,13 +27,6 @@ class TraceStream : public ::testing::Test {
   const fs::path& dir_ = scratch_.path();
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST_F(TraceStream, ALongTraceIsWholeAcrossItsBlocks) {
   // 1,200 retrace lines of about 1.6 KB: several blocks.
   const CommandResult r =
@@ -42,7 +34,7 @@ TEST_F(TraceStream, ALongTraceIsWholeAcrossItsBlocks) {
   ASSERT_EQ(r.status, 3) << r.err;
   const std::string trace = testing::file_contents(dir_ / "t");
   ASSERT_GT(trace.size(), 3 * TraceWriter::kBlockBytes);
-  const auto lines = lines_of(trace);
+  const auto lines = testing::lines_of(trace);
   ASSERT_EQ(lines.size(), 1201u);
   for (std::size_t n = 0; n < 1200; ++n) {
     ASSERT_EQ(lines[n].rfind("{\"retrace\":" + std::to_string(n) + ",", 0), 0u) << n;
@@ -103,7 +95,7 @@ TEST_F(TraceStream, LinesGatheredBeforeAnErrorStillReachTheFile) {
     TraceWriter writer(dir_ / "t");
     for (std::uint64_t n = 0; n < 5; ++n) writer.retrace(pc, n);
   }
-  const auto lines = lines_of(testing::file_contents(dir_ / "t"));
+  const auto lines = testing::lines_of(testing::file_contents(dir_ / "t"));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[4], retrace_line(pc, 4));
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vgaintro::testing {
 
@@ -24,5 +25,8 @@ bool have_program(const std::string& program);
 
 // The whole contents of a file; empty when it cannot be read.
 std::string file_contents(const std::filesystem::path& path);
+
+// The lines of `text` without their line ends; a last line without one counts too.
+std::vector<std::string> lines_of(const std::string& text);
 
 }  // namespace vgaintro::testing
