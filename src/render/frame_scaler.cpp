@@ -119,25 +119,10 @@ const FrameScaler::Plan& FrameScaler::plan_for(int source_width, int source_heig
   return plans_.back();
 }
 
-void FrameScaler::scale_rgb(const IndexedScreen& source, const std::array<Rgb, 256>& colours,
-                            std::span<std::uint8_t> rgb) {
-  check_size(source, rgb.size(), static_cast<std::size_t>(width_) * height_ * 3);
-  scale_into(source, packed_rgb(colours), rgb.data(), static_cast<std::size_t>(width_) * 3, 3);
-}
-
-void FrameScaler::scale_xrgb(const IndexedScreen& source, const std::array<Rgb, 256>& colours,
-                             std::uint32_t* pixels, int pitch) {
-  check_source(source);
-  if (pixels == nullptr || pitch < width_) {
-    throw std::invalid_argument("frame scaler: the target rows are narrower than the picture");
-  }
-  scale_into(source, packed_xrgb(colours), reinterpret_cast<std::uint8_t*>(pixels),
-             static_cast<std::size_t>(pitch) * 4, 4);
-}
-
+template <std::size_t bytes>
 void FrameScaler::scale_into(const IndexedScreen& source,
                              const std::array<std::uint32_t, 256>& packed, std::uint8_t* target,
-                             std::size_t pitch, std::size_t bytes) {
+                             std::size_t pitch) {
   const Plan& plan = plan_for(source.width, source.height);
   const auto target_row_bytes = static_cast<std::size_t>(width_) * bytes;
   // Mode 13h shows each memory row on two scan lines: while every pair is alike (no split on an
@@ -207,6 +192,22 @@ void FrameScaler::scale_into(const IndexedScreen& source,
       out[i] = static_cast<std::uint8_t>((a[i] * (256 - w) + b[i] * w + 32768) >> 16);
     }
   }
+}
+
+void FrameScaler::scale_rgb(const IndexedScreen& source, const std::array<Rgb, 256>& colours,
+                            std::span<std::uint8_t> rgb) {
+  check_size(source, rgb.size(), static_cast<std::size_t>(width_) * height_ * 3);
+  scale_into<3>(source, packed_rgb(colours), rgb.data(), static_cast<std::size_t>(width_) * 3);
+}
+
+void FrameScaler::scale_xrgb(const IndexedScreen& source, const std::array<Rgb, 256>& colours,
+                             std::uint32_t* pixels, int pitch) {
+  check_source(source);
+  if (pixels == nullptr || pitch < width_) {
+    throw std::invalid_argument("frame scaler: the target rows are narrower than the picture");
+  }
+  scale_into<4>(source, packed_xrgb(colours), reinterpret_cast<std::uint8_t*>(pixels),
+                static_cast<std::size_t>(pitch) * 4);
 }
 
 void FrameScaler::scale_indices(const IndexedScreen& source, std::span<std::uint8_t> indices) {

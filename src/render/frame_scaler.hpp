@@ -56,9 +56,11 @@ class FrameScaler {
   };
   const Plan& plan_for(int source_width, int source_height);
   // Pixels of `bytes` (3 or 4) bytes each from `packed`, rows `pitch` bytes apart. Every byte
-  // of a pixel is filtered on its own, so any order of channels scales alike.
+  // of a pixel is filtered on its own, so any order of channels scales alike. The pixel size is
+  // a template argument so that the per-pixel loops know it when compiled.
+  template <std::size_t bytes>
   void scale_into(const IndexedScreen& source, const std::array<std::uint32_t, 256>& packed,
-                  std::uint8_t* target, std::size_t pitch, std::size_t bytes);
+                  std::uint8_t* target, std::size_t pitch);
 
   int width_;
   int height_;
