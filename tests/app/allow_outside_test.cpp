@@ -72,6 +72,13 @@ bool no_window_player(const testing::ProcessResult& r) {
   return r.err.find("this build has no window player") != std::string::npos;
 }
 
+// A run refused as bad input, whose standard error holds `refusal`.
+void expect_refused(const testing::ProcessResult& r, const std::string& refusal,
+                    const std::string& name) {
+  EXPECT_EQ(r.status, 2) << name << ": " << r.err;
+  EXPECT_NE(r.err.find(refusal), std::string::npos) << name << ": " << r.err;
+}
+
 TEST(AllowOutsideTable, EachCommandRefusesAFileOutsideUnlessEveryPlaceIsAllowed) {
   testing::ProcessOptions no_display;
   no_display.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
@@ -86,19 +93,13 @@ TEST(AllowOutsideTable, EachCommandRefusesAFileOutsideUnlessEveryPlaceIsAllowed)
       std::cerr << "skipped: " << name << " (this build has no window player)\n";
       continue;
     }
-    EXPECT_EQ(refused.status, 2) << name << ": " << refused.err;
-    EXPECT_NE(refused.err.find(project.refusal("end_screen.file", "../b/e.txt", c.command)),
-              std::string::npos)
-        << name << ": " << refused.err;
+    expect_refused(refused, project.refusal("end_screen.file", "../b/e.txt", c.command), name);
 
     // The one file alone: the message, in a folder not allowed, is still refused.
     std::vector<std::string> one = base;
     one.insert(one.end(), {"--allow-outside", project.file_b()});
-    const auto half = testing::run_vgaintro(one, no_display);
-    EXPECT_EQ(half.status, 2) << name << ": " << half.err;
-    EXPECT_NE(half.err.find(project.refusal("message.file", "../a/m.txt", c.command)),
-              std::string::npos)
-        << name << ": " << half.err;
+    expect_refused(testing::run_vgaintro(one, no_display),
+                   project.refusal("message.file", "../a/m.txt", c.command), name);
 
     std::vector<std::string> both = one;
     both.insert(both.end(), {"--allow-outside", project.folder_a()});
