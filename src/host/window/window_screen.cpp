@@ -121,7 +121,8 @@ void WindowScreen::screenshot(const DisplayFrame& frame, render::BlinkPhase phas
   ScreenshotSource source{{}, {}, frame.dac};
   if (frame.mode == pc::kMode13) {
     const auto raw = frame.raw_frame();
-    source.raw = render::IndexedScreen{320, 200, {raw.begin(), raw.end()}};
+    source.raw = render::IndexedScreen{
+        kMode13Picture.columns, kMode13Picture.rows, {raw.begin(), raw.end()}};
     frame.scan_lines(source.shown);
   } else {
     compose_text(frame.text, phase, source.raw);
