@@ -144,9 +144,6 @@ class GuestMemory {
     }
   }
 
-  [[nodiscard]] bool read_slow(std::uint32_t linear, unsigned bytes, std::uint32_t& value) const;
-  [[nodiscard]] bool write_slow(std::uint32_t linear, unsigned bytes, std::uint32_t value);
-  [[nodiscard]] NoCode fetch_slow(std::uint32_t linear, unsigned bytes, std::uint32_t& value) const;
   // One byte anywhere; false beyond the address space.
   [[nodiscard]] bool read_byte(std::uint64_t linear, std::uint8_t& value) const;
   [[nodiscard]] bool write_byte(std::uint64_t linear, std::uint8_t value);
