@@ -5,15 +5,16 @@
 // figures (start-up included) come from timing `vgaintro play --headless --engine x86` itself.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "demo/demo_intro.hpp"
-#include "host/headless_runner.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
+#include "run/presentation.hpp"
 #include "x86/x86_engine.hpp"
 
 namespace {
@@ -27,7 +28,9 @@ vgaintro::image::IntroImage synthetic_guest() {
   std::ifstream in(std::string(VGAINTRO_X86_PROGRAMS) + "/synthetic_frame.bin", std::ios::binary);
   const std::vector<char> code{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};
-  std::copy(code.begin(), code.end(), image.bytes().begin());
+  // Never past the image, whatever the file holds.
+  const std::size_t size = std::min(code.size(), image.bytes().size());
+  std::copy_n(code.begin(), size, image.bytes().begin());
   return image;
 }
 
@@ -65,15 +68,20 @@ void run_engine(benchmark::State& state, const vgaintro::image::IntroImage& imag
       frames == 0 ? 0.0 : static_cast<double>(instructions) / static_cast<double>(frames);
 }
 
+// The native routines on the same kind of PC and host, so that the two figures compare alike.
 void run_native(benchmark::State& state, const vgaintro::image::IntroImage& image) {
-  std::FILE* sink = std::fopen("/dev/null", "wb");
-  vgaintro::host::HeadlessOptions options;
-  options.engine = Engine::native;
-  options.max_retraces = kFrames;
-  options.standard_output = sink;
   std::uint64_t frames = 0;
-  for (auto _ : state) frames += vgaintro::host::run_headless(image, options).retraces;
-  std::fclose(sink);
+  for (auto _ : state) {
+    vgaintro::pc::Pc pc;
+    BoundHost host;
+    pc.attach_host(&host);
+    vgaintro::run::Presentation presentation(Engine::native, image, pc);
+    if (presentation.run().ended) {
+      state.SkipWithError("the presentation ended before the retrace bound");
+      break;
+    }
+    frames += pc.retrace_waits();
+  }
   state.counters["frames_per_second"] =
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
