@@ -44,9 +44,8 @@ int run_batch(std::size_t count, std::size_t jobs, const std::function<JobResult
   };
   const std::size_t threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(count, 1));
   std::vector<std::thread> pool;
-  for (std::size_t t = 0; t < threads && count > 0; ++t) pool.emplace_back(work);
-  // A failure to hand a result on (standard output cannot be written) stops the jobs not yet
-  // begun and waits for the others before it goes on up.
+  // A failure to hand a result on (standard output cannot be written), or to start a thread,
+  // stops the jobs not yet begun and waits for the others before it goes on up.
   struct JoinOnExit {
     std::vector<std::thread>& pool;
     std::atomic<std::size_t>& next;
@@ -56,6 +55,7 @@ int run_batch(std::size_t count, std::size_t jobs, const std::function<JobResult
       for (std::thread& t : pool) t.join();
     }
   } join_on_exit{pool, next, count};
+  for (std::size_t t = 0; t < threads && count > 0; ++t) pool.emplace_back(work);
   int status = 0;
   bool shown = false;
   for (std::size_t i = 0; i < count; ++i) {
