@@ -28,8 +28,6 @@ std::atomic<int> g_stop_signal{0};
 
 extern "C" void note_stop_signal(int signal_number) { g_stop_signal.store(signal_number); }
 
-// Catches the signals that end a recording for the time of one run; the run then stops at its
-// next frame and the caller removes the partial output before the signal takes effect.
 // Catches the signals that end a recording for the time of the runs; a run then stops at its
 // next frame and the caller removes the partial output before the signal takes effect. Runs on
 // several threads at once share one installation: the first installs, the last restores.
