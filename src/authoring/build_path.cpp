@@ -7,14 +7,15 @@
 #include "authoring/png_input.hpp"
 #include "authoring/project_keys.hpp"
 #include "image/fields.hpp"
+#include "image/layout.hpp"
 
 namespace vgaintro::authoring {
 
 namespace {
 
 constexpr int kMostPoints = 8001;
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
+using image::kScreenHeight;
+using image::kScreenWidth;
 constexpr int kBottomMargin = 4;
 // Curves are given in screen pixels, degrees and turns: far beyond these no path fits the
 // screen, and within them every computation on the curve stays exact enough and finite.

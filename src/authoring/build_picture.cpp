@@ -9,6 +9,7 @@
 #include "authoring/picture_input.hpp"
 #include "authoring/project_keys.hpp"
 #include "image/fields.hpp"
+#include "image/layout.hpp"
 
 namespace vgaintro::authoring {
 
@@ -16,8 +17,8 @@ namespace {
 
 // A camera's JPEG or a large PNG is well under this; a file past it is refused unread.
 constexpr std::size_t kLargestPicture = 64u << 20;
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
+using image::kScreenHeight;
+using image::kScreenWidth;
 
 DecodedPicture read_picture(BuildContext& context, const TomlSection& picture) {
   const auto bytes = context.read_file(picture, "file", kLargestPicture);

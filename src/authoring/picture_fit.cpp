@@ -6,12 +6,14 @@
 #include <numbers>
 #include <vector>
 
+#include "image/layout.hpp"
+
 namespace vgaintro::authoring {
 
 namespace {
 
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
+using image::kScreenHeight;
+using image::kScreenWidth;
 // The screen's shape as seen: 4 wide to 3 high.
 constexpr double kShownAspect = 4.0 / 3.0;
 constexpr double kLobes = 3.0;

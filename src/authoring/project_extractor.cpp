@@ -11,6 +11,7 @@
 #include "authoring/project_builder.hpp"
 #include "dos/presentation_code.hpp"
 #include "image/fields.hpp"
+#include "image/layout.hpp"
 #include "image/limits.hpp"
 #include "image/message_markup.hpp"
 #include "image/named_values.hpp"
@@ -139,7 +140,7 @@ std::string ansi_attribute(std::uint8_t a) {
 }
 
 constexpr std::size_t kColumns = 80;
-constexpr std::uint16_t kScreenPixels = 320 * 200;
+using image::kScreenPixels;
 constexpr std::size_t kRows = 25;
 constexpr std::uint8_t kBlank = ' ';
 constexpr std::uint8_t kDefaultAttribute = 0x07;

@@ -14,7 +14,11 @@ inline constexpr std::uint32_t kDataBlockOffset = 0x10170;
 inline constexpr std::uint32_t kDataBlockSize = 59'936;
 inline constexpr std::uint32_t kPictureOffset = 0x1EB90;
 inline constexpr std::uint32_t kPaletteSize = 768;
-inline constexpr std::uint32_t kScreenPixels = 64'000;
+// The mode 13h screen the picture fills: one byte a pixel, row after row, so that a screen point
+// (x, y) lies at offset y * kScreenWidth + x.
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 200;
+inline constexpr std::uint32_t kScreenPixels = kScreenWidth * kScreenHeight;
 
 enum class FieldType : std::uint8_t {
   area,  // a region of the image holding other fields or raw bytes

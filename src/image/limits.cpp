@@ -4,6 +4,7 @@
 #include <bitset>
 
 #include "image/fields.hpp"
+#include "image/layout.hpp"
 #include "image/named_values.hpp"
 
 namespace vgaintro::image {
@@ -13,9 +14,7 @@ namespace {
 namespace f = fields;
 using S = LimitSubject;
 
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
-constexpr long kSheetBytes = 64000;
+constexpr long kSheetBytes = kScreenPixels;
 constexpr int kMostRows = 50;
 constexpr int kMostColumns = 8001;
 constexpr int kMostGlyphWidth = 255;
@@ -104,7 +103,7 @@ void check_message(const IntroImage& image, long strip, Problems& p) {
           break;
         glyph_checked.set(static_cast<std::size_t>(item.code));
         const long offset = f::glyph_offset.get(image, static_cast<std::size_t>(item.code));
-        if (offset + (height - 1) * 320L + width > kSheetBytes) {
+        if (offset + (height - 1) * long{kScreenWidth} + width > kSheetBytes) {
           glyph_told = true;
           p.add(S::glyph,
                 "the glyph of code " + std::to_string(item.code) +
