@@ -9,7 +9,7 @@
 #include "authoring/project_builder.hpp"
 #include "bitmap_font_files.hpp"
 #include "image/fields.hpp"
-#include "render/png_writer.hpp"
+#include "picture_files.hpp"
 #include "temp_dir.hpp"
 
 namespace vgaintro::authoring {
@@ -130,9 +130,7 @@ testing::BitmapFontSpec small_font() {
 class BitmapFontProject : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::vector<std::uint8_t> pixels(64000, 3);
-    std::array<render::Rgb, 256> palette{};
-    render::write_indexed_png(folder_ / "picture.png", 320, 200, pixels, palette);
+    testing::write_flat_picture(folder_ / "picture.png", 3);
     folder_.write("f.bdf", testing::bdf_font(small_font()));
     const auto pcf = testing::pcf_font(small_font());
     std::ofstream(folder_ / "f.pcf", std::ios::binary)

@@ -8,6 +8,7 @@
 
 #include "authoring/project_builder.hpp"
 #include "image/fields.hpp"
+#include "picture_files.hpp"
 #include "render/png_writer.hpp"
 
 namespace vgaintro::authoring {
@@ -176,9 +177,7 @@ class BuildErrors : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    std::vector<std::uint8_t> pixels(64000, 1);
-    std::array<render::Rgb, 256> palette{};
-    render::write_indexed_png(folder_ / "picture.png", 320, 200, pixels, palette);
+    testing::write_flat_picture(folder_ / "picture.png", 1);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 

@@ -4,7 +4,7 @@
 
 #include "authoring/project_builder.hpp"
 #include "image/fields.hpp"
-#include "render/png_writer.hpp"
+#include "picture_files.hpp"
 #include "temp_dir.hpp"
 
 namespace vgaintro::authoring {
@@ -14,11 +14,7 @@ constexpr const char* kSizesFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-
 
 class TrueTypeSizes : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::vector<std::uint8_t> pixels(64000, 3);
-    std::array<render::Rgb, 256> palette{};
-    render::write_indexed_png(folder_ / "picture.png", 320, 200, pixels, palette);
-  }
+  void SetUp() override { testing::write_flat_picture(folder_ / "picture.png", 3); }
   // Builds with [font] of the DejaVu font, `lines` added; the error text, or "" when it builds.
   std::string build_with(const std::string& lines, BuiltProject* built = nullptr) {
     folder_.write("intro.toml", std::string("[picture]\nfile = \"picture.png\"\n[font]\n") +

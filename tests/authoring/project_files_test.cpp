@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "authoring/project_builder.hpp"
+#include "picture_files.hpp"
 #include "process_runner.hpp"
-#include "render/png_writer.hpp"
 #include "temp_dir.hpp"
 
 namespace vgaintro::authoring {
@@ -24,9 +24,7 @@ class ProjectDir {
  public:
   ProjectDir() {
     fs::create_directories(project());
-    std::vector<std::uint8_t> pixels(64000, 1);
-    std::array<render::Rgb, 256> palette{};
-    render::write_indexed_png(project() / "picture.png", 320, 200, pixels, palette);
+    testing::write_flat_picture(project() / "picture.png", 1);
     dir_.write("outside.txt", "SECRET");
     dir_.write("project/inside.txt", "HELLO");
   }

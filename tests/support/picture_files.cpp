@@ -9,7 +9,14 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include "render/png_writer.hpp"
+
 namespace vgaintro::testing {
+
+void write_flat_picture(const std::filesystem::path& file, std::uint8_t colour) {
+  const std::vector<std::uint8_t> pixels(320 * 200, colour);
+  render::write_indexed_png(file, 320, 200, pixels, std::array<render::Rgb, 256>{});
+}
 
 std::vector<std::uint8_t> encode_jpeg(int width, int height, std::span<const std::uint8_t> rgb,
                                       int quality) {

@@ -4,12 +4,17 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace vgaintro::testing {
+
+// A 320 x 200 indexed PNG of one colour index throughout, its palette all black: the plainest
+// picture a project can name.
+void write_flat_picture(const std::filesystem::path& file, std::uint8_t colour);
 
 // Width and height from a PNG's header chunk (the file's first 24 bytes, unchecked).
 std::pair<unsigned, unsigned> png_size(std::string_view png);

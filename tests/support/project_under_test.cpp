@@ -1,17 +1,14 @@
 #include "project_under_test.hpp"
 
-#include <array>
 #include <cstdint>
 
-#include "render/png_writer.hpp"
+#include "picture_files.hpp"
 
 namespace vgaintro::testing {
 
 ProjectUnderTest::ProjectUnderTest(const std::string& settings) {
   std::filesystem::create_directories(dir_ / "p");
-  const std::vector<std::uint8_t> pixels(64000, 1);
-  render::write_indexed_png(dir_ / "p/picture.png", 320, 200, pixels,
-                            std::array<render::Rgb, 256>{});
+  write_flat_picture(dir_ / "p/picture.png", 1);
   dir_.write("p/intro.toml", "[picture]\nfile = \"picture.png\"\n" + settings);
 }
 
