@@ -110,18 +110,35 @@ std::vector<std::string> term_names(const std::string& text) {
   return names;
 }
 
+// Each key of `section` is among the `names` its part of the document gives; a top-level key
+// that opens a section is named by that section's heading in `parts` instead.
+void expect_every_key_named(const std::map<std::string, std::string>& parts,
+                            const project_keys::Section& section,
+                            const std::vector<std::string>& names) {
+  for (std::string_view key : section.keys) {
+    if (section.name.empty() && is_section_name(key)) {
+      EXPECT_TRUE(parts.contains("[" + std::string(key) + "]")) << key;
+      continue;
+    }
+    EXPECT_NE(std::ranges::find(names, key), names.end()) << "[" << section.name << "] " << key;
+  }
+}
+
+// Each of the `names` documented under `section` is a key the builder takes there.
+void expect_only_keys_of(const project_keys::Section& section,
+                         const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    EXPECT_NE(std::ranges::find(section.keys, name), section.keys.end())
+        << "[" << section.name << "] documents '" << name << "'";
+  }
+}
+
 TEST(ProjectFormatManual, NamesEveryKeyUnderItsSection) {
   const auto manual = doc_parts(doc_text("doc/vgaintro-project.5"), ".SH ");
   for (const project_keys::Section& section : project_keys::kSections) {
     ASSERT_TRUE(manual.contains(manual_title(section.name))) << manual_title(section.name);
     const std::vector<std::string> names = term_names(manual.at(manual_title(section.name)));
-    for (std::string_view key : section.keys) {
-      if (section.name.empty() && is_section_name(key)) {
-        EXPECT_TRUE(manual.contains("[" + std::string(key) + "]")) << key;
-        continue;
-      }
-      EXPECT_NE(std::ranges::find(names, key), names.end()) << "[" << section.name << "] " << key;
-    }
+    expect_every_key_named(manual, section, names);
   }
 }
 
@@ -129,10 +146,7 @@ TEST(ProjectFormatManual, NamesEveryKeyUnderItsSection) {
 TEST(ProjectFormatManual, DescribesNoKeyTheBuilderRefuses) {
   const auto manual = doc_parts(doc_text("doc/vgaintro-project.5"), ".SH ");
   for (const project_keys::Section& section : project_keys::kSections) {
-    for (const std::string& name : term_names(manual.at(manual_title(section.name)))) {
-      EXPECT_NE(std::ranges::find(section.keys, name), section.keys.end())
-          << "[" << section.name << "] documents '" << name << "'";
-    }
+    expect_only_keys_of(section, term_names(manual.at(manual_title(section.name))));
   }
 }
 
@@ -220,17 +234,8 @@ TEST(ProjectFormatReadme, NamesEveryKeyAndCommandUnderItsHeading) {
   for (const project_keys::Section& section : project_keys::kSections) {
     ASSERT_TRUE(readme.contains(readme_title(section.name))) << readme_title(section.name);
     const std::vector<std::string> names = first_cell_names(readme.at(readme_title(section.name)));
-    for (std::string_view key : section.keys) {
-      if (section.name.empty() && is_section_name(key)) {
-        EXPECT_TRUE(readme.contains("[" + std::string(key) + "]")) << key;
-        continue;
-      }
-      EXPECT_NE(std::ranges::find(names, key), names.end()) << "[" << section.name << "] " << key;
-    }
-    for (const std::string& name : names) {
-      EXPECT_NE(std::ranges::find(section.keys, name), section.keys.end())
-          << "[" << section.name << "] documents '" << name << "'";
-    }
+    expect_every_key_named(readme, section, names);
+    expect_only_keys_of(section, names);
   }
   ASSERT_TRUE(readme.contains("Message commands"));
   for (const std::string& word : command_words()) {
