@@ -16,6 +16,7 @@
 #include "record/gif_sink.hpp"
 #include "record/recording_format.hpp"
 #include "record/recording_metadata.hpp"
+#include "render/mode13_scanout.hpp"
 #include "render/png_writer.hpp"
 #include "tools/code_identity.hpp"
 #include "tools/image_report.hpp"
@@ -191,7 +192,7 @@ bool render_entry(const image::IntroImage& image, const std::string& sha256, con
     write_recording(image, length, folder / kEntryVideo, video, options.show_progress);
     record::SinkSettings gif;
     gif.format = record::Format::gif;
-    gif.size = {320, 200};
+    gif.size = {render::kMode13Width, render::kMode13Rows};
     gif.metadata = metadata;
     write_recording(image, length, folder / kEntryGif, gif, options.show_progress);
     facts.has_video = true;

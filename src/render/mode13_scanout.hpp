@@ -13,7 +13,8 @@
 namespace vgaintro::render {
 
 inline constexpr int kMode13Width = 320;
-inline constexpr int kMode13ScanLines = 400;
+inline constexpr int kMode13Rows = 200;  // of the frame buffer, each shown on two scan lines
+inline constexpr int kMode13ScanLines = 2 * kMode13Rows;
 
 // The colour index shown at each of the 320 x 400 scan-line pixels.
 struct IndexedScreen {

@@ -8,8 +8,8 @@
 namespace vgaintro::host::window {
 
 namespace {
-constexpr std::size_t kRawFrameBytes = 320 * 200;
-constexpr std::size_t kRowBytes = 320;
+constexpr std::size_t kRowBytes = render::kMode13Width;
+constexpr std::size_t kRawFrameBytes = kRowBytes * render::kMode13Rows;
 
 void fill_line_rows(std::uint16_t start, std::uint16_t compare,
                     std::array<std::uint16_t, render::kMode13ScanLines>& line_row) {

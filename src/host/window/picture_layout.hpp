@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/window/window_player.hpp"
+#include "render/mode13_scanout.hpp"
 
 namespace vgaintro::host::window {
 
@@ -17,7 +18,7 @@ struct PictureSize {
   int rows = 0;
 };
 
-inline constexpr PictureSize kMode13Picture{320, 200};
+inline constexpr PictureSize kMode13Picture{render::kMode13Width, render::kMode13Rows};
 inline constexpr PictureSize kTextPicture{720, 400};
 
 // The largest rectangle of the aspect that fits the window, centred: 4:3, or the picture's own
