@@ -14,6 +14,7 @@
 #include "image/limits.hpp"
 #include "image/stored_values.hpp"
 #include "io/input_files.hpp"
+#include "io/read_fully.hpp"
 
 namespace vgaintro::authoring {
 
@@ -50,15 +51,11 @@ SourceFile read_settings(const std::filesystem::path& file) {
   SourceFile source;
   source.display_name = name;
   source.text.resize(static_cast<std::size_t>(status.st_size));
-  std::size_t filled = 0;
-  while (filled < source.text.size()) {
-    const ssize_t n = ::read(fd, source.text.data() + filled, source.text.size() - filled);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw BuildError(name + ": error: cannot be read: " + std::strerror(errno));
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
+  const io::FullRead read = io::read_fully(fd, std::as_writable_bytes(std::span(source.text)));
+  if (read.error != 0) {
+    throw BuildError(name + ": error: cannot be read: " + std::strerror(read.error));
   }
-  source.text.resize(filled);
+  source.text.resize(read.filled);
   return source;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "io/input_files.hpp"
+#include "io/read_fully.hpp"
 
 namespace vgaintro::authoring {
 
@@ -135,15 +136,9 @@ ProjectFileRead read_project_file(const ReadableFolders& folders, const std::str
   }
   // The size fstat gave: a file that grows meanwhile is cut off there.
   out.bytes.resize(static_cast<std::size_t>(status.st_size));
-  std::size_t filled = 0;
-  while (filled < out.bytes.size()) {
-    const ssize_t n = ::read(file.fd, out.bytes.data() + filled, out.bytes.size() - filled);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail("cannot be read: " + std::string(std::strerror(errno)));
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
-  }
-  out.bytes.resize(filled);
+  const io::FullRead read = io::read_fully(file.fd, std::as_writable_bytes(std::span(out.bytes)));
+  if (read.error != 0) return fail("cannot be read: " + std::string(std::strerror(read.error)));
+  out.bytes.resize(read.filled);
   return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "io/atomic_file.hpp"
 #include "io/input_files.hpp"
+#include "io/read_fully.hpp"
 
 namespace vgaintro::image {
 
@@ -119,15 +120,12 @@ IntroImage load_image_file(const std::filesystem::path& path) {
     throw ImageFileError(quoted(name) + " " + size_fault(size));
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw ImageFileError(quoted(name) + " cannot be read: " + std::strerror(errno));
-    if (n == 0) {
-      throw ImageFileError(quoted(name) + " became shorter while it was read; try again");
-    }
-    got += static_cast<std::size_t>(n);
+  const io::FullRead read = io::read_fully(fd, std::as_writable_bytes(std::span(bytes)));
+  if (read.error != 0) {
+    throw ImageFileError(quoted(name) + " cannot be read: " + std::strerror(read.error));
+  }
+  if (read.filled < bytes.size()) {
+    throw ImageFileError(quoted(name) + " became shorter while it was read; try again");
   }
   return parse_image_file(bytes, name);
 }
