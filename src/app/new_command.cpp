@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
@@ -37,18 +36,6 @@ std::string shell_word(const std::string& name) {
   }
   return quoted + "\"";
 }
-
-// Removes a folder of files being written unless it was renamed into place.
-struct FolderBeingWritten {
-  fs::path path;
-  explicit FolderBeingWritten(fs::path folder) : path(std::move(folder)) {}
-  FolderBeingWritten(const FolderBeingWritten&) = delete;
-  FolderBeingWritten& operator=(const FolderBeingWritten&) = delete;
-  ~FolderBeingWritten() {
-    std::error_code error;
-    if (!path.empty()) fs::remove_all(path, error);
-  }
-};
 
 // Writes the demo's files into `folder` (a new hidden one), making their sub-folders.
 void write_demo_files(const fs::path& folder) {
@@ -99,7 +86,7 @@ int run_new(const std::optional<std::string>& argument) {
       fs::create_directories(dir.parent_path(), error);
       if (error) throw io::WriteError(io::write_failure(argument->c_str(), error.value()));
     }
-    FolderBeingWritten folder{io::make_folder_beside(exists ? dir / "project" : dir)};
+    io::FolderBeingWritten folder{io::make_folder_beside(exists ? dir / "project" : dir)};
     write_demo_files(folder.path);
     if (!exists) {
       fs::rename(folder.path, dir, error);

@@ -373,15 +373,6 @@ std::string naming(std::string text, const fs::path& temporary, const fs::path& 
   return text;
 }
 
-// The files written so far, removed with their folder unless it took the target's place.
-struct TemporaryFolder {
-  fs::path path;
-  ~TemporaryFolder() {
-    std::error_code error;
-    if (!path.empty()) fs::remove_all(path, error);
-  }
-};
-
 ExtractReport write_project(const IntroImage& image, const fs::path& folder) {
   Settings settings = write_named_files(image, folder);
   const fs::path toml = folder / kProjectFileName;
@@ -422,7 +413,7 @@ ExtractReport extract_project(const IntroImage& image, const fs::path& folder,
   // or not, stays where it is (it may be a mount point, or lie in a folder the user cannot
   // write): the project is written into a hidden folder inside it, then each file renamed into
   // place, so a full disk still fails before any file of the folder changes.
-  TemporaryFolder temporary{io::make_folder_beside(exists ? folder / "project" : folder)};
+  io::FolderBeingWritten temporary{io::make_folder_beside(exists ? folder / "project" : folder)};
   ExtractReport report;
   try {
     report = write_project(image, temporary.path);

@@ -28,4 +28,9 @@ std::filesystem::path make_folder_beside(const std::filesystem::path& target) {
   throw WriteError(write_failure(target.string(), error));
 }
 
+FolderBeingWritten::~FolderBeingWritten() {
+  std::error_code error;
+  if (!path.empty()) std::filesystem::remove_all(path, error);
+}
+
 }  // namespace vgaintro::io

@@ -4,11 +4,22 @@
 #pragma once
 
 #include <filesystem>
+#include <utility>
 
 namespace vgaintro::io {
 
 // Makes ".NAME.XXXXXX" beside `target` (in its parent folder, which must exist). Throws
 // WriteError naming `target` and the reason.
 std::filesystem::path make_folder_beside(const std::filesystem::path& target);
+
+// A folder being written: removed with everything in it when dropped, unless `path` was cleared
+// once the folder took its target's place.
+struct FolderBeingWritten {
+  std::filesystem::path path;
+  explicit FolderBeingWritten(std::filesystem::path folder) : path(std::move(folder)) {}
+  FolderBeingWritten(const FolderBeingWritten&) = delete;
+  FolderBeingWritten& operator=(const FolderBeingWritten&) = delete;
+  ~FolderBeingWritten();
+};
 
 }  // namespace vgaintro::io
