@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "authoring/palette_conversion.hpp"
+#include "image/layout.hpp"
 
 namespace vgaintro::authoring {
 
@@ -49,7 +50,7 @@ PngPicture BuildContext::read_screen_png(const TomlSection& section, std::string
   } catch (const PngInputError& e) {
     section.fail(key, "'" + name + "' is not a PNG picture vgaintro can read: " + e.what());
   }
-  if (png.width != 320 || png.height != 200) {
+  if (png.width != image::kScreenWidth || png.height != image::kScreenHeight) {
     section.fail(key, "'" + name + "' is " + std::to_string(png.width) + " x " +
                           std::to_string(png.height) + " pixels; " + std::string(size_fault));
   }

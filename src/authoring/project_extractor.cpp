@@ -59,7 +59,7 @@ void write_png_file(const std::filesystem::path& path, std::span<const std::uint
   const std::filesystem::path written =
       file.temporary_path().empty() ? path : file.temporary_path();
   try {
-    render::write_indexed_png(written, 320, 200, pixels, palette);
+    render::write_indexed_png(written, image::kScreenWidth, image::kScreenHeight, pixels, palette);
   } catch (const render::PngError& e) {
     // The encoder names the file it wrote: the message names the file it stands for.
     std::string message = e.what();
@@ -95,7 +95,7 @@ std::string message_markup(const IntroImage& image) {
 bool default_row_steps(const IntroImage& image) {
   if (f::row_step.get(image, 0) != 0) return false;
   for (std::size_t r = 1; r < f::row_step.count(); ++r) {
-    if (f::row_step.get(image, r) != 320) return false;
+    if (f::row_step.get(image, r) != image::kScreenWidth) return false;
   }
   return true;
 }
@@ -239,7 +239,8 @@ std::optional<std::string> path_points(const std::vector<std::uint16_t>& offsets
   for (std::size_t i = 0; i < offsets.size(); ++i) {
     if (offsets[i] >= kScreenPixels) return std::nullopt;
     out += i % 8 == 0 ? "\n  " : " ";
-    out += "[" + std::to_string(offsets[i] % 320) + ", " + std::to_string(offsets[i] / 320) + "]" +
+    out += "[" + std::to_string(offsets[i] % image::kScreenWidth) + ", " +
+           std::to_string(offsets[i] / image::kScreenWidth) + "]" +
            (i + 1 < offsets.size() ? "," : "");
   }
   return out + "\n]";
