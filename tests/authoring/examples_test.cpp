@@ -1,7 +1,6 @@
 // Every project under examples/ builds within the limits and plays headless to its end; the
 // examples together use every entry and exit transition.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "image/named_values.hpp"
 #include "recording_host.hpp"
 #include "shell_commands.hpp"
+#include "temp_dir.hpp"
 #include "tools/image_report.hpp"
 
 namespace vgaintro::authoring {
@@ -63,8 +63,8 @@ TEST(Examples, EachBuildsAndPlaysToItsClosingScreen) {
 
 // Images built from TrueType fonts, quantised pictures and curves come apart and back exactly too.
 TEST(Examples, EachTakenApartBuildsBackToTheSameBytes) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vgaintro_examples_" + std::to_string(::getpid()));
+  const testing::TempDir temp;
+  const std::filesystem::path dir = temp / "taken";
   for (const auto& folder : example_folders()) {
     const auto example = build_example(folder);
     if (!example) continue;
@@ -74,7 +74,6 @@ TEST(Examples, EachTakenApartBuildsBackToTheSameBytes) {
     EXPECT_TRUE(report.broken_limits.empty()) << folder;
     EXPECT_TRUE(build_project(dir, {}).image == built.image) << folder;
   }
-  std::filesystem::remove_all(dir);
 }
 
 // inspect shows the message of a built project as it was written, line breaks aside.
@@ -100,10 +99,9 @@ TEST(Examples, TogetherUseEveryEntryAndExitTransition) {
 
 // The command line end to end: new, play DIR, build, extract and build again.
 TEST(Examples, CommandLineMakesPlaysBuildsAndTakesApartAProject) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vgaintro_cli_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  // Removed however the test ends, an assertion that stops it included.
+  const testing::TempDir temp;
+  const std::filesystem::path& dir = temp.path();
   const std::string v = VGAINTRO_BINARY;
   const std::string project = (dir / "mine").string();
   const std::string quiet = " >" + (dir / "out").string() + " 2>&1";
@@ -125,7 +123,6 @@ TEST(Examples, CommandLineMakesPlaysBuildsAndTakesApartAProject) {
   ASSERT_EQ(std::system((v + " build " + taken + " -o " + second + quiet).c_str()), 0);
   EXPECT_EQ(testing::file_contents(first), testing::file_contents(second));
   EXPECT_EQ(testing::file_contents(first).size(), 191'358u);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
