@@ -23,6 +23,7 @@
 #include "collection/gallery_site.hpp"
 #include "collection/image_digest.hpp"
 #include "collection/web_player_files.hpp"
+#include "io/path_within.hpp"
 
 namespace vgaintro::app {
 
@@ -131,12 +132,8 @@ int gallery(const GalleryArguments& args) {
     std::error_code error;
     const fs::path file = fs::weakly_canonical(input.file, error);
     if (error || input.name == "-") return false;
-    for (const fs::path& folder : own) {
-      const auto [end, rest] =
-          std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
-      if (end == folder.end()) return true;
-    }
-    return false;
+    return std::any_of(own.begin(), own.end(),
+                       [&file](const fs::path& folder) { return io::lies_in(file, folder); });
   });
   std::vector<std::optional<Found>> digests(expanded.inputs.size());
   BatchOutcome outcome = run_on_inputs(

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "io/input_files.hpp"
+#include "io/path_within.hpp"
 #include "io/read_fully.hpp"
 
 namespace vgaintro::authoring {
@@ -16,16 +17,6 @@ namespace vgaintro::authoring {
 namespace {
 
 namespace fs = std::filesystem;
-
-// True when `path` is `folder` or lies below it (both without symbolic links).
-bool lies_in(const fs::path& path, const fs::path& folder) {
-  auto p = path.begin();
-  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-    if (f->empty()) continue;  // the trailing "" of a folder written with a final slash
-    if (p == path.end() || *p != *f) return false;
-  }
-  return true;
-}
 
 std::optional<fs::path> resolved(const fs::path& path) {
   std::error_code error;
@@ -81,7 +72,7 @@ std::optional<std::string> outside_fault(const ReadableFolders& folders, const f
     for (const fs::path& f : system_font_folders()) readable.push_back(f);
   }
   for (const fs::path& folder : readable) {
-    if (lies_in(real, folder)) return std::nullopt;
+    if (io::lies_in(real, folder)) return std::nullopt;
   }
   std::string fault = "is '" + real.string() + "', outside the project folder" +
                       (role == FileRole::font ? " and the system's font folders" : "") +
