@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace vgaintro::app {
 
@@ -21,10 +22,15 @@ OutputNames output_names(const std::string& output_template,
     return out;
   }
   std::map<std::string, int> seen;
+  // The stems given out so far: a numbered one ("a-2") may be another input's own stem.
+  std::set<std::string> taken;
   for (const collection::IntroInput& input : inputs) {
-    std::string stem = input.stem();
-    const int n = ++seen[stem];
+    const std::string base = input.stem();
+    std::string stem = base;
+    const int n = ++seen[base];
     if (n > 1) stem += "-" + std::to_string(n);
+    // Each turn takes a number no stem had, so the loop ends within the number of inputs.
+    while (!taken.insert(stem).second) stem = base + "-" + std::to_string(++seen[base]);
     std::string name = output_template;
     for (auto at = name.find(key); at != std::string::npos; at = name.find(key, at + stem.size())) {
       name.replace(at, key.size(), stem);
