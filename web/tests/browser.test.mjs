@@ -399,6 +399,12 @@ test('full screen: the button and Alt+Enter toggle it, the picture stays 4:3, En
   });
   await page.getByRole('button', { name: 'Full screen' }).click();
   await page.waitForFunction(() => document.fullscreenElement?.classList.contains('vgaintro'));
+  // The document enters full screen before its fullscreenchange event reaches the player, so
+  // give the player's layout a moment to follow; the checks below then say what it did.
+  await page.waitForFunction(() => {
+    const rect = document.querySelector('.vgaintro-screen').getBoundingClientRect();
+    return Math.abs(rect.width - Math.min(innerWidth, (innerHeight * 4) / 3)) <= 1;
+  }, null, { timeout: 2000 }).catch(() => {});
   const box = await page.locator('.vgaintro-screen').boundingBox();
   assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, got ${box.width}x${box.height}`);
   // As large as the screen allows, and all of it on the screen.
