@@ -44,22 +44,33 @@ class StopSignals {
       ::sigaction(kSignals[i], &action, &previous_[i]);
     }
   }
-  ~StopSignals() {
-    const std::lock_guard lock(mutex_);
-    if (--active_ > 0) return;
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-      ::sigaction(kSignals[i], &previous_[i], nullptr);
-  }
+  ~StopSignals() { release(); }
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
   [[nodiscard]] static int caught() { return g_stop_signal.load(); }
+
+  // Ends this run's part in the installation and returns the signal caught until then. Read
+  // under the lock and after the handlers are restored: a signal from then on reaches the
+  // handlers that were there before, and one caught before cannot be cleared by the next
+  // recording's installation before it is read.
+  int release() {
+    const std::lock_guard lock(mutex_);
+    if (released_) return g_stop_signal.load();
+    released_ = true;
+    if (--active_ == 0) {
+      for (std::size_t i = 0; i < kSignals.size(); ++i)
+        ::sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    return g_stop_signal.load();
+  }
 
  private:
   static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
   static inline std::mutex mutex_;
   static inline int active_ = 0;
   static inline std::array<struct sigaction, 3> previous_{};
+  bool released_ = false;
 };
 
 double seconds_of(std::uint64_t frames) {
@@ -227,7 +238,7 @@ RecordResult record_run(image::IntroImage image, const RecordOptions& options,
   result.finished = true;
   // A signal while the encoder flushed: the file is complete and stays; the caller still ends
   // as the signal asks.
-  result.stopped_by_signal = StopSignals::caught();
+  result.stopped_by_signal = signals.release();
   return result;
 }
 

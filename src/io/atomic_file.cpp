@@ -1,6 +1,8 @@
 #include "io/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,16 +26,42 @@ namespace {
 // may leave its temporary behind (the target is safe either way).
 constexpr std::size_t kSlots = 64;
 constexpr std::size_t kPathBytes = 4096;
+// A slot is claimed before its name is copied in and published once the copy is whole, so that
+// a handler running on another thread meanwhile never unlinks half a name.
+enum SlotState : int { kFree, kClaimed, kPublished };
 std::array<std::array<char, kPathBytes>, kSlots> g_temporary_paths{};
-std::array<std::atomic<bool>, kSlots> g_slot_used{};
+std::array<std::atomic<int>, kSlots> g_slot_state{};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
+
+constexpr std::array<int, 4> kRemovingSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// Holds the signals that remove temporaries back on this thread while a temporary is made and
+// registered: one arriving between the file's creation and its registration would otherwise
+// find no name to remove. A held signal takes effect as soon as the name is known.
+class RemovingSignalsHeld {
+ public:
+  RemovingSignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : kRemovingSignals) sigaddset(&set, signal_number);
+    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~RemovingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  RemovingSignalsHeld(const RemovingSignalsHeld&) = delete;
+  RemovingSignalsHeld& operator=(const RemovingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
 
 int register_temporary(const std::filesystem::path& path) {
   const std::string& name = path.native();
   if (name.size() >= kPathBytes) return -1;
   for (std::size_t i = 0; i < kSlots; ++i) {
-    bool expected = false;
-    if (g_slot_used[i].compare_exchange_strong(expected, true)) {
+    int expected = kFree;
+    if (g_slot_state[i].compare_exchange_strong(expected, kClaimed)) {
       std::memcpy(g_temporary_paths[i].data(), name.c_str(), name.size() + 1);
+      g_slot_state[i].store(kPublished);
       return static_cast<int>(i);
     }
   }
@@ -41,12 +69,12 @@ int register_temporary(const std::filesystem::path& path) {
 }
 
 void unregister_temporary(int slot) {
-  if (slot >= 0) g_slot_used[static_cast<std::size_t>(slot)].store(false);
+  if (slot >= 0) g_slot_state[static_cast<std::size_t>(slot)].store(kFree);
 }
 
 extern "C" void remove_temporaries_and_reraise(int signal_number) {
   for (std::size_t i = 0; i < kSlots; ++i) {
-    if (g_slot_used[i].load()) ::unlink(g_temporary_paths[i].data());
+    if (g_slot_state[i].load() == kPublished) ::unlink(g_temporary_paths[i].data());
   }
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
@@ -126,11 +154,14 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
   std::string pattern = (dir / ("." + target_.filename().string() + ".XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) throw WriteError(write_failure(target_.string(), errno));
-  owns_fd_ = true;
-  temporary_ = name.data();
-  signal_slot_ = register_temporary(temporary_);
+  {
+    const RemovingSignalsHeld held;
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) throw WriteError(write_failure(target_.string(), errno));
+    owns_fd_ = true;
+    temporary_ = name.data();
+    signal_slot_ = register_temporary(temporary_);
+  }
   if (::fchmod(fd_, mode) != 0) {
     const int error = errno;
     abandon();
@@ -235,7 +266,7 @@ void write_file(const std::filesystem::path& target, std::span<const std::uint8_
 }
 
 void remove_temporaries_on_signals() {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (const int signal_number : kRemovingSignals) {
     struct sigaction action {};
     action.sa_handler = remove_temporaries_and_reraise;
     sigemptyset(&action.sa_mask);
