@@ -18,6 +18,7 @@
 #include "authoring/project_builder.hpp"
 #include "image/executable_form.hpp"
 #include "io/decimal_number.hpp"
+#include "io/settled_changes.hpp"
 #include "run/key_script.hpp"
 
 namespace vgaintro::app {
@@ -26,33 +27,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
-// A save often writes a file in several steps: wait until the files stand still this long.
-constexpr auto kSettleTime = std::chrono::milliseconds(40);
+// A save often writes a file in several steps (truncated and then written, written in pieces,
+// replaced by a renamed copy): a build waits until the files have stood still this long. An
+// editor's steps follow each other within a few milliseconds, a slow one's within tens, while
+// a restart this soon after the save still feels immediate.
+constexpr auto kQuietTime = std::chrono::milliseconds(200);
 constexpr auto kStopGrace = std::chrono::milliseconds(1500);
 // The watcher's word to the playing process it starts (see WatchedPlayer).
 constexpr const char* kProjectVariable = "VGAINTRO_WATCHED_PROJECT";
 constexpr const char* kReportVariable = "VGAINTRO_WATCH_REPORT_FD";
 constexpr std::string_view kReportWord = "reached ";
-
-struct FileStamp {
-  std::filesystem::file_time_type time{};
-  std::uintmax_t size = 0;
-  bool exists = false;
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-
-std::vector<FileStamp> stamps(const std::vector<std::filesystem::path>& files) {
-  std::vector<FileStamp> out;
-  for (const auto& f : files) {
-    std::error_code error;
-    FileStamp s;
-    s.time = std::filesystem::last_write_time(f, error);
-    s.exists = !error;
-    s.size = s.exists ? std::filesystem::file_size(f, error) : 0;
-    out.push_back(s);
-  }
-  return out;
-}
 
 // One playing window: this program again, reading the image from a pipe on standard input.
 class PlayerProcess {
@@ -201,7 +185,7 @@ int play_watching(const std::string& project, const authoring::BuildOptions& bui
   // Said for the first build as for each rebuild: a limit kept with --allow-out-of-limits.
   for (const std::string& w : built.warnings) std::fprintf(stderr, "vgaintro: %s\n", w.c_str());
   std::vector<std::filesystem::path> watched = built.inputs;
-  std::vector<FileStamp> seen = stamps(watched);
+  io::SettledChanges changes(kQuietTime, io::file_stamps(watched));
   // The window's title names the project.
   ::setenv(kProjectVariable, std::filesystem::path(project).lexically_normal().string().c_str(), 1);
   PlayerProcess player;
@@ -214,19 +198,16 @@ int play_watching(const std::string& project, const authoring::BuildOptions& bui
   while (true) {
     std::this_thread::sleep_for(kPollInterval);
     if (const auto status = player.ended()) return *status;
-    std::vector<FileStamp> now = stamps(watched);
-    if (now == seen) continue;
-    // Let the save finish before reading the files.
-    do {
-      seen = now;
-      std::this_thread::sleep_for(kSettleTime);
-      now = stamps(watched);
-    } while (now != seen);
+    const std::vector<io::FileStamp> seen = io::file_stamps(watched);
+    if (!changes.settled(seen, Clock::now())) continue;
+    // A file that changes while the build reads it may have been read half written: such a
+    // build, good or bad, is dropped, and the next one waits for the files to settle again.
     try {
       authoring::BuiltProject next = authoring::build_project(project, build);
+      if (io::file_stamps(watched) != seen) continue;
       for (const std::string& w : next.warnings) std::fprintf(stderr, "vgaintro: %s\n", w.c_str());
       watched = next.inputs;
-      seen = stamps(watched);
+      changes.read_as(io::file_stamps(watched));
       player.stop();
       const std::uint64_t again_at = player.reached();
       if (!player.start(next.image, window_arguments, again_at)) {
@@ -236,7 +217,9 @@ int play_watching(const std::string& project, const authoring::BuildOptions& bui
       std::fprintf(stderr, "vgaintro: rebuilt; the intro goes on from retrace %llu\n",
                    static_cast<unsigned long long>(again_at));
     } catch (const authoring::BuildError& e) {
+      if (io::file_stamps(watched) != seen) continue;
       // The files named by a broken intro.toml are still the ones of the last good build.
+      changes.read_as(seen);
       std::fprintf(stderr, "vgaintro: %s\nvgaintro: the last good build keeps playing\n", e.what());
     }
   }

@@ -208,6 +208,37 @@ TEST(ProjectWatch, ASaveRestartsTheWindowWhereItWasAndABrokenBuildLeavesItPlayin
   EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
 }
 
+// An editor that saves by truncating the file and then writing it in pieces, a little apart: the
+// watcher waits for the file to stand still and builds it once, whole, with no error shown for
+// the half-written states in between.
+TEST(ProjectWatch, ASaveInStepsIsBuiltOnceWholeWithoutAnErrorOnTheWay) {
+  const Xvfb x;
+  if (!x.skip_reason().empty()) GTEST_SKIP() << x.skip_reason();
+  const testing::TempDir dir;
+  ASSERT_EQ(testing::run_vgaintro({"new", (dir / "intro").string()}).status, 0);
+  const fs::path settings = dir / "intro" / "intro.toml";
+  std::ifstream in(settings);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  Child watcher({VGAINTRO_BINARY, "play", (dir / "intro").string(), "--watch", "--scale", "1"},
+                x.display(), dir / "watcher.out");
+  ASSERT_FALSE(watcher.wait_for(std::regex("watching 5 files of")).empty()) << watcher.everything();
+
+  const int fd = open(settings.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  const std::string saved = text + "# saved again\n";
+  const std::size_t half = saved.size() / 2;
+  for (const std::string& piece : {saved.substr(0, half), saved.substr(half)}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(write(fd, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+  }
+  close(fd);
+  ASSERT_FALSE(watcher.wait_for(std::regex("rebuilt; the intro goes on")).empty())
+      << watcher.everything();
+  EXPECT_EQ(watcher.everything().find("error"), std::string::npos) << watcher.everything();
+  EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
+}
+
 TEST(ProjectWatch, EveryRebuildReadsThePlacesAllowedOutsideTheProject) {
   const Xvfb x;
   if (!x.skip_reason().empty()) GTEST_SKIP() << x.skip_reason();
