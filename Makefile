@@ -73,11 +73,13 @@ endif
 run: build
 	./$(BUILD_DIR)/vgaintro play
 
-# A passing run prints the summary; a failing one the failed tests with their output.
+# A passing run prints the summary and the tests skipped (what this machine lacks for them); a
+# failing one the failed tests with their output.
 test: build
 	@log=$(BUILD_DIR)/test.log; \
 	if ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) >$$log 2>&1; then \
 	  grep -E 'tests passed|Total Test time' $$log; \
+	  sed -n '/^The following tests did not run:/,/^$$/p' $$log; \
 	else \
 	  grep -v -E ' Passed +[0-9.]+ sec$$' $$log; \
 	  echo "The whole log is $$log"; exit 1; \
