@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/exit_status.hpp"
 #include "app/image_argument.hpp"
 #include "app/project_build_options.hpp"
 #include "image/executable_form.hpp"
+#include "io/shared_library.hpp"
 #include "io/stream_output.hpp"
 
 namespace vgaintro::app {
@@ -44,7 +46,12 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const collection::Expande
     std::fprintf(stderr, "vgaintro: %s\n", fault.c_str());
   }
   outcome.failed = expanded.faults.size();
-  if (expanded.inputs.empty() && expanded.faults.empty()) {
+  // The archives stay unread, as the rest of the batch goes on; the status says the machine
+  // lacks a feature (1), not that an input is at fault (2).
+  if (expanded.missing_library) {
+    std::fprintf(stderr, "vgaintro: %s\n", expanded.missing_library->c_str());
+  }
+  if (expanded.inputs.empty() && expanded.faults.empty() && !expanded.missing_library) {
     // The places looked in are named, so that a wrong folder shows as such.
     std::string looked_in;
     for (const std::string& place : args.images) {
@@ -60,7 +67,7 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const collection::Expande
   constexpr int kPassedOver = -2;
   const std::size_t jobs = args.jobs ? *args.jobs : collection::default_jobs();
   const authoring::BuildOptions build = project_build_options(args.outside, args.limits);
-  outcome.worst_status = collection::run_batch(
+  const int jobs_status = collection::run_batch(
       expanded.inputs.size(), jobs,
       [&](std::size_t i) {
         const collection::IntroInput& input = expanded.inputs[i];
@@ -71,6 +78,9 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const collection::Expande
         } catch (const image::ImageFileError& e) {
           if (input.searched) return collection::JobResult{"", "", kPassedOver};
           return collection::JobResult{"", warnings + "vgaintro: " + e.what() + "\n", kLoadFailed};
+        } catch (const io::MissingLibrary& e) {
+          return collection::JobResult{"", warnings + "vgaintro: " + e.what() + "\n",
+                                       kExitRunFailure};
         } catch (const std::runtime_error& e) {
           return collection::JobResult{"", warnings + "vgaintro: " + e.what() + "\n", kLoadFailed};
         }
@@ -84,6 +94,7 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const collection::Expande
         if (result.status == kLoadFailed) ++outcome.failed;
       },
       progress_word != nullptr && isatty(STDERR_FILENO) == 1, progress_word);
+  outcome.worst_status = std::max(jobs_status, expanded.missing_library ? kExitRunFailure : 0);
   return outcome;
 }
 

@@ -34,7 +34,7 @@ void add_batch_options(Command& command, BatchArguments& args, const std::string
 struct BatchOutcome {
   std::size_t inputs = 0;
   std::size_t failed = 0;  // inputs (and arguments) that could not be read
-  int worst_status = 0;    // the largest status of the jobs that ran
+  int worst_status = 0;    // the largest status of the jobs that ran, or 1 for a missing library
 };
 
 // The inputs the arguments name (none: the built-in demo).
@@ -51,7 +51,8 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const collection::Expande
                            const InputJob& job, const char* progress_word = "done");
 BatchOutcome run_on_inputs(const BatchArguments& args, const InputJob& job);
 
-// The status of a batch: 2 when an input could not be read, else the worst job's status.
+// The status of a batch: 2 when an input could not be read, else the worst job's status (1 too
+// when a library that reading some inputs needs is missing).
 int batch_status(const BatchOutcome& outcome);
 
 }  // namespace vgaintro::app

@@ -227,7 +227,8 @@ int gallery(const GalleryArguments& args) {
     // Most likely a wrong path: an existing site is not emptied for it.
     std::fprintf(stderr, "vgaintro: gallery: no intro to show; the site '%s' is left as it was\n",
                  args.output->c_str());
-    return kExitBadInput;
+    // Unless the only fault is the machine's, that archives could not be read at all.
+    return outcome.failed == 0 && outcome.worst_status > 0 ? kExitRunFailure : kExitBadInput;
   }
   if (!args.render_only) {
     std::vector<collection::SiteEntry> site_entries;
@@ -261,7 +262,8 @@ int gallery(const GalleryArguments& args) {
                  intros_text(found.size() - failed_renders).c_str(), cache.c_str(), rendered);
   }
   if (outcome.failed > 0) return kExitBadInput;
-  return render_status > 0 ? kExitRunFailure : 0;
+  // A failed rendering, or archives left unread for a missing library.
+  return render_status > 0 || outcome.worst_status > 0 ? kExitRunFailure : 0;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "authoring/project_builder.hpp"
 #include "demo/demo_intro.hpp"
 #include "image/executable_form.hpp"
+#include "io/shared_library.hpp"
 
 namespace vgaintro::app {
 
@@ -25,12 +26,20 @@ image::IntroImage read_standard_input() {
   return image::parse_image_file(bytes, "standard input");
 }
 
+// The archive of one argument could not be read (or the machine cannot read archives at all).
+void throw_fault_of(const collection::ExpandedInputs& expanded, const std::string& argument) {
+  if (expanded.missing_library) throw io::MissingLibrary(*expanded.missing_library);
+  if (!expanded.faults.empty()) throw collection::ArchiveError(expanded.faults.front());
+  if (expanded.inputs.empty())
+    throw collection::ArchiveError("'" + argument + "' holds no intro image");
+}
+
 // An archive given as IMAGE, or ARCHIVE:ENTRY: the one intro it names.
 std::optional<collection::IntroInput> archive_input(const std::string& argument) {
   if (collection::archive_reference(argument)) {
     collection::ExpandedInputs expanded =
         collection::expand_inputs({argument}, false, is_project_argument);
-    if (!expanded.faults.empty()) throw collection::ArchiveError(expanded.faults.front());
+    throw_fault_of(expanded, argument);
     return expanded.inputs.front();
   }
   std::error_code error;
@@ -42,7 +51,7 @@ std::optional<collection::IntroInput> archive_input(const std::string& argument)
   }
   collection::ExpandedInputs expanded =
       collection::expand_inputs({argument}, false, is_project_argument);
-  if (!expanded.faults.empty()) throw collection::ArchiveError(expanded.faults.front());
+  throw_fault_of(expanded, argument);
   // A few entries of an intro's size: those that are other programs do not count.
   constexpr std::size_t kEntriesLookedInto = 8;
   if (expanded.inputs.size() > 1 && expanded.inputs.size() <= kEntriesLookedInto) {

@@ -14,12 +14,14 @@
 namespace vgaintro::app {
 
 // The image to use, or nothing after a message on standard error naming the file and its fault.
-// A project folder is built with `build` (the places outside it that it may read).
+// A project folder is built with `build` (the places outside it that it may read). An archive
+// when the machine lacks the library that reads archives throws io::MissingLibrary.
 std::optional<image::IntroImage> load_image_argument(const std::optional<std::string>& file,
                                                      const authoring::BuildOptions& build);
 
 // An image file, an archive holding one intro or ARCHIVE:ENTRY (no project, no standard input).
-// Throws image::ImageFileError or collection::ArchiveError naming the file.
+// Throws image::ImageFileError or collection::ArchiveError naming the file, or
+// io::MissingLibrary.
 image::IntroImage load_image_or_archive(const std::string& file);
 
 // A folder, or a file named intro.toml: a project to build.

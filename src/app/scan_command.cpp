@@ -81,7 +81,8 @@ void add_scan_command(CommandLine& line) {
       "Each line: the intro's name (ARCHIVE:ENTRY inside an archive), its form (executable, raw "
       "or project), its code, and 'limits kept' or how many limits it breaks. Files in folders "
       "that are neither intros nor archives are passed over. Exit status 2 when a file, "
-      "folder or archive could not be read (each said on standard error), else 0.");
+      "folder or archive could not be read (each said on standard error), else 1 when no "
+      "archive can be read (libarchive is not installed), else 0.");
   command.add_example("vgaintro scan -r archive/", "every intro in a folder tree and its archives");
   command.add_example("vgaintro scan release.zip --json | jq -r .path", "the names, for a script");
 }

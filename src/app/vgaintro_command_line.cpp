@@ -9,8 +9,9 @@ CommandLine vgaintro_command_line() {
       VGAINTRO_VERSION);
   line.set_footer(
       "Exit status: 0 (or the presentation's own exit code) after a complete run; 1 a run-time "
-      "failure (no display, a file or standard output that cannot be written, a snapshot "
-      "never reached); 2 bad input or usage; 3 the run was stopped by --max-retraces; 4 "
+      "failure (no display, a library that is not installed, a file or standard output that "
+      "cannot be written, a snapshot never reached); 2 bad input or usage; 3 the run was stopped "
+      "by --max-retraces; 4 "
       "'inspect --check' found limits broken. A closed pipe (as with '| head') ends vgaintro "
       "quietly, as SIGPIPE ends other tools.");
   add_play_command(line);

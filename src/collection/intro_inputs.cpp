@@ -7,6 +7,7 @@
 
 #include "collection/entry_names.hpp"
 #include "image/executable_form.hpp"
+#include "io/shared_library.hpp"
 
 namespace vgaintro::collection {
 
@@ -56,9 +57,9 @@ void add_archive(const fs::path& file, const std::string& shown, bool named, Exp
                            std::to_string(listing.other_entries) +
                            " other entries); an intro is 191358 or 191134 bytes");
     }
-  } catch (const ArchiveError& e) {
-    out.faults.emplace_back(e.what());
-  } catch (const std::runtime_error& e) {  // libarchive missing
+  } catch (const io::MissingLibrary& e) {
+    out.missing_library = e.what();
+  } catch (const std::runtime_error& e) {  // ArchiveError, or a file that went away
     out.faults.emplace_back(e.what());
   }
 }
@@ -162,6 +163,8 @@ ExpandedInputs expand_inputs(const std::vector<std::string>& arguments, bool rec
                                in_quotes(reference->entry) + "; 'vgaintro scan " +
                                reference->archive.string() + "' lists its intros");
         }
+      } catch (const io::MissingLibrary& e) {
+        out.missing_library = e.what();
       } catch (const std::runtime_error& e) {
         out.faults.emplace_back(e.what());
       }

@@ -35,6 +35,9 @@ struct ExpandedInputs {
   // an intro): one line each, naming the path.
   std::vector<std::string> faults;
   std::size_t skipped_files = 0;  // files in searched folders that are neither intros nor archives
+  // The library that reading archives needs, when this machine lacks it: said once however many
+  // archives it left unread, and no fault of the inputs (the machine lacks a feature).
+  std::optional<std::string> missing_library;
 };
 
 // Folders searched, files and entries looked at before the rest are left out.

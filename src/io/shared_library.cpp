@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <stdexcept>
 #include <utility>
 
 namespace vgaintro::io {
@@ -35,7 +34,7 @@ RequiredLibrary::RequiredLibrary(const char* name, std::string feature, std::str
 }
 
 void RequiredLibrary::fail(const std::string& reason) const {
-  throw std::runtime_error(feature_ + " needs " + name_ + ": " + reason + "; " + advice_);
+  throw MissingLibrary(feature_ + " needs " + name_ + ": " + reason + "; " + advice_);
 }
 
 }  // namespace vgaintro::io

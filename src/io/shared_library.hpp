@@ -4,6 +4,7 @@
 // use them pay.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 namespace vgaintro::io {
@@ -37,10 +38,17 @@ class SharedLibrary {
   std::string error_;
 };
 
+// A library that a feature needs and this machine lacks: the feature stops (a run-time failure,
+// status 1), while the rest of the program goes on without it.
+class MissingLibrary : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // A library a feature cannot do without, kept for the rest of the run: the function pointers
 // taken from it stay valid, and so does the memory it points to from its own variables (an
 // unloaded library's allocations would look leaked to a leak checker at exit). Failing to load
-// it, or a function it lacks, throws std::runtime_error "<feature> needs <name>: <reason>;
+// it, or a function it lacks, throws MissingLibrary "<feature> needs <name>: <reason>;
 // <advice>".
 class RequiredLibrary {
  public:
