@@ -6,6 +6,7 @@
 #include "app/exit_status.hpp"
 #include "io/atomic_file.hpp"
 #include "io/input_files.hpp"
+#include "io/removed_on_signal.hpp"
 
 int main(int argc, char** argv) {
   using namespace vgaintro;

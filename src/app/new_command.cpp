@@ -86,17 +86,17 @@ int run_new(const std::optional<std::string>& argument) {
       fs::create_directories(dir.parent_path(), error);
       if (error) throw io::WriteError(io::write_failure(argument->c_str(), error.value()));
     }
-    io::FolderBeingWritten folder{io::make_folder_beside(exists ? dir / "project" : dir)};
-    write_demo_files(folder.path);
+    io::FolderBeingWritten folder(exists ? dir / "project" : dir);
+    write_demo_files(folder.path());
     if (!exists) {
-      fs::rename(folder.path, dir, error);
+      fs::rename(folder.path(), dir, error);
       if (error) throw io::WriteError(io::write_failure(argument->c_str(), error.value()));
-      folder.path.clear();
+      folder.took_its_place();
     } else {
       for (const demo::ProjectFile& file : demo::demo_project_files()) {
         const fs::path target = dir / fs::path(file.name);
         fs::create_directories(target.parent_path(), error);
-        fs::rename(folder.path / fs::path(file.name), target, error);
+        fs::rename(folder.path() / fs::path(file.name), target, error);
         if (error) throw io::WriteError(io::write_failure(target.string(), error.value()));
       }
     }

@@ -414,25 +414,25 @@ ExtractReport extract_project(const IntroImage& image, const fs::path& folder,
   // or not, stays where it is (it may be a mount point, or lie in a folder the user cannot
   // write): the project is written into a hidden folder inside it, then each file renamed into
   // place, so a full disk still fails before any file of the folder changes.
-  io::FolderBeingWritten temporary{io::make_folder_beside(exists ? folder / "project" : folder)};
+  io::FolderBeingWritten temporary(exists ? folder / "project" : folder);
   ExtractReport report;
   try {
-    report = write_project(image, temporary.path);
+    report = write_project(image, temporary.path());
   } catch (const io::WriteError& e) {
-    throw io::WriteError(naming(e.what(), temporary.path, folder));
+    throw io::WriteError(naming(e.what(), temporary.path(), folder));
   } catch (const render::PngError& e) {
-    throw io::WriteError(naming(e.what(), temporary.path, folder));
+    throw io::WriteError(naming(e.what(), temporary.path(), folder));
   } catch (const BuildError& e) {
-    throw BuildError(naming(e.what(), temporary.path, folder));
+    throw BuildError(naming(e.what(), temporary.path(), folder));
   }
   for (fs::path& file : report.files) file = folder / file.filename();
-  for (std::string& line : report.broken_limits) line = naming(line, temporary.path, folder);
+  for (std::string& line : report.broken_limits) line = naming(line, temporary.path(), folder);
   if (!exists) {
     // A new folder: the whole project takes its place at once.
-    if (::rename(temporary.path.c_str(), folder.c_str()) != 0) {
+    if (::rename(temporary.path().c_str(), folder.c_str()) != 0) {
       throw io::WriteError(io::write_failure(folder.string(), errno));
     }
-    temporary.path.clear();
+    temporary.took_its_place();
     return report;
   }
   // Into a folder: each file replaces its namesake at once; the folder's other files stay. None
@@ -441,7 +441,7 @@ ExtractReport extract_project(const IntroImage& image, const fs::path& folder,
     if (auto refusal = io::output_over_input(file)) throw ExtractRefused(*refusal);
   }
   for (const fs::path& file : report.files) {
-    const fs::path written = temporary.path / file.filename();
+    const fs::path written = temporary.path() / file.filename();
     if (::rename(written.c_str(), file.c_str()) != 0) {
       throw io::WriteError(io::write_failure(file.string(), errno));
     }

@@ -1,84 +1,21 @@
 #include "io/atomic_file.hpp"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "io/input_files.hpp"
+#include "io/removed_on_signal.hpp"
 
 namespace vgaintro::io {
 
 namespace {
-
-// Temporaries open at this moment, for the signal handler: fixed slots so that the handler
-// touches no allocator. A writer that finds every slot taken still works; only a signal then
-// may leave its temporary behind (the target is safe either way).
-constexpr std::size_t kSlots = 64;
-constexpr std::size_t kPathBytes = 4096;
-// A slot is claimed before its name is copied in and published once the copy is whole, so that
-// a handler running on another thread meanwhile never unlinks half a name.
-enum SlotState : int { kFree, kClaimed, kPublished };
-std::array<std::array<char, kPathBytes>, kSlots> g_temporary_paths{};
-std::array<std::atomic<int>, kSlots> g_slot_state{};
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
-
-constexpr std::array<int, 4> kRemovingSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-
-// Holds the signals that remove temporaries back on this thread while a temporary is made and
-// registered: one arriving between the file's creation and its registration would otherwise
-// find no name to remove. A held signal takes effect as soon as the name is known.
-class RemovingSignalsHeld {
- public:
-  RemovingSignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal_number : kRemovingSignals) sigaddset(&set, signal_number);
-    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
-  }
-  ~RemovingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  RemovingSignalsHeld(const RemovingSignalsHeld&) = delete;
-  RemovingSignalsHeld& operator=(const RemovingSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_{};
-};
-
-int register_temporary(const std::filesystem::path& path) {
-  const std::string& name = path.native();
-  if (name.size() >= kPathBytes) return -1;
-  for (std::size_t i = 0; i < kSlots; ++i) {
-    int expected = kFree;
-    if (g_slot_state[i].compare_exchange_strong(expected, kClaimed)) {
-      std::memcpy(g_temporary_paths[i].data(), name.c_str(), name.size() + 1);
-      g_slot_state[i].store(kPublished);
-      return static_cast<int>(i);
-    }
-  }
-  return -1;
-}
-
-void unregister_temporary(int slot) {
-  if (slot >= 0) g_slot_state[static_cast<std::size_t>(slot)].store(kFree);
-}
-
-extern "C" void remove_temporaries_and_reraise(int signal_number) {
-  for (std::size_t i = 0; i < kSlots; ++i) {
-    if (g_slot_state[i].load() == kPublished) ::unlink(g_temporary_paths[i].data());
-  }
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
 
 // Permissions a newly created file gets from the process's umask.
 mode_t new_file_mode() {
@@ -160,7 +97,7 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
     if (fd_ < 0) throw WriteError(write_failure(target_.string(), errno));
     owns_fd_ = true;
     temporary_ = name.data();
-    signal_slot_ = register_temporary(temporary_);
+    signal_slot_ = register_temporary(temporary_, TemporaryKind::file);
   }
   if (::fchmod(fd_, mode) != 0) {
     const int error = errno;
@@ -263,15 +200,6 @@ void write_file(const std::filesystem::path& target, std::span<const std::uint8_
   AtomicFile file(target);
   file.write(bytes);
   file.commit(sync);
-}
-
-void remove_temporaries_on_signals() {
-  for (const int signal_number : kRemovingSignals) {
-    struct sigaction action {};
-    action.sa_handler = remove_temporaries_and_reraise;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal_number, &action, nullptr);
-  }
 }
 
 }  // namespace vgaintro::io

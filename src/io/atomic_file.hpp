@@ -71,9 +71,4 @@ void write_file(const std::filesystem::path& target, std::span<const std::uint8_
 // user named) and the reason.
 void sync_file_system(const std::filesystem::path& folder, std::string_view what);
 
-// Removes every temporary file still open when SIGINT, SIGTERM, SIGHUP or SIGPIPE (a reader
-// that went away) arrives, then lets the signal end the process as it would have. Call once
-// from main().
-void remove_temporaries_on_signals();
-
 }  // namespace vgaintro::io

@@ -4,12 +4,14 @@
 
 #include <cerrno>
 #include <random>
+#include <utility>
 
 #include "io/atomic_file.hpp"
+#include "io/removed_on_signal.hpp"
 
 namespace vgaintro::io {
 
-std::filesystem::path make_folder_beside(const std::filesystem::path& target) {
+FolderBeingWritten::FolderBeingWritten(const std::filesystem::path& target) {
   const std::filesystem::path parent = target.has_parent_path() ? target.parent_path() : ".";
   constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device seed;
@@ -21,16 +23,27 @@ std::filesystem::path make_folder_beside(const std::filesystem::path& target) {
   for (int attempt = 0; attempt < kTries && error == EEXIST; ++attempt) {
     std::string name = "." + target.filename().string() + ".";
     for (int i = 0; i < 6; ++i) name += kLetters[letter(random)];
-    const std::filesystem::path folder = parent / name;
-    if (::mkdir(folder.c_str(), 0777) == 0) return folder;
+    std::filesystem::path folder = parent / name;
+    const RemovingSignalsHeld held;
+    if (::mkdir(folder.c_str(), 0777) == 0) {
+      path_ = std::move(folder);
+      signal_slot_ = register_temporary(path_, TemporaryKind::folder);
+      return;
+    }
     error = errno;
   }
   throw WriteError(write_failure(target.string(), error));
 }
 
+void FolderBeingWritten::took_its_place() {
+  unregister_temporary(std::exchange(signal_slot_, -1));
+  path_.clear();
+}
+
 FolderBeingWritten::~FolderBeingWritten() {
   std::error_code error;
-  if (!path.empty()) std::filesystem::remove_all(path, error);
+  if (!path_.empty()) std::filesystem::remove_all(path_, error);
+  unregister_temporary(signal_slot_);
 }
 
 }  // namespace vgaintro::io

@@ -4,22 +4,27 @@
 #pragma once
 
 #include <filesystem>
-#include <utility>
 
 namespace vgaintro::io {
 
-// Makes ".NAME.XXXXXX" beside `target` (in its parent folder, which must exist). Throws
-// WriteError naming `target` and the reason.
-std::filesystem::path make_folder_beside(const std::filesystem::path& target);
-
-// A folder being written: removed with everything in it when dropped, unless `path` was cleared
-// once the folder took its target's place.
-struct FolderBeingWritten {
-  std::filesystem::path path;
-  explicit FolderBeingWritten(std::filesystem::path folder) : path(std::move(folder)) {}
+// A folder being written: ".NAME.XXXXXX" beside `target` (in its parent folder, which must
+// exist), removed with everything in it when dropped, or when a signal ends the process, unless
+// it took its target's place.
+class FolderBeingWritten {
+ public:
+  // Throws WriteError naming `target` and the reason.
+  explicit FolderBeingWritten(const std::filesystem::path& target);
   FolderBeingWritten(const FolderBeingWritten&) = delete;
   FolderBeingWritten& operator=(const FolderBeingWritten&) = delete;
   ~FolderBeingWritten();
+
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  // Says that the folder was renamed into place (or emptied by renames), so that it stays.
+  void took_its_place();
+
+ private:
+  std::filesystem::path path_;
+  int signal_slot_ = -1;
 };
 
 }  // namespace vgaintro::io

@@ -54,14 +54,7 @@ PngFramesSink::PngFramesSink(std::filesystem::path target, bool four_by_three,
                                "' already holds files; give a new or an empty directory");
     }
   }
-  temporary_ = io::make_folder_beside(target_);  // made as mkdir makes a folder: the umask holds
-}
-
-PngFramesSink::~PngFramesSink() {
-  if (!temporary_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(temporary_, ec);
-  }
+  temporary_.emplace(target_);  // made as mkdir makes a folder: the umask holds
 }
 
 FrameRequest PngFramesSink::request() const {
@@ -79,7 +72,8 @@ void PngFramesSink::write(const RecordedFrame& frame) {
     throw std::runtime_error("'" + target_.string() + "' cannot be written: " + e.what());
   }
   try {
-    io::write_file(temporary_ / png_frame_name(frame.number), bytes, io::AtomicFile::Sync::later);
+    io::write_file(temporary_->path() / png_frame_name(frame.number), bytes,
+                   io::AtomicFile::Sync::later);
   } catch (const io::WriteError& e) {
     // Name the directory the user gave, not the temporary one.
     const std::string message = e.what();
@@ -95,12 +89,12 @@ void PngFramesSink::write(const RecordedFrame& frame) {
 void PngFramesSink::finish(std::uint64_t) {
   // The frames were written without a sync each: one sync of the file system makes them all
   // durable before the directory takes the target's name.
-  io::sync_file_system(temporary_, target_.string());
+  io::sync_file_system(temporary_->path(), target_.string());
   // rename() replaces an empty directory and refuses a full one.
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (::rename(temporary_->path().c_str(), target_.c_str()) != 0) {
     throw std::runtime_error(io::write_failure(target_.string(), errno));
   }
-  temporary_.clear();
+  temporary_->took_its_place();
   // The rename made durable; a folder that cannot be synced is not an error.
   const std::filesystem::path parent = target_.has_parent_path() ? target_.parent_path() : ".";
   if (const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "io/folder_beside.hpp"
 #include "record/frame_sink.hpp"
 #include "record/recording_metadata.hpp"
 
@@ -18,7 +20,6 @@ class PngFramesSink : public FrameSink {
  public:
   // Every frame carries `metadata` as text chunks.
   PngFramesSink(std::filesystem::path target, bool four_by_three, RecordingMetadata metadata = {});
-  ~PngFramesSink() override;  // without finish(): removes the temporary directory
 
   [[nodiscard]] FrameRequest request() const override;
   void write(const RecordedFrame& frame) override;
@@ -28,7 +29,7 @@ class PngFramesSink : public FrameSink {
 
  private:
   std::filesystem::path target_;
-  std::filesystem::path temporary_;
+  std::optional<io::FolderBeingWritten> temporary_;  // until the frames take the target's name
   bool four_by_three_;
   RecordingMetadata metadata_;
   std::uint64_t frames_ = 0;

@@ -35,6 +35,7 @@
 #include "image/named_values.hpp"
 #include "image_builder.hpp"
 #include "io/atomic_file.hpp"
+#include "io/removed_on_signal.hpp"
 #include "pc/default_palettes.hpp"
 #include "recording_host.hpp"
 #include "render/frame_scaler.hpp"

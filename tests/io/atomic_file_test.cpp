@@ -1,4 +1,5 @@
 #include "io/atomic_file.hpp"
+#include "io/removed_on_signal.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
