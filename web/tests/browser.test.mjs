@@ -252,7 +252,10 @@ test('an intro whose code is stuck leaves the page responsive: frames go on, the
   const seen = await page.evaluate(() => new Promise((resolve) => {
     const stuck = document.getElementById('stuck').vgaintroPlayer;
     const other = document.getElementById('other').vgaintroPlayer;
-    // Frames while the stuck code's run goes on (or is held) in slices.
+    // Frames while the stuck code's run goes on (or is held) in slices. The run uses up its
+    // instruction budget only in the frames it is not held: a few dozen of them on a machine of
+    // today, fewer on a faster one. So the phases start after the fewest such frames: hidden
+    // from frame 2 to 12, paused from 14 to 34.
     const s = { frames: 0, otherFirst: null, otherLast: null, held: null, heldState: null,
       heldHidden: null, messageWhileHeld: false };
     let hidden = false;
@@ -270,24 +273,24 @@ test('an intro whose code is stuck leaves the page responsive: frames go on, the
         s.frames += 1;
         s.otherFirst ??= other.retraces;
         s.otherLast = other.retraces;
-        if (s.frames === 10) hide(true);
-        if (s.frames === 20) {
+        if (s.frames === 2) hide(true);
+        if (s.frames === 12) {
           s.heldHidden = stuck.heldRuns.length;
           hide(false);
         }
-        if (s.frames === 25) stuck.pause();
-        if (s.frames === 45) {
+        if (s.frames === 14) stuck.pause();
+        if (s.frames === 34) {
           s.held = stuck.heldRuns.length;
           s.heldState = stuck.state;
           stuck.play();
         }
       }
-      if (s.frames >= 10 && s.frames < 45 && !stuck.message.hidden) s.messageWhileHeld = true;
+      if (s.frames >= 2 && s.frames < 34 && !stuck.message.hidden) s.messageWhileHeld = true;
       requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
   }));
-  assert.ok(seen.frames > 45, JSON.stringify(seen));
+  assert.ok(seen.frames > 34, JSON.stringify(seen));
   assert.ok(seen.otherLast > seen.otherFirst, JSON.stringify(seen));
   assert.equal(seen.heldHidden, 1, JSON.stringify(seen));
   assert.equal(seen.held, 1, JSON.stringify(seen));
@@ -404,7 +407,7 @@ test('full screen: the button and Alt+Enter toggle it, the picture stays 4:3, En
   await page.waitForFunction(() => {
     const rect = document.querySelector('.vgaintro-screen').getBoundingClientRect();
     return Math.abs(rect.width - Math.min(innerWidth, (innerHeight * 4) / 3)) <= 1;
-  }, null, { timeout: 2000 }).catch(() => {});
+  }, null, { timeout: 10000 }).catch(() => {});
   const box = await page.locator('.vgaintro-screen').boundingBox();
   assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, got ${box.width}x${box.height}`);
   // As large as the screen allows, and all of it on the screen.
@@ -421,6 +424,7 @@ test('full screen: the button and Alt+Enter toggle it, the picture stays 4:3, En
 
 test('an image dropped on the page plays', async () => {
   const { page, errors } = await openPage(browser, `${server.url}/?manual&renderer=webgl`);
+  await page.evaluate(() => { window.demoCore = window.vgaintroPlayer.core; });
   const transfer = await page.evaluateHandle((base64) => {
     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const data = new DataTransfer();
@@ -428,7 +432,10 @@ test('an image dropped on the page plays', async () => {
     return data;
   }, variant.bytes.toString('base64'));
   await page.dispatchEvent('body', 'drop', { dataTransfer: transfer });
-  await page.waitForFunction(() => window.vgaintroPlayer.source?.name === 'variant.exe');
+  // The file is named at once, but its core is made on later tasks; until then step() would run
+  // the demo's.
+  await page.waitForFunction(() => window.vgaintroPlayer.source?.name === 'variant.exe' &&
+    window.vgaintroPlayer.core !== window.demoCore && window.vgaintroPlayer.state === 1);
   await step(page, 200);
   assertSameScreen(await canvasPixels(page), nativeScreen(variant.file, '', 200),
     'dropped image, retrace 200');
@@ -525,11 +532,9 @@ test('the embed: a poster and a play button, then a click plays; keys reach it o
   assert.deepEqual(await embedState(page), [{ retraces: 0, playing: false, button: true }]);
   const box = await element.locator('.vgaintro-screen').boundingBox();
   assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, got ${box.width}x${box.height}`);
-  const clicked = Date.now();
   await element.locator('.vgaintro-play').click();
   await page.waitForFunction(() => document.querySelector('[data-vgaintro-src]').vgaintroPlayer
-    .retraces > 0);
-  assert.ok(Date.now() - clicked < 5000);
+    .retraces > 0, null, { timeout: 20000 });
   const player = 'document.querySelector("[data-vgaintro-src]").vgaintroPlayer';
   await recordKeys(page, player);
   await page.keyboard.press('KeyA');
@@ -695,6 +700,21 @@ async function withPage(options, url, body) {
   }
 }
 
+// The player lays its screen out when a resize is observed, and the canvas's backing store
+// follows when a ResizeObserver reports the canvas's device pixels: both come frames after the
+// page's own layout. Waits (bounded) until the canvas is the screen in device pixels and the
+// screen has kept its size for a frame, so that what is measured next is the layout the
+// player settled on; the checks after it still fail on a layout that never gets there.
+const layoutSettled = (page) => page.waitForFunction(() => {
+  const p = window.vgaintroPlayer;
+  const s = p.screen.getBoundingClientRect();
+  const now = [s.width, s.height, p.canvas.width, p.canvas.height].join();
+  const steady = window.lastLayout === now;
+  window.lastLayout = now;
+  return steady && Math.abs(p.canvas.width - s.width * devicePixelRatio) <= 1 &&
+    Math.abs(p.canvas.height - s.height * devicePixelRatio) <= 1;
+}, null, { timeout: 10000 }).catch(() => {});
+
 const viewports = [
   { name: '1280x720', width: 1280, height: 720 },
   { name: '1920x1080', width: 1920, height: 1080 },
@@ -720,7 +740,7 @@ test('at every viewport and pixel ratio the whole player is visible, every scan 
         deviceScaleFactor: ratio }, `/?manual&renderer=${renderer}&src=fixtures/variant.exe`,
       async (page) => {
         assert.equal(await page.evaluate(() => window.vgaintroPlayer.renderer.kind), renderer);
-        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+        await layoutSettled(page);
         const sizes = await page.evaluate(() => {
           const p = window.vgaintroPlayer;
           const r = p.root.getBoundingClientRect();

@@ -59,15 +59,27 @@ async function open(url) {
   });
   await page.addInitScript(() => {
     window.shifted = 0;
-    new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) {
+    window.addShifts = (entries) => {
+      for (const entry of entries) {
         if (!entry.hadRecentInput) window.shifted += entry.value;
       }
-    }).observe({ type: 'layout-shift', buffered: true });
+    };
+    window.shifts = new PerformanceObserver((list) => window.addShifts(list.getEntries()));
+    window.shifts.observe({ type: 'layout-shift', buffered: true });
   });
   await page.goto(url);
   return { page, errors };
 }
+
+// The sum of the page's layout shifts so far. A shift is found as a frame is rendered and handed
+// to the observer on a later task, so two more frames are rendered first and the entries not yet
+// handed over are taken as well.
+const layoutShifts = (page) => page.evaluate(() => new Promise((resolve) => {
+  requestAnimationFrame(() => requestAnimationFrame(() => {
+    window.addShifts(window.shifts.takeRecords());
+    resolve(window.shifted);
+  }));
+}));
 
 const allImagesLoaded = (page) => page.waitForFunction(() =>
   [...document.images].every((image) => image.complete && image.naturalWidth > 0));
@@ -87,7 +99,7 @@ test('the index: a card per intro with alt texts, no layout shift, search and fi
     assert.equal(image.alt, `Poster of ${intros[n].id}`);
     assert.deepEqual([image.width, image.height], ['640', '480'], 'the space is known at once');
   }
-  assert.equal(await page.evaluate(() => window.shifted), 0, 'nothing moved while loading');
+  assert.equal(await layoutShifts(page), 0, 'nothing moved while loading');
 
   await page.fill('#search', 'comet');
   assert.deepEqual(await visibleCards(page), ['Comet party intro']);
@@ -131,7 +143,7 @@ async () => {
   await page.locator('.embed .vgaintro-play').waitFor();
   await allImagesLoaded(page);
   assert.equal(await page.locator('#still').count(), 0, 'the player took the poster\'s place');
-  assert.equal(await page.evaluate(() => window.shifted), 0, 'nothing moved as the player came');
+  assert.equal(await layoutShifts(page), 0, 'nothing moved as the player came');
   const embed = page.locator('.embed');
   await embed.locator('.vgaintro-play').click();
   await page.waitForFunction(() => document.querySelector('.embed').vgaintroPlayer.retraces > 0);
