@@ -121,7 +121,7 @@ for (let i = 0; i < 9; i += 1) {
   const button = page.locator('.vgaintro-play');
   await button.waitFor();
   await page.waitForFunction(() => document.querySelector('[data-vgaintro-src]').vgaintroPlayer
-    ?.renderer.last != null);
+    ?.still != null);
   await page.evaluate(() => {
     window.clickedAt = null;
     document.addEventListener('click', (e) => { window.clickedAt ??= e.timeStamp; }, true);

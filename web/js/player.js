@@ -149,6 +149,7 @@ export class Player {
     this.clock = new RetraceClock();
     this.core = null;
     this.posterCore = null; // the core finding the poster of a cued intro
+    this.still = null; // the cued intro's poster frame, found by posterCore (a copy of its own)
     // The cores whose runs go on in slices (their code runs long between two retraces), and
     // what waits for a pause or a hidden page to end to let one go on.
     this.slicing = new Set();
@@ -374,8 +375,13 @@ export class Player {
     this.posterCore = core;
     const found = await this.drive(core, (c) => c.start()) &&
       await this.drive(core, (c) => c.runToMainLoop());
-    // Drawn unless a click got in first.
-    if (found && !this.core) this.drawFrame(core.frame());
+    // Drawn unless a click got in first. Kept, so that a resize draws it again at the new size
+    // (the core is let go).
+    const frame = found && !this.core ? core.frame() : null;
+    if (frame) {
+      this.still = { width: frame.width, height: frame.height, rgba: frame.rgba.slice() };
+      this.drawFrame(this.still, null);
+    }
     if (this.posterCore === core) this.posterCore = null;
     return true;
   }
@@ -462,6 +468,7 @@ export class Player {
     this.endedAt = null;
     this.core = core;
     this.posterCore = null;
+    this.still = null;
     this.releaseSlices(); // an earlier core's run, held by a pause, ends
     this.heldKeys.clear(); // the new PC has seen no key go down
     this.pauseOthers();
@@ -754,11 +761,15 @@ export class Player {
     if (this.firstFrameAt === null) this.firstFrameAt = performance.now();
   }
 
+  // Draws what is on the screen again (at the canvas's size now): the intro's frame, or the
+  // poster found for a cued one.
   redraw() {
     if (this.core) this.draw(this.endedAt ? this.shownFrame : null);
+    else if (this.still) this.drawFrame(this.still, null);
   }
 
-  // Test hook: the canvas's pixels as drawn now, { width, height, rgba }.
+  // Test hook: the canvas's pixels as drawn now, { width, height, rgba }; drawn again first,
+  // from the core (or the poster), in the task that reads them.
   screenPixels() {
     this.redraw();
     return { width: this.canvas.width, height: this.canvas.height,

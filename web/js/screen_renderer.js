@@ -251,28 +251,22 @@ export class ScreenRenderer {
     this.canvas = canvas;
     const webgl = kind === '2d' ? null : WebGlDrawer.create(canvas, { software: kind === 'webgl' });
     this.drawer = webgl || new CanvasDrawer(canvas);
-    this.last = null;
+    this.framesDrawn = 0;
   }
 
   get kind() { return this.drawer.kind; }
 
   // `frame` { width, height, rgba } may be a view into memory that changes later: it is drawn
-  // at once. `gains` (canvas.height bytes, or null) darkens rows.
+  // at once and not kept. `gains` (canvas.height bytes, or null) darkens rows.
   draw(frame, gains = null) {
     this.drawer.draw(frame, gains);
-    // Kept for pixels(): a copy into one buffer, a memory copy a frame.
-    if (!this.last || this.last.frame.rgba.length !== frame.rgba.length) {
-      this.last = { frame: { rgba: new Uint8ClampedArray(frame.rgba.length) } };
-    }
-    this.last.frame.rgba.set(frame.rgba);
-    this.last.frame.width = frame.width;
-    this.last.frame.height = frame.height;
-    this.last.gains = gains;
+    this.framesDrawn += 1;
   }
 
-  // The canvas's RGBA pixels, top row first, with the last frame drawn again.
+  // The canvas's RGBA pixels, top row first. WebGL keeps them only until the browser has shown
+  // them (its buffer is not preserved, which spares a copy a frame), so read them in the task
+  // that drew.
   pixels() {
-    if (this.last) this.drawer.draw(this.last.frame, this.last.gains);
     return this.drawer.pixels();
   }
 }

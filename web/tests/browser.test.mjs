@@ -528,7 +528,7 @@ test('the embed: a poster and a play button, then a click plays; keys reach it o
   await element.locator('.vgaintro-play').waitFor();
   // The poster is the intro's frame after its entry transition: a picture, not a black screen.
   await page.waitForFunction(() => document.querySelector('[data-vgaintro-src]').vgaintroPlayer
-    .renderer.pixels().some((v, i) => i % 4 !== 3 && v > 40));
+    .screenPixels().rgba.some((v, i) => i % 4 !== 3 && v > 40));
   assert.deepEqual(await embedState(page), [{ retraces: 0, playing: false, button: true }]);
   const box = await element.locator('.vgaintro-screen').boundingBox();
   assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, got ${box.width}x${box.height}`);
@@ -552,10 +552,12 @@ test('an embed with a poster the page names, driven by the README\'s example of 
     await intro.locator('.vgaintro-play').waitFor();
     const poster = await page.evaluate(() => {
       const p = document.getElementById('intro').vgaintroPlayer;
-      return { shown: !p.posterImage.hidden, src: p.posterImage.src, drawn: p.renderer.last };
+      return { shown: !p.posterImage.hidden, src: p.posterImage.src, still: p.still,
+        drawn: p.renderer.framesDrawn };
     });
     assert.ok(poster.shown && poster.src.endsWith('/fixtures/poster.gif'), JSON.stringify(poster));
-    assert.equal(poster.drawn, null, 'the intro is not run for a poster the page gives');
+    assert.equal(poster.still, null, 'the intro is not run for a poster the page gives');
+    assert.equal(poster.drawn, 0, 'the canvas under the page\'s poster is not drawn');
     await intro.locator('.vgaintro-play').click();
     await page.waitForFunction(() => document.getElementById('intro').vgaintroPlayer.retraces > 5);
     assert.equal(await page.evaluate(() =>
