@@ -19,6 +19,7 @@
 #include "app/exit_status.hpp"
 #include "app/image_argument.hpp"
 #include "app/project_build_options.hpp"
+#include "collection/batch_activity.hpp"
 #include "collection/gallery_entry.hpp"
 #include "collection/gallery_site.hpp"
 #include "collection/image_digest.hpp"
@@ -73,6 +74,24 @@ std::string site_name(const std::string& name, const std::vector<std::string>& a
     return name.substr(above.size() + (above.back() == '/' ? 0 : 1));
   }
   return name;
+}
+
+// Tells `activity` what the rendering of intro `job`, shown by the last part of `name`, is at:
+// "a.exe: video 40%".
+collection::RenderProgress stage_teller(collection::BatchActivity& activity, std::size_t job,
+                                        const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  std::string shown = slash == std::string::npos ? name : name.substr(slash + 1);
+  return [&activity, job, shown = std::move(shown)](std::string_view stage, std::uint64_t done,
+                                                    std::uint64_t total) {
+    std::string what = shown + ": " + std::string(stage);
+    if (total > 0) {
+      what += " " + std::to_string(std::min<std::uint64_t>(done, total) * 100 / total) + "%";
+    } else if (done > 0) {
+      what += ", retrace " + std::to_string(done);
+    }
+    activity.set(job, std::move(what));
+  };
 }
 
 // One intro of the gallery, with every name it was found under.
@@ -162,8 +181,10 @@ int gallery(const GalleryArguments& args) {
   collection::RenderOptions render;
   render.video = !args.no_video;
   render.software = software;
-  // One intro's videos take some seconds, which the line of intros ready does not show.
-  render.show_progress = found.size() == 1 && isatty(STDERR_FILENO) == 1;
+  // An intro takes some seconds to render: the line of intros ready tells what each one being
+  // rendered is at.
+  const bool show_progress = isatty(STDERR_FILENO) == 1;
+  collection::BatchActivity activity;
   std::vector<collection::SiteEntry> entries(found.size());
   std::vector<bool> ready(found.size(), false);
   std::size_t rendered = 0;
@@ -189,15 +210,20 @@ int gallery(const GalleryArguments& args) {
             const image::IntroImage image =
                 load_input(expanded.inputs[f.input], warnings,
                            project_build_options(args.batch.outside, args.batch.limits));
-            if (collection::render_entry(image, f.sha256, entry.folder, render, entry.facts)) {
-              result.status = -1;  // rendered
-            }
+            collection::RenderOptions own = render;
+            if (show_progress) own.progress = stage_teller(activity, i, f.names.front());
+            const bool rendered_now =
+                collection::render_entry(image, f.sha256, entry.folder, own, entry.facts);
+            activity.set(i, "");
+            if (rendered_now) result.status = -1;
           }
           ready[i] = true;
         } catch (const collection::RenderStopped& e) {
+          activity.set(i, "");
           stop_signal.store(e.signal);
           result.status = kExitRunFailure;
         } catch (const std::exception& e) {
+          activity.set(i, "");
           result.err = "vgaintro: '" + f.names.front() + "' cannot be rendered: " + e.what() + "\n";
           result.status = kExitRunFailure;
         }
@@ -207,7 +233,7 @@ int gallery(const GalleryArguments& args) {
         if (!result.err.empty()) std::fputs(result.err.c_str(), stderr);
         if (result.status == -1) ++rendered;
       },
-      isatty(STDERR_FILENO) == 1, "intros ready");
+      show_progress, "intros ready", [&activity] { return activity.summary(); });
 
   if (stop_signal.load() != 0) {
     if (args.render_only) {

@@ -4,18 +4,20 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "io/progress_line.hpp"
+
 namespace vgaintro::collection {
 
 namespace {
 
-constexpr std::chrono::seconds kProgressAfter{1};
+// How often the line of progress is brought up to date while a job runs.
+constexpr std::chrono::milliseconds kProgressRefresh{250};
 
 }  // namespace
 
@@ -23,7 +25,7 @@ std::size_t default_jobs() { return std::max<std::size_t>(1, std::thread::hardwa
 
 int run_batch(std::size_t count, std::size_t jobs, const std::function<JobResult(std::size_t)>& job,
               const std::function<void(std::size_t, const JobResult&)>& done, bool progress,
-              const char* word) {
+              const char* word, const std::function<std::string()>& activity) {
   std::vector<std::optional<JobResult>> results(count);
   std::mutex mutex;
   std::condition_variable finished;
@@ -57,33 +59,40 @@ int run_batch(std::size_t count, std::size_t jobs, const std::function<JobResult
   } join_on_exit{pool, next, count};
   for (std::size_t t = 0; t < threads && count > 0; ++t) pool.emplace_back(work);
   int status = 0;
-  bool shown = false;
+  // A batch that keeps the user waiting a second shows how many jobs are done, and what the
+  // ones running are at.
+  io::ProgressLine line(progress);
+  const auto text = [&](std::size_t done_count) {
+    std::string out = "vgaintro: " + std::to_string(done_count) + " of " + std::to_string(count) +
+                      " " + (word != nullptr ? word : "done");
+    if (activity) {
+      const std::string now = activity();
+      if (!now.empty()) out += "; " + now;
+    }
+    return out;
+  };
   for (std::size_t i = 0; i < count; ++i) {
     JobResult result;
-    {
-      std::unique_lock lock(mutex);
-      // A job that keeps the batch waiting a second (a single long one too) shows the count.
-      while (!finished.wait_for(lock, kProgressAfter, [&] { return results[i].has_value(); })) {
-        if (progress && !shown) {
-          std::fprintf(stderr, "vgaintro: %zu of %zu %s", i, count, word);
-          std::fflush(stderr);
-          shown = true;
+    while (true) {
+      {
+        std::unique_lock lock(mutex);
+        if (finished.wait_for(lock, kProgressRefresh, [&] { return results[i].has_value(); })) {
+          result = std::move(*results[i]);
+          results[i].reset();
+          break;
         }
       }
-      result = std::move(*results[i]);
-      results[i].reset();
+      line.update([&] { return text(i); });
     }
-    if (shown) std::fputs("\r\033[K", stderr);
-    shown = false;
+    // The job's own words take the line's place; the line comes back under them.
+    const bool speaks = !result.out.empty() || !result.err.empty();
+    if (speaks) line.clear();
     done(i, result);
     status = std::max(status, result.status);
-    if (progress && count > 1 && i + 1 < count) {
-      std::fprintf(stderr, "vgaintro: %zu of %zu %s", i + 1, count, word);
-      std::fflush(stderr);
-      shown = true;
-    }
+    if (i + 1 == count) break;
+    if (speaks && progress) line.redraw(text(i + 1));
+    line.update([&] { return text(i + 1); });
   }
-  if (shown) std::fputs("\r\033[K", stderr);
   return status;
 }
 

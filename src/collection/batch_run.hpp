@@ -20,11 +20,13 @@ struct JobResult {
 std::size_t default_jobs();
 
 // Runs job(0) .. job(count - 1) and calls `done(index, result)` in index order, on the calling
-// thread. With `progress`, a line on standard error tells how many are done (for a terminal):
-// "vgaintro: 3 of 20 WORD", after each but the last, and whenever the next one keeps the batch
-// waiting a second. Returns the largest status of all jobs (0: all succeeded).
+// thread; `done` writes nothing but the result's out and err. With `progress` (standard error is
+// a terminal), once the batch has taken a second a line on standard error tells how many are
+// done, "vgaintro: 3 of 20 WORD", followed by what `activity` says the jobs running are at
+// ("; a.exe: video 40%"), brought up to date a few times a second. Returns the largest status
+// of all jobs (0: all succeeded).
 int run_batch(std::size_t count, std::size_t jobs, const std::function<JobResult(std::size_t)>& job,
               const std::function<void(std::size_t, const JobResult&)>& done, bool progress,
-              const char* word = "done");
+              const char* word = "done", const std::function<std::string()>& activity = {});
 
 }  // namespace vgaintro::collection

@@ -91,8 +91,17 @@ void write_text(const fs::path& file, const std::string& text) {
   io::write_file(file, text_bytes(text), io::AtomicFile::Sync::later);
 }
 
+// The progress of a stage that is about to start, through retraces or frames, told to the
+// caller of `options` (at once, and then as the run goes); nothing when nobody asks.
+RetraceProgress stage_progress(const RenderOptions& options, std::string_view stage,
+                               std::uint64_t total) {
+  if (!options.progress) return {};
+  options.progress(stage, 0, total);
+  return [&options, stage, total](std::uint64_t done) { options.progress(stage, done, total); };
+}
+
 void write_preview(const image::IntroImage& image, std::uint64_t from, const fs::path& file,
-                   const record::RecordingMetadata& metadata) {
+                   const record::RecordingMetadata& metadata, const RenderOptions& options) {
   std::vector<std::uint64_t> retraces;
   for (std::uint64_t k = 0; k < kPreviewFrames; ++k) retraces.push_back(from + k);
   record::GifSink sink(file, kPreviewWidth, kPreviewHeight,
@@ -102,7 +111,9 @@ void write_preview(const image::IntroImage& image, std::uint64_t from, const fs:
   record::RecordedFrame frame;
   std::uint64_t k = 0;
   // Frame by frame as the run reaches them: a preview's frames are not all held at once.
-  for_each_frame(image, {}, retraces, [&](const CapturedFrame& shown) {
+  CaptureOptions capture;
+  capture.progress = stage_progress(options, "preview", from + kPreviewFrames);
+  for_each_frame(image, capture, retraces, [&](const CapturedFrame& shown) {
     if (k % request.keep_every == 0) {
       preparer.prepare(shown.shown, shown.dac, k, frame);
       sink.write(frame);
@@ -113,9 +124,9 @@ void write_preview(const image::IntroImage& image, std::uint64_t from, const fs:
 }
 
 void write_recording(const image::IntroImage& image, std::uint64_t length, const fs::path& file,
-                     record::SinkSettings settings, bool show_progress) {
+                     record::SinkSettings settings, const RetraceProgress& progress) {
   host::RecordOptions options;
-  options.show_progress = show_progress;
+  options.frame_progress = progress;
   const std::uint8_t esc = *run::make_code_of("esc");
   options.keys = {run::KeyEvent{length, esc},
                   run::KeyEvent{length + 1, static_cast<std::uint8_t>(esc | 0x80)}};
@@ -169,8 +180,11 @@ bool render_entry(const image::IntroImage& image, const std::string& sha256, con
   io::write_file(folder / kEntryImage, image::to_executable_form(image),
                  io::AtomicFile::Sync::later);
   write_text(folder / kEntryReport, tools::image_report_json(image, std::string(kEntryImage)));
-  const MessagePass pass = find_message_pass(image, run::Engine::native, options.video);
-  const std::vector<CapturedFrame> poster = capture_frames(image, {}, {pass.poster});
+  const MessagePass pass = find_message_pass(image, run::Engine::native, options.video,
+                                             stage_progress(options, "pass search", 0));
+  CaptureOptions capture;
+  capture.progress = stage_progress(options, "poster", pass.poster);
+  const std::vector<CapturedFrame> poster = capture_frames(image, capture, {pass.poster});
   io::write_file(
       folder / kEntryPoster,
       record::with_png_metadata(
@@ -179,7 +193,7 @@ bool render_entry(const image::IntroImage& image, const std::string& sha256, con
                                  render::RowFilter::up),
           metadata),
       io::AtomicFile::Sync::later);
-  write_preview(image, pass.poster, folder / kEntryPreview, metadata);
+  write_preview(image, pass.poster, folder / kEntryPreview, metadata, options);
   if (options.video) {
     const std::uint64_t length = std::min(pass.restart.value_or(20 * 70), kLongestVideoFrames);
     record::SinkSettings video;
@@ -189,12 +203,14 @@ bool render_entry(const image::IntroImage& image, const std::string& sha256, con
     // A gallery renders many intros at once, each on a core or so: two encoder threads each.
     video.encoder_threads = kVideoEncoderThreads;
     video.preset = kVideoPreset;
-    write_recording(image, length, folder / kEntryVideo, video, options.show_progress);
+    write_recording(image, length, folder / kEntryVideo, video,
+                    stage_progress(options, "video", length + kClosingFrames));
     record::SinkSettings gif;
     gif.format = record::Format::gif;
     gif.size = {render::kMode13Width, render::kMode13Rows};
     gif.metadata = metadata;
-    write_recording(image, length, folder / kEntryGif, gif, options.show_progress);
+    write_recording(image, length, folder / kEntryGif, gif,
+                    stage_progress(options, "GIF", length + kClosingFrames));
     facts.has_video = true;
   }
   // The files above were written without a sync each: one sync of the file system makes them

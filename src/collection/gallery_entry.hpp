@@ -5,9 +5,12 @@
 // such folders can be filled on many machines and assembled later.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "image/intro_image.hpp"
@@ -40,10 +43,15 @@ struct EntryFacts {
   bool has_video = false;
 };
 
+// Told what a rendering is at, on the thread that renders, as it goes: the stage ("poster",
+// "video") and how far into it, `done` of `total` (retraces or frames; `total` 0 when not known).
+using RenderProgress =
+    std::function<void(std::string_view stage, std::uint64_t done, std::uint64_t total)>;
+
 struct RenderOptions {
-  bool video = true;           // intro.mp4 and intro.gif of one pass
-  std::string software;        // "vgaintro 0.1.0": the entry is rendered again by another version
-  bool show_progress = false;  // the recordings' progress line (one intro, on a terminal)
+  bool video = true;     // intro.mp4 and intro.gif of one pass
+  std::string software;  // "vgaintro 0.1.0": the entry is rendered again by another version
+  RenderProgress progress = {};
 };
 
 // A rendering stopped by SIGINT, SIGTERM or SIGHUP (caught while its recordings run): the

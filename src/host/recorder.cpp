@@ -23,6 +23,8 @@ namespace {
 // Frames waiting for the encoder: enough to ride out its uneven pace, few enough to keep
 // memory small at 1600x1200.
 constexpr std::size_t kQueuedFrames = 6;
+// A caller's progress is told every 32 frames.
+constexpr std::uint64_t kFrameProgressStep = 0x1F;
 
 std::atomic<int> g_stop_signal{0};
 
@@ -167,6 +169,8 @@ class RecorderHost : public pc::Host {
   bool record_frame(const pc::Pc& pc, std::uint64_t frame, bool held = false) {
     if (StopSignals::caught() != 0) return false;
     progress_.update(frame);
+    if (options_.frame_progress && (frame & kFrameProgressStep) == 0)
+      options_.frame_progress(frame);
     if (frame % request_.keep_every != 0) return true;
     record::RecordedFrame* buffer = queue_.acquire();
     if (buffer == nullptr) return false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,8 +23,11 @@ struct RecordOptions {
   std::vector<run::KeyEvent> keys;
   std::uint64_t closing_frames = 0;  // how long the closing screen is held
   std::optional<std::uint64_t> max_retraces;
-  bool show_progress = false;               // a progress line on stderr
-  std::uint64_t expected_frames = 0;        // for the progress line's ETA; 0 when unknown
+  bool show_progress = false;         // a progress line on stderr
+  std::uint64_t expected_frames = 0;  // for the progress line's ETA; 0 when unknown
+  // Told the frames recorded so far, every few dozen frames, on the calling thread: for a
+  // caller's own line of progress.
+  std::function<void(std::uint64_t frames)> frame_progress = {};
   render::Look look = render::Look::plain;  // of frames in full colour
 };
 

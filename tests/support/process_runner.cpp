@@ -65,6 +65,8 @@ ProcessResult run_process(const std::vector<std::string>& arguments,
   ::chmod(err_file.c_str(), 0666);
   const std::string out_path =
       options.stdout_path ? options.stdout_path->string() : out_file.string();
+  const std::string err_path =
+      options.stderr_path ? options.stderr_path->string() : err_file.string();
   std::vector<std::string> args = arguments;
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -85,7 +87,7 @@ ProcessResult run_process(const std::vector<std::string>& arguments,
   ProcessResult result;
   const pid_t child = ::fork();
   if (child == 0)
-    become_child(argv, env, options, in_file.c_str(), out_path.c_str(), err_file.c_str());
+    become_child(argv, env, options, in_file.c_str(), out_path.c_str(), err_path.c_str());
   int raw = 0;
   if (child > 0) {
     while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
@@ -94,7 +96,7 @@ ProcessResult run_process(const std::vector<std::string>& arguments,
     if (WIFSIGNALED(raw)) result.signal = WTERMSIG(raw);
   }
   if (!options.stdout_path) result.out = file_contents(out_file);
-  result.err = file_contents(err_file);
+  if (!options.stderr_path) result.err = file_contents(err_file);
   std::filesystem::remove(in_file);
   std::filesystem::remove(out_file);
   std::filesystem::remove(err_file);

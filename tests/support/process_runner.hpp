@@ -17,8 +17,9 @@ inline constexpr uid_t kNobody = 65534;
 struct ProcessOptions {
   std::optional<uid_t> user;  // setgid/setuid to it before exec
   std::optional<std::filesystem::path>
-      stdout_path;                               // standard output goes here (e.g. a full device)
-  std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes: SIGXFSZ beyond it
+      stdout_path;  // standard output goes here (e.g. a full device)
+  std::optional<std::filesystem::path> stderr_path;  // standard error goes here (e.g. a terminal)
+  std::optional<unsigned long> file_size_limit;      // RLIMIT_FSIZE in bytes: SIGXFSZ beyond it
   unsigned timeout_seconds = 30;  // a child still running then is killed (SIGALRM): never hang
   std::vector<std::string> unset_environment = {"DISPLAY", "WAYLAND_DISPLAY"};
 };
@@ -27,7 +28,7 @@ struct ProcessResult {
   int status = -1;  // the exit status, or -1 when a signal ended the child
   int signal = 0;   // the signal that ended it
   std::string out;  // empty when stdout_path was given
-  std::string err;
+  std::string err;  // empty when stderr_path was given
 };
 
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options = {});

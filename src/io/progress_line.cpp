@@ -1,0 +1,66 @@
+#include "io/progress_line.hpp"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace vgaintro::io {
+
+namespace {
+
+constexpr int kDefaultColumns = 80;
+
+int terminal_columns(std::FILE* stream) {
+  winsize size{};
+  if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return kDefaultColumns;
+}
+
+}  // namespace
+
+std::string fit_to_columns(std::string_view text, int columns) {
+  std::size_t end = 0;
+  int count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) == 0x80) continue;  // inside a character
+    if (count == columns) break;
+    ++count;
+    end = i + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  return std::string(text.substr(0, end));
+}
+
+ProgressLine::ProgressLine(bool enabled, Options options, Clock::time_point started)
+    : enabled_(enabled), options_(options), started_(started) {}
+
+void ProgressLine::update(const std::function<std::string()>& text) {
+  if (!enabled_) return;
+  const auto now = Clock::now();
+  if (now - started_ < options_.delay || (ever_shown_ && now - last_ < options_.every)) return;
+  last_ = now;
+  write(text());
+}
+
+void ProgressLine::redraw(std::string_view text) {
+  if (enabled_ && ever_shown_) write(text);
+}
+
+void ProgressLine::clear() {
+  if (!shown_) return;
+  std::fputs("\r\033[K", options_.stream);
+  std::fflush(options_.stream);
+  shown_ = false;
+}
+
+void ProgressLine::write(std::string_view text) {
+  // The last column is left free: a terminal that has written there waits to wrap.
+  const int columns = (options_.width > 0 ? options_.width : terminal_columns(options_.stream)) - 1;
+  const std::string line = fit_to_columns(text, columns);
+  std::fprintf(options_.stream, "\r\033[K%s", line.c_str());
+  std::fflush(options_.stream);
+  shown_ = true;
+  ever_shown_ = true;
+}
+
+}  // namespace vgaintro::io
