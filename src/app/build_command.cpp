@@ -7,6 +7,7 @@
 
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
+#include "app/output_folder.hpp"
 #include "app/project_build_options.hpp"
 #include "authoring/project_builder.hpp"
 #include "image/executable_form.hpp"
@@ -31,6 +32,7 @@ int run_build(const BuildArguments& args) {
         stderr);
     return kExitBadInput;
   }
+  if (refuse_missing_output_folder(*args.output)) return kExitRunFailure;
   authoring::BuiltProject built;
   try {
     built =

@@ -6,6 +6,7 @@
 
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
+#include "app/output_folder.hpp"
 #include "demo/demo_intro.hpp"
 #include "image/executable_form.hpp"
 
@@ -23,6 +24,7 @@ void add_demo_command(CommandLine& line) {
               stderr);
           return kExitBadInput;
         }
+        if (refuse_missing_output_folder(**output)) return kExitRunFailure;
         try {
           image::write_executable_file(**output, demo::make_demo_intro());
         } catch (const image::ImageFileError& e) {

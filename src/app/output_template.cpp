@@ -8,11 +8,21 @@
 
 namespace vgaintro::app {
 
+namespace {
+
+constexpr const char* kNameKey = "{name}";
+
+}  // namespace
+
+bool is_output_template(const std::string& output) {
+  return output.find(kNameKey) != std::string::npos;
+}
+
 OutputNames output_names(const std::string& output_template,
                          const std::vector<collection::IntroInput>& inputs) {
   OutputNames out;
-  const std::string key = "{name}";
-  const bool templated = output_template.find(key) != std::string::npos;
+  const std::string key = kNameKey;
+  const bool templated = is_output_template(output_template);
   if (!templated && inputs.size() > 1) {
     // The example keeps the kind of file asked for.
     std::string extension = std::filesystem::path(output_template).extension().string();

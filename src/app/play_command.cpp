@@ -12,6 +12,7 @@
 #include "app/exit_status.hpp"
 #include "app/image_argument.hpp"
 #include "app/key_list_option.hpp"
+#include "app/output_folder.hpp"
 #include "app/project_build_options.hpp"
 #include "app/project_watch.hpp"
 #include "app/retrace_time.hpp"
@@ -68,6 +69,7 @@ int play_headless(const PlayArguments& args) {
         stderr);
     return kExitBadInput;
   }
+  if (args.trace && refuse_missing_output_folder(*args.trace)) return kExitRunFailure;
   auto image = load_image_argument(args.image, project_build_options(args.outside, args.limits));
   if (!image) return kExitBadInput;
 

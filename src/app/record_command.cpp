@@ -20,11 +20,14 @@
 #include "app/exit_status.hpp"
 #include "app/intro_metadata.hpp"
 #include "app/key_list_option.hpp"
+#include "app/output_folder.hpp"
 #include "app/output_template.hpp"
 #include "collection/frame_capture.hpp"
 #include "collection/run_progress_line.hpp"
 #include "host/recorder.hpp"
+#include "io/atomic_file.hpp"
 #include "io/decimal_number.hpp"
+#include "io/output_folder.hpp"
 #include "pc/video_timing.hpp"
 #include "record/recording_format.hpp"
 #include "render/look.hpp"
@@ -158,13 +161,15 @@ RecordingEnd record_one(const RecordArguments& args, record::SinkSettings settin
   settings.metadata = intro_metadata(image);
   std::unique_ptr<record::FrameSink> sink;
   try {
-    if (several && std::filesystem::path(output).has_parent_path()) {
-      std::filesystem::create_directories(std::filesystem::path(output).parent_path());
-    }
+    if (is_output_template(*args.output)) io::make_folder_for(output);
     sink = record::open_sink(output, settings);
   } catch (const record::RecordingSetupError& e) {
     out.err = std::string("vgaintro: record: ") + e.what() + "\n";
     out.status = kExitBadInput;
+    return end;
+  } catch (const io::WriteError& e) {
+    out.err = std::string("vgaintro: ") + e.what() + "\n";
+    out.status = kExitRunFailure;
     return end;
   }
   const host::RecordResult result = host::record_run(std::move(image), options, *sink);
@@ -245,6 +250,9 @@ int record(const RecordArguments& args) {
   const collection::ExpandedInputs expanded = expand_batch(args.batch);
   const OutputNames names = output_names(*args.output, expanded.inputs);
   if (!names.fault.empty()) return bad_usage("-o " + names.fault);
+  if (!is_output_template(*args.output) && refuse_missing_output_folder(*args.output)) {
+    return kExitRunFailure;
+  }
   const bool several = expanded.inputs.size() > 1;
   std::atomic<int> stop_signal{0};
   BatchArguments batch = args.batch;
@@ -284,10 +292,12 @@ void add_record_command(CommandLine& line) {
                     "intro images: executables (191,358 bytes) or raw images (191,134 bytes), "
                     "archives, folders (with -r); without one, the built-in demo");
   add_allow_out_of_limits_option(cmd, args->batch.limits);
-  add_text_option(cmd, "-o,--output", "OUT", args->output,
-                  "the recording: FILE.mp4, .mkv, .webm, .gif, .apng (or .png), or DIR/ for one "
-                  "PNG per retrace; written whole or not at all; with several images a template "
-                  "with {name}, e.g. out/{name}.mp4 (folders are made)");
+  add_text_option(
+      cmd, "-o,--output", "OUT", args->output,
+      "the recording: FILE.mp4, .mkv, .webm, .gif, .apng (or .png), or DIR/ for one "
+      "PNG per retrace; written whole or not at all; with several images a template "
+      "with {name}, e.g. out/{name}.mp4, whose folders are made; a plain OUT goes into a "
+      "folder that exists");
   add_key_list_option(cmd, args->keys, "key script as for play --headless");
   add_checked_option(cmd, "--length", "SECONDS|pass",
                      "emulated seconds before Esc is pressed, unless --keys ends the intro "

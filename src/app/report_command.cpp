@@ -7,6 +7,7 @@
 #include "app/batch_inputs.hpp"
 #include "app/commands.hpp"
 #include "app/exit_status.hpp"
+#include "app/output_folder.hpp"
 #include "app/output_template.hpp"
 #include "io/stream_output.hpp"
 #include "render/png_writer.hpp"
@@ -74,6 +75,7 @@ int inspect(const InspectArguments& args) {
                  expanded.inputs.size());
     return kExitBadInput;
   }
+  if (args.palette && refuse_missing_output_folder(*args.palette)) return kExitRunFailure;
   const BatchOutcome outcome = run_on_inputs(
       args.batch, expanded,
       [&](const collection::IntroInput& input, const image::IntroImage& image, std::size_t,

@@ -15,12 +15,14 @@
 #include "app/exit_status.hpp"
 #include "app/intro_metadata.hpp"
 #include "app/key_list_option.hpp"
+#include "app/output_folder.hpp"
 #include "app/output_template.hpp"
 #include "app/retrace_time_option.hpp"
 #include "collection/frame_capture.hpp"
 #include "collection/run_progress_line.hpp"
 #include "collection/shot_picture.hpp"
 #include "io/atomic_file.hpp"
+#include "io/output_folder.hpp"
 #include "record/recording_format.hpp"
 #include "render/png_writer.hpp"
 
@@ -94,6 +96,8 @@ int shot(const ShotArguments& args) {
       return bad("-o '" + name + "' does not end in .png; a shot is a PNG picture: give FILE.png");
     }
   }
+  const bool templated = is_output_template(*args.output);
+  if (!templated && refuse_missing_output_folder(*args.output)) return kExitRunFailure;
   const run::Engine engine = engine_named(args.engine);
   const BatchOutcome outcome = run_on_inputs(
       args.batch, expanded,
@@ -112,9 +116,7 @@ int shot(const ShotArguments& args) {
         const std::filesystem::path target = names.names[index];
         collection::JobResult result;
         try {
-          if (target != "-" && target.has_parent_path()) {
-            std::filesystem::create_directories(target.parent_path());
-          }
+          if (templated) io::make_folder_for(target);
           io::write_file(
               target, record::with_png_metadata(render::encode_rgb_png(size.width, size.height, rgb,
                                                                        render::RowFilter::up),
@@ -142,9 +144,11 @@ void add_shot_command(CommandLine& line) {
   add_batch_options(command, args->batch,
                     "intro images, archives or folders (with -r); without one, the built-in demo");
   add_allow_out_of_limits_option(command, args->batch.limits);
-  add_text_option(command, "-o,--output", "FILE.png", args->output,
-                  "the picture; with several images a template with {name}, e.g. "
-                  "shots/{name}.png (folders are made)");
+  add_text_option(
+      command, "-o,--output", "FILE.png", args->output,
+      "the picture; with several images a template with {name}, e.g. "
+      "shots/{name}.png, whose folders are made; a plain FILE.png goes into a folder that "
+      "exists");
   const Option at = add_retrace_time_option(
       command, "--at", "T",
       "the frame at retrace T, or T seconds in (12.5s); a time past the end shows the closing "

@@ -41,13 +41,18 @@ void write_all(int fd, const std::uint8_t* data, std::size_t size, const std::st
 
 }  // namespace
 
+std::string place_advice(int error_number) {
+  if (error_number == ENOSPC) return " (free some space, or write elsewhere)";
+  if (error_number == EACCES || error_number == EROFS) return " (choose a writable place)";
+  return "";
+}
+
 std::string write_failure(std::string_view what, int error_number) {
   const bool is_file = what != "standard output" && what != "standard error";
   std::string message = is_file ? "'" + std::string(what) + "'" : std::string(what);
   message += " cannot be written: ";
   message += std::strerror(error_number);
-  if (error_number == ENOSPC) message += " (free some space, or write elsewhere)";
-  if (error_number == EACCES || error_number == EROFS) message += " (choose a writable place)";
+  message += place_advice(error_number);
   const std::filesystem::path folder = is_file ? std::filesystem::path(what).parent_path() : "";
   if (error_number == ENOENT && !folder.empty()) {
     message += " (the folder '" + folder.string() + "' does not exist; make it first, or write " +

@@ -22,6 +22,9 @@ class WriteError : public std::runtime_error {
 
 // The message for a failed write of `what` (a file name, "standard output"), from errno.
 std::string write_failure(std::string_view what, int error_number);
+// What to do about a place that refused a write with errno `error_number` (a full disk, no
+// permission), as " (advice)", or nothing when the reason says it all.
+std::string place_advice(int error_number);
 
 class AtomicFile {
  public:
