@@ -12,6 +12,7 @@
 #include "image/executable_form.hpp"
 #include "image/fields.hpp"
 #include "io/atomic_file.hpp"
+#include "io/output_folder.hpp"
 #include "pc/video_timing.hpp"
 #include "record/gif_sink.hpp"
 #include "record/recording_format.hpp"
@@ -174,7 +175,7 @@ bool render_entry(const image::IntroImage& image, const std::string& sha256, con
     facts = cached;
     return false;
   }
-  fs::create_directories(folder);
+  io::make_folder(folder);
   facts = facts_of(image, sha256);
   const record::RecordingMetadata metadata{facts.id_text, options.software, sha256};
   io::write_file(folder / kEntryImage, image::to_executable_form(image),

@@ -13,6 +13,7 @@
 #include "collection/gallery_templates.hpp"
 #include "collection/web_player_files.hpp"
 #include "io/atomic_file.hpp"
+#include "io/output_folder.hpp"
 
 namespace vgaintro::collection {
 
@@ -63,7 +64,7 @@ void put(const fs::path& file, const std::string& text, SiteResult& result) {
       return;
     }
   }
-  fs::create_directories(file.parent_path());
+  io::make_folder_for(file);
   io::write_file(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
                  io::AtomicFile::Sync::later);
   ++result.files_written;

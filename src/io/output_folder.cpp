@@ -57,7 +57,10 @@ std::optional<std::string> missing_folder(const std::filesystem::path& target) {
 
 void make_folder_for(const std::filesystem::path& target) {
   const std::filesystem::path folder = folder_of(target);
-  if (folder.empty()) return;
+  if (!folder.empty()) make_folder(folder);
+}
+
+void make_folder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (!error) return;

@@ -20,8 +20,11 @@ std::filesystem::path folder_of(const std::filesystem::path& target);
 // there, for "-" and for a bare name.
 std::optional<std::string> missing_folder(const std::filesystem::path& target);
 
-// Makes the folder of `target` and those above it that are missing, as mkdir -p does (under the
-// umask). Throws WriteError naming the folder, the reason and what to do.
+// Makes `folder` and those above it that are missing, as mkdir -p does (under the umask). Throws
+// WriteError naming the folder, the reason and what to do.
+void make_folder(const std::filesystem::path& folder);
+
+// make_folder of the folder that `target` is written into.
 void make_folder_for(const std::filesystem::path& target);
 
 }  // namespace vgaintro::io

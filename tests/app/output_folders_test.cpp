@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,24 @@ TEST_F(OutputFolders, AFolderThatCannotBeMadeStopsOnlyItsOwnFile) {
   EXPECT_EQ(r.err, "vgaintro: the folder '" + at("out/a") + "' cannot be made: '" + at("out/a") +
                        "' is a file, not a folder (rename it, or write elsewhere)\n");
   EXPECT_TRUE(fs::is_regular_file(dir_ / "out/b/poster.png"));
+}
+
+// The gallery's cache holds a file where an intro's folder goes: the intro is said as not
+// rendered (by the name the site gives it), naming that folder and why, not in the file system
+// library's words.
+TEST_F(OutputFolders, AGalleryEntryFolderThatIsAFileIsSaidAsSuch) {
+  const auto scanned = testing::run_vgaintro({"scan", "--json", at("a.exe")});
+  ASSERT_EQ(scanned.status, 0) << scanned.err;
+  const std::string sha256 = nlohmann::json::parse(scanned.out).at("sha256");
+  fs::create_directory(dir_ / "cache");
+  const std::string entry = dir_.write("cache/" + sha256, "in the way\n").string();
+  const auto r = testing::run_vgaintro(
+      {"gallery", at("a.exe"), "--render-only", "--cache", at("cache"), "--no-video"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(testing::lines_of(r.err).front(),
+            "vgaintro: 'a.exe' cannot be rendered: the folder '" + entry + "' cannot be made: '" +
+                entry + "' is a file, not a folder (rename it, or write elsewhere)")
+      << r.err;
 }
 
 }  // namespace
