@@ -9,6 +9,7 @@
 #include "app/exit_status.hpp"
 #include "app/output_folder.hpp"
 #include "app/project_build_options.hpp"
+#include "app/project_build_progress.hpp"
 #include "authoring/project_builder.hpp"
 #include "image/executable_form.hpp"
 #include "io/atomic_file.hpp"
@@ -35,8 +36,8 @@ int run_build(const BuildArguments& args) {
   if (refuse_missing_output_folder(*args.output)) return kExitRunFailure;
   authoring::BuiltProject built;
   try {
-    built =
-        authoring::build_project(*args.project, project_build_options(args.outside, args.limits));
+    built = build_project_showing_progress(*args.project,
+                                           project_build_options(args.outside, args.limits));
   } catch (const authoring::BuildError& e) {
     std::fprintf(stderr, "vgaintro: %s\n", e.what());
     return kExitBadInput;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/project_build_progress.hpp"
 #include "authoring/project_builder.hpp"
 #include "demo/demo_intro.hpp"
 #include "image/executable_form.hpp"
@@ -125,7 +126,7 @@ std::optional<image::IntroImage> load_image_argument(const std::optional<std::st
   try {
     if (*file == "-") return read_standard_input();
     if (is_project_argument(*file)) {
-      authoring::BuiltProject built = authoring::build_project(*file, build);
+      authoring::BuiltProject built = build_project_showing_progress(*file, build);
       for (const std::string& w : built.warnings) std::fprintf(stderr, "vgaintro: %s\n", w.c_str());
       return std::move(built.image);
     }

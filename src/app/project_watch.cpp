@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/exit_status.hpp"
+#include "app/project_build_progress.hpp"
 #include "authoring/project_builder.hpp"
 #include "image/executable_form.hpp"
 #include "io/decimal_number.hpp"
@@ -177,7 +178,7 @@ int play_watching(const std::string& project, const authoring::BuildOptions& bui
                   const std::vector<std::string>& window_arguments, std::uint64_t start_at) {
   authoring::BuiltProject built;
   try {
-    built = authoring::build_project(project, build);
+    built = build_project_showing_progress(project, build);
   } catch (const authoring::BuildError& e) {
     std::fprintf(stderr, "vgaintro: %s\n", e.what());
     return kExitBadInput;
@@ -203,7 +204,7 @@ int play_watching(const std::string& project, const authoring::BuildOptions& bui
     // A file that changes while the build reads it may have been read half written: such a
     // build, good or bad, is dropped, and the next one waits for the files to settle again.
     try {
-      authoring::BuiltProject next = authoring::build_project(project, build);
+      authoring::BuiltProject next = build_project_showing_progress(project, build);
       if (io::file_stamps(watched) != seen) continue;
       for (const std::string& w : next.warnings) std::fprintf(stderr, "vgaintro: %s\n", w.c_str());
       watched = next.inputs;

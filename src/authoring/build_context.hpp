@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/build_progress.hpp"
 #include "authoring/diagnostic.hpp"
 #include "authoring/png_input.hpp"
 #include "authoring/project_files.hpp"
@@ -47,6 +48,7 @@ struct BuildContext {
   std::vector<std::filesystem::path> inputs;
   image::IntroImage image;
   std::vector<ColourByValue> colours_by_value;
+  BuildProgress progress;  // of the slow steps; may be empty
 
   // The index given to the colour that `key` names by value; -1 when it names none.
   [[nodiscard]] int index_of_colour_key(std::string_view key) const;

@@ -20,12 +20,19 @@ constexpr std::size_t kLargestPicture = 64u << 20;
 using image::kScreenHeight;
 using image::kScreenWidth;
 
+// The progress of `step` told to the build's caller; nothing when nobody asks.
+PictureProgress step_progress(const BuildContext& context, const std::string& step) {
+  if (!context.progress) return {};
+  return [&context, step](double done) { context.progress(step, done); };
+}
+
 DecodedPicture read_picture(BuildContext& context, const TomlSection& picture) {
   const auto bytes = context.read_file(picture, "file", kLargestPicture);
   const std::string name = *picture.string("file");
   DecodedPicture decoded;
   try {
-    decoded = decode_picture_file(bytes);
+    decoded = decode_picture_file(bytes, kPictureBounds,
+                                  step_progress(context, "decoding '" + name + "'"));
   } catch (const PictureInputError& e) {
     picture.fail("file", "'" + name + "' is not a picture vgaintro can read: " + e.what());
   }
@@ -53,7 +60,8 @@ DecodedPicture read_picture(BuildContext& context, const TomlSection& picture) {
                              "colours (built without libimagequant); give a 320 x 200 picture "
                              "of 256 colours");
   }
-  return fit_to_screen(decoded, *fit);
+  return fit_to_screen(decoded, *fit,
+                       step_progress(context, "scaling '" + name + "' to 320 x 200"));
 }
 
 // Gives each colour named by value an index: RGB pictures keep one for it in the quantised

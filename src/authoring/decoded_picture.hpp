@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct DecodedPicture {
   // Not indexed: r, g, b, a per pixel.
   std::vector<std::uint8_t> rgba;
 };
+
+// Told how much of a slow step (a large picture's decoding or scaling) is done, 0 to 1, as it
+// goes; it must not throw.
+using PictureProgress = std::function<void(double done)>;
 
 // The largest picture a decoder takes: refused from its header, before any pixel is decoded, so
 // that a file that claims absurd dimensions never makes vgaintro allocate for them.

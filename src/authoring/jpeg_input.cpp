@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include <algorithm>
 #include <csetjmp>
 #include <string>
 
@@ -33,7 +34,23 @@ extern "C" void leave_on_error(j_common_ptr info) {
 
 extern "C" void ignore_message(j_common_ptr, int) {}
 
-extern "C" void limit_scans(j_common_ptr info) {
+// The library's progress monitor, and the caller's, told how much is done.
+struct ProgressMonitor {
+  jpeg_progress_mgr library{};
+  const PictureProgress* progress = nullptr;
+};
+
+// Called by the library as it works through the passes over the picture.
+extern "C" void monitor_progress(j_common_ptr info) {
+  const auto* monitor = reinterpret_cast<const ProgressMonitor*>(info->progress);
+  const jpeg_progress_mgr& p = monitor->library;
+  if (monitor->progress != nullptr && p.total_passes > 0 && p.pass_limit > 0) {
+    // The count of passes of a progressive file is the library's guess until its last scan.
+    const double done = (p.completed_passes +
+                         static_cast<double>(p.pass_counter) / static_cast<double>(p.pass_limit)) /
+                        p.total_passes;
+    (*monitor->progress)(std::min(1.0, done));
+  }
   if (info->is_decompressor) {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
     if (decompress->input_scan_number > kMostScans) {
@@ -57,20 +74,21 @@ namespace {
 // frame changed after setjmp() without a determinate value, so the picture lives outside it and
 // the objects here are only handed to the library. The fault, or empty when decoded.
 std::string decode_into(std::span<const std::uint8_t> bytes, const PictureBounds& bounds,
-                        DecodedPicture& out) {
+                        const PictureProgress& told, DecodedPicture& out) {
   jpeg_decompress_struct info{};
   ErrorManager errors;
-  jpeg_progress_mgr progress{};
+  ProgressMonitor progress;
+  if (told) progress.progress = &told;
   info.err = jpeg_std_error(&errors.library);
   errors.library.error_exit = leave_on_error;
   errors.library.emit_message = ignore_message;
-  progress.progress_monitor = limit_scans;
+  progress.library.progress_monitor = monitor_progress;
   if (setjmp(errors.escape) != 0) {
     jpeg_destroy_decompress(&info);
     return errors.message[0] != '\0' ? errors.message : "the file is damaged";
   }
   jpeg_create_decompress(&info);
-  info.progress = &progress;
+  info.progress = &progress.library;
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
   try {
@@ -108,10 +126,11 @@ std::string decode_into(std::span<const std::uint8_t> bytes, const PictureBounds
 
 }  // namespace
 
-DecodedPicture decode_jpeg(std::span<const std::uint8_t> bytes, const PictureBounds& bounds) {
+DecodedPicture decode_jpeg(std::span<const std::uint8_t> bytes, const PictureBounds& bounds,
+                           const PictureProgress& progress) {
   if (!looks_like_jpeg(bytes)) throw PictureInputError("not a JPEG file");
   DecodedPicture out;
-  const std::string fault = decode_into(bytes, bounds, out);
+  const std::string fault = decode_into(bytes, bounds, progress, out);
   if (!fault.empty()) throw PictureInputError(fault);
   return out;
 }

@@ -14,7 +14,9 @@ namespace vgaintro::authoring {
 inline constexpr PictureBounds kPictureBounds{16384, 16384, 40'000'000};
 
 // Throws PictureInputError when the bytes are none of the formats, or the decoder's reason.
+// PNG and JPEG files tell `progress` as they are decoded (the others are quick).
 DecodedPicture decode_picture_file(std::span<const std::uint8_t> bytes,
-                                   const PictureBounds& bounds = kPictureBounds);
+                                   const PictureBounds& bounds = kPictureBounds,
+                                   const PictureProgress& progress = {});
 
 }  // namespace vgaintro::authoring

@@ -17,6 +17,7 @@ using image::kScreenWidth;
 // The screen's shape as seen: 4 wide to 3 high.
 constexpr double kShownAspect = 4.0 / 3.0;
 constexpr double kLobes = 3.0;
+constexpr int kRowsPerReport = 32;
 
 double lanczos(double x) {
   x = std::abs(x);
@@ -81,7 +82,8 @@ std::optional<PictureFit> picture_fit_named(std::string_view name) {
   return std::nullopt;
 }
 
-DecodedPicture fit_to_screen(const DecodedPicture& picture, PictureFit fit) {
+DecodedPicture fit_to_screen(const DecodedPicture& picture, PictureFit fit,
+                             const PictureProgress& progress) {
   const int sw = picture.width, sh = picture.height;
   const double aspect = static_cast<double>(sw) / sh;
   Region region{0, 0, static_cast<double>(sw), static_cast<double>(sh)};
@@ -123,7 +125,10 @@ DecodedPicture fit_to_screen(const DecodedPicture& picture, PictureFit fit) {
     }
   }
   std::vector<float> rows(static_cast<std::size_t>(bottom - top + 1) * tw * 3);
+  // The pass across works on every source row the other reaches, and takes nearly all the time.
+  const double source_rows = bottom - top + 1;
   for (int y = top; y <= bottom; ++y) {
+    if (progress && (y - top) % kRowsPerReport == 0) progress((y - top) / source_rows);
     const std::uint8_t* source =
         rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) * 4;
     float* row = rows.data() + static_cast<std::size_t>(y - top) * tw * 3;
@@ -155,6 +160,7 @@ DecodedPicture fit_to_screen(const DecodedPicture& picture, PictureFit fit) {
       for (std::size_t c = 0; c < 3; ++c) o[c] = to_srgb(sum[c]);
     }
   }
+  if (progress) progress(1.0);
   return out;
 }
 

@@ -20,7 +20,9 @@ std::optional<PictureFit> picture_fit_named(std::string_view name);
 
 // The 320 x 200 RGBA picture that shows `picture` at 4:3. Resampled with a Lanczos filter
 // (three lobes, widened to the reduction when shrinking) in linear light, so that fine detail
-// neither aliases nor darkens; transparent pixels are taken over black.
-DecodedPicture fit_to_screen(const DecodedPicture& picture, PictureFit fit);
+// neither aliases nor darkens; transparent pixels are taken over black. A large picture takes a
+// while: `progress` is told as the rows are done.
+DecodedPicture fit_to_screen(const DecodedPicture& picture, PictureFit fit,
+                             const PictureProgress& progress = {});
 
 }  // namespace vgaintro::authoring

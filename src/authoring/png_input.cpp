@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vgaintro::authoring {
@@ -11,7 +12,22 @@ namespace {
 struct MemoryReader {
   std::span<const std::uint8_t> bytes;
   std::size_t at = 0;
+  const PictureProgress* progress = nullptr;
+  double height = 1;
+  double rows = 1;  // rows to read in all: the height, times 7 passes when interlaced
+  int row_step = 0;
 };
+
+// Every kRowsPerReport rows, the decoding's progress: rows are cheap, the report is not free.
+constexpr int kRowsPerReport = 64;
+
+void row_read(png_structp png, png_uint_32 row, int pass) {
+  auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+  if (reader->progress == nullptr || ++reader->row_step % kRowsPerReport != 0) return;
+  // libpng gives the next row of the pass it is in (a non-interlaced file has one pass).
+  const double done = pass * reader->height + row;
+  (*reader->progress)(std::min(1.0, done / reader->rows));
+}
 
 void read_from_memory(png_structp png, png_bytep out, png_size_t length) {
   auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
@@ -34,11 +50,13 @@ PngPicture decode_png(std::span<const std::uint8_t> bytes, int max_width, int ma
       bytes, PictureBounds{max_width, max_height, static_cast<long long>(max_width) * max_height});
 }
 
-PngPicture decode_png(std::span<const std::uint8_t> bytes, const PictureBounds& bounds) {
+PngPicture decode_png(std::span<const std::uint8_t> bytes, const PictureBounds& bounds,
+                      const PictureProgress& progress) {
   if (!looks_like_png(bytes)) throw PngInputError("not a PNG file");
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignore_warning);
   png_infop info = png_create_info_struct(png);
   MemoryReader reader{bytes};
+  if (progress) reader.progress = &progress;
   PngPicture out;
   try {
     png_set_read_fn(png, &reader, read_from_memory);
@@ -63,7 +81,10 @@ PngPicture decode_png(std::span<const std::uint8_t> bytes, const PictureBounds& 
       png_set_tRNS_to_alpha(png);
       png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     }
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
+    reader.height = out.height;
+    reader.rows = passes * reader.height;
+    png_set_read_status_fn(png, row_read);
     png_read_update_info(png, info);
     const std::size_t row_bytes = png_get_rowbytes(png, info);
     const std::size_t expected = static_cast<std::size_t>(out.width) * (out.indexed ? 1u : 4u);

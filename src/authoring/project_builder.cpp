@@ -81,6 +81,7 @@ BuiltProject build_project(const std::filesystem::path& project, const BuildOpti
   BuildContext context(
       std::move(folders), read_settings(settings_path),
       Diagnostics(options.allow_out_of_limits, options.allow_out_of_limits_command));
+  context.progress = options.progress;
   context.inputs.push_back(settings_path);
   const toml::table table = parse_toml(context.settings);
   const TomlSection top(table, context.settings, "");

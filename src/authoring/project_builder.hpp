@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/build_progress.hpp"
 #include "authoring/diagnostic.hpp"
 #include "image/intro_image.hpp"
 
@@ -22,6 +23,8 @@ struct BuildOptions {
   // The command line that would take --allow-out-of-limits, named in the error of a broken
   // limit; empty when the caller takes no such option.
   std::string allow_out_of_limits_command = {};
+  // Told how the slow steps go; empty: nobody asks.
+  BuildProgress progress = {};
 };
 
 // The default options, with out-of-limits data kept or not.
