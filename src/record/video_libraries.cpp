@@ -21,8 +21,10 @@ constexpr const char* kPackages =
 #undef VGAINTRO_SCALE_MAJOR
 
 VideoLibraries load() {
+  // record and gallery both make videos: the way without them is said for each.
   const std::string advice = std::string("install FFmpeg's libraries (Debian: ") + kPackages +
-                             ") or record to GIF or PNG frames instead";
+                             "), or do without videos: record to GIF or PNG frames, or give "
+                             "gallery --no-video";
   static const io::RequiredLibrary format(kFormatLibrary, "video recording", advice);
   static const io::RequiredLibrary scale(kScaleLibrary, "video recording", advice);
   VideoLibraries functions;
