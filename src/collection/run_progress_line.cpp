@@ -1,17 +1,12 @@
 #include "collection/run_progress_line.hpp"
 
-#include <cstdio>
 #include <utility>
 
 namespace vgaintro::collection {
 
 RunProgressLine::RunProgressLine(std::string command, bool enabled,
                                  std::chrono::steady_clock::time_point started)
-    : command_(std::move(command)), enabled_(enabled), started_(started) {}
-
-RunProgressLine::~RunProgressLine() {
-  if (shown_) std::fputs("\r\033[K", stderr);
-}
+    : command_(std::move(command)), enabled_(enabled), line_(enabled, started) {}
 
 RetraceProgress RunProgressLine::towards(std::uint64_t target, std::string doing) {
   if (!enabled_) return {};
@@ -21,22 +16,15 @@ RetraceProgress RunProgressLine::towards(std::uint64_t target, std::string doing
 }
 
 void RunProgressLine::show(std::uint64_t retrace, std::uint64_t target, const std::string& doing) {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - started_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(250)) {
-    return;
-  }
-  last_ = now;
-  shown_ = true;
-  const auto n = static_cast<unsigned long long>(retrace);
-  if (target > 0) {
-    std::fprintf(stderr, "\r\033[Kvgaintro: %s: %s, retrace %llu of %llu (%llu%%)",
-                 command_.c_str(), doing.c_str(), n, static_cast<unsigned long long>(target),
-                 n * 100 / static_cast<unsigned long long>(target));
-  } else {
-    std::fprintf(stderr, "\r\033[Kvgaintro: %s: %s, retrace %llu", command_.c_str(), doing.c_str(),
-                 n);
-  }
-  std::fflush(stderr);
+  line_.update([&] {
+    std::string text =
+        "vgaintro: " + command_ + ": " + doing + ", retrace " + std::to_string(retrace);
+    if (target > 0) {
+      text +=
+          " of " + std::to_string(target) + " (" + std::to_string(retrace * 100 / target) + "%)";
+    }
+    return text;
+  });
 }
 
 }  // namespace vgaintro::collection

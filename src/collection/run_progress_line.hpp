@@ -8,6 +8,7 @@
 #include <string>
 
 #include "collection/frame_capture.hpp"
+#include "io/progress_line.hpp"
 
 namespace vgaintro::collection {
 
@@ -19,7 +20,6 @@ class RunProgressLine {
                   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now());
   RunProgressLine(const RunProgressLine&) = delete;
   RunProgressLine& operator=(const RunProgressLine&) = delete;
-  ~RunProgressLine();  // clears the line it wrote
 
   // The progress of a run towards retrace `target` (0: towards no known retrace), saying `doing`.
   RetraceProgress towards(std::uint64_t target, std::string doing);
@@ -29,9 +29,7 @@ class RunProgressLine {
 
   std::string command_;
   bool enabled_;
-  bool shown_ = false;
-  std::chrono::steady_clock::time_point started_;
-  std::chrono::steady_clock::time_point last_{};
+  io::ProgressLine line_;  // cleared when it goes
 };
 
 }  // namespace vgaintro::collection

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "host/snapshot.hpp"
+#include "io/progress_line.hpp"
 #include "io/stream_output.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
@@ -18,32 +20,25 @@ namespace vgaintro::host {
 
 namespace {
 
-class ProgressLine {
+// A long run's retrace and emulated time, once it has taken a second.
+class RunProgress {
  public:
-  explicit ProgressLine(bool enabled) : enabled_(enabled) {}
-  ~ProgressLine() {
-    if (shown_) std::fputs("\r\033[K", stderr);
-  }
+  explicit RunProgress(bool enabled) : line_(enabled) {}
   void update(std::uint64_t retraces) {
-    if (!enabled_ || (retraces & 0x3FF) != 0) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - started_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(250)) {
-      return;
-    }
-    last_ = now;
-    shown_ = true;
-    const double seconds = static_cast<double>(retraces) *
-                           static_cast<double>(pc::kFrameRateDenominator) /
-                           static_cast<double>(pc::kFrameRateNumerator);
-    std::fprintf(stderr, "\rvgaintro: retrace %llu (%.1f s of emulated time)",
-                 static_cast<unsigned long long>(retraces), seconds);
+    if ((retraces & 0x3FF) != 0) return;
+    line_.update([retraces] {
+      const double seconds = static_cast<double>(retraces) *
+                             static_cast<double>(pc::kFrameRateDenominator) /
+                             static_cast<double>(pc::kFrameRateNumerator);
+      char text[96];
+      std::snprintf(text, sizeof text, "vgaintro: retrace %llu (%.1f s of emulated time)",
+                    static_cast<unsigned long long>(retraces), seconds);
+      return std::string(text);
+    });
   }
 
  private:
-  bool enabled_;
-  bool shown_ = false;
-  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point last_{};
+  io::ProgressLine line_;
 };
 
 class HeadlessHost : public pc::Host {
@@ -88,7 +83,7 @@ class HeadlessHost : public pc::Host {
   const HeadlessOptions& options_;
   run::TraceWriter* trace_;
   std::FILE* presentation_output_;
-  ProgressLine progress_;
+  RunProgress progress_;
   run::ScriptedKeys keys_;
   std::vector<std::uint8_t> stdout_bytes_;
   bool snapshot_written_ = false;

@@ -11,6 +11,7 @@
 #include "host/frame_preparer.hpp"
 #include "host/frame_queue.hpp"
 #include "host/headless_runner.hpp"
+#include "io/progress_line.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
 #include "pc/video_timing.hpp"
@@ -80,35 +81,33 @@ double seconds_of(std::uint64_t frames) {
          static_cast<double>(pc::kFrameRateNumerator);
 }
 
+// The frames recorded, the rate and the time left, from the start: a recording is long work.
 class RecordingProgress {
  public:
   RecordingProgress(bool enabled, std::uint64_t expected)
-      : enabled_(enabled), expected_(expected) {}
-  ~RecordingProgress() {
-    if (shown_) std::fputs("\r\033[K", stderr);
-  }
+      : line_(enabled, {.delay = std::chrono::seconds(0)}, started_), expected_(expected) {}
   void update(std::uint64_t frames) {
-    if (!enabled_ || (frames & 0x1F) != 0) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last_ < std::chrono::milliseconds(250)) return;
-    last_ = now;
-    const double elapsed = std::chrono::duration<double>(now - started_).count();
-    const double rate = elapsed > 0 ? static_cast<double>(frames) / elapsed : 0;
-    shown_ = true;
-    std::fprintf(stderr, "\r\033[Kvgaintro: frame %llu, %.1f s of emulated time, %.0f frames/s",
-                 static_cast<unsigned long long>(frames), seconds_of(frames), rate);
-    if (expected_ > frames && rate > 0) {
-      std::fprintf(stderr, ", about %.0f s to go", static_cast<double>(expected_ - frames) / rate);
-    }
-    std::fflush(stderr);
+    if ((frames & 0x1F) != 0) return;
+    line_.update([&] {
+      const double elapsed =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+      const double rate = elapsed > 0 ? static_cast<double>(frames) / elapsed : 0;
+      char text[160];
+      int n = std::snprintf(text, sizeof text,
+                            "vgaintro: frame %llu, %.1f s of emulated time, %.0f frames/s",
+                            static_cast<unsigned long long>(frames), seconds_of(frames), rate);
+      if (expected_ > frames && rate > 0 && n > 0 && static_cast<std::size_t>(n) < sizeof text) {
+        std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), ", about %.0f s to go",
+                      static_cast<double>(expected_ - frames) / rate);
+      }
+      return std::string(text);
+    });
   }
 
  private:
-  bool enabled_;
-  std::uint64_t expected_;
-  bool shown_ = false;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point last_{};
+  io::ProgressLine line_;
+  std::uint64_t expected_;
 };
 
 // Writes frames from the queue into the sink on its own thread; the first failure aborts the
