@@ -28,6 +28,7 @@
 #include "io/atomic_file.hpp"
 #include "io/decimal_number.hpp"
 #include "io/output_folder.hpp"
+#include "io/shared_library.hpp"
 #include "pc/video_timing.hpp"
 #include "record/recording_format.hpp"
 #include "render/look.hpp"
@@ -251,6 +252,13 @@ int record(const RecordArguments& args) {
   const OutputNames names = output_names(*args.output, expanded.inputs);
   if (!names.fault.empty()) return bad_usage("-o " + names.fault);
   if (!is_output_template(*args.output) && refuse_missing_output_folder(*args.output)) {
+    return kExitRunFailure;
+  }
+  try {
+    // Said once, before any work, rather than once for each intro of a batch.
+    record::open_encoder_libraries(settings.format);
+  } catch (const io::MissingLibrary& e) {
+    std::fprintf(stderr, "vgaintro: %s\n", e.what());
     return kExitRunFailure;
   }
   const bool several = expanded.inputs.size() > 1;

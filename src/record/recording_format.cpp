@@ -5,6 +5,7 @@
 
 #include "record/gif_sink.hpp"
 #include "record/png_frames_sink.hpp"
+#include "record/video_libraries.hpp"
 #include "record/video_sink.hpp"
 
 namespace vgaintro::record {
@@ -198,6 +199,10 @@ FrameSize parse_frame_size(std::string_view text) {
                               ", not '" + std::string(text) + "'");
   }
   return FrameSize{*width, *height};
+}
+
+void open_encoder_libraries(Format format) {
+  if (format != Format::gif && format != Format::png) video_libraries();
 }
 
 std::unique_ptr<FrameSink> open_sink(const std::filesystem::path& output,

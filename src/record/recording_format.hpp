@@ -65,6 +65,10 @@ struct SinkSettings {
   std::optional<std::string> preset;
 };
 
+// Opens the libraries that the encoder of `format` needs, unless they are open already (FFmpeg's
+// for every format but GIF and PNG frames). Throws io::MissingLibrary naming what is missing.
+void open_encoder_libraries(Format format);
+
 // Opens the sink that writes `output`; throws RecordingSetupError for a setting the format does
 // not take, std::runtime_error when the file cannot be opened.
 std::unique_ptr<FrameSink> open_sink(const std::filesystem::path& output,

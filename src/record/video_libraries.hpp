@@ -61,7 +61,7 @@ struct VideoLibraries {
 };
 
 // Opens the libraries on the first call; every function is there afterwards. Throws
-// std::runtime_error naming the library that is missing and what to do.
+// io::MissingLibrary naming the library that is missing and what to do.
 const VideoLibraries& video_libraries();
 
 }  // namespace vgaintro::record

@@ -165,6 +165,8 @@ TEST_P(WithoutVideoLibraries, OnlyVideosStopAndTheAdviceNamesTheWayWithoutThem) 
     return;
   }
   ASSERT_NE(at, std::string::npos) << r->err;
+  EXPECT_EQ(r->err.find("video recording needs", at + 1), std::string::npos)
+      << "said once: " << r->err;
   const std::string line = r->err.substr(at, r->err.find('\n', at) - at);
   EXPECT_NE(line.find("install FFmpeg's libraries (Debian: libavformat"), std::string::npos)
       << line;
