@@ -66,7 +66,8 @@ void add_build_command(CommandLine& line) {
   add_argument(build, "PROJECT", args->project, "the project folder, or its intro.toml",
                Argument::required);
   add_text_option(build, "-o,--output", "FILE", args->output,
-                  "the file to write (replaced only once it is complete); - for standard output");
+                  "the file to write, in a folder that exists (replaced only once it is complete); "
+                  "- for standard output");
   add_flag(build, "--raw", args->raw,
            "write the raw 191,134-byte image instead of the executable form");
   add_allow_out_of_limits_option(build, args->limits);

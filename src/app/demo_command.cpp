@@ -37,8 +37,8 @@ void add_demo_command(CommandLine& line) {
         return 0;
       });
   add_text_option(demo, "-o,--output", "FILE", *output,
-                  "the file to write (replaced only once it is complete); - for standard "
-                  "output");
+                  "the file to write, in a folder that exists (replaced only once it is "
+                  "complete); - for standard output");
   demo.add_example("vgaintro demo -o demo.exe", "the demo as a file to play, inspect or edit");
   demo.add_example("vgaintro demo -o - | sha256sum", "the same bytes on standard output");
 }
