@@ -39,7 +39,8 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const InputJob& job) {
 }
 
 BatchOutcome run_on_inputs(const BatchArguments& args, const collection::ExpandedInputs& expanded,
-                           const InputJob& job, const char* progress_word) {
+                           const InputJob& job, const char* progress_word,
+                           const std::function<std::string()>& activity) {
   BatchOutcome outcome;
   outcome.inputs = expanded.inputs.size();
   for (const std::string& fault : expanded.faults) {
@@ -93,7 +94,7 @@ BatchOutcome run_on_inputs(const BatchArguments& args, const collection::Expande
         if (!result.out.empty()) io::write_stream(stdout, "standard output", result.out);
         if (result.status == kLoadFailed) ++outcome.failed;
       },
-      progress_word != nullptr && isatty(STDERR_FILENO) == 1, progress_word);
+      progress_word != nullptr && isatty(STDERR_FILENO) == 1, progress_word, activity);
   outcome.worst_status = std::max(jobs_status, expanded.missing_library ? kExitRunFailure : 0);
   return outcome;
 }

@@ -43,12 +43,14 @@ collection::ExpandedInputs expand_batch(const BatchArguments& args);
 // Says each fault of the expansion on standard error, and runs `job` on every input, writing
 // each result's output in the inputs' order. `job` gets the input, its loaded image, its index
 // and the number of inputs (a load failure is said and counted without calling it). On a
-// terminal a line counts the inputs done ("3 of 20 PROGRESS_WORD"); a null word leaves it out,
-// for a job that shows progress of its own.
+// terminal a line counts the inputs done ("3 of 20 PROGRESS_WORD"), followed by what `activity`
+// says the jobs running are at; a null word leaves it out, for a job that shows progress of its
+// own.
 using InputJob = std::function<collection::JobResult(
     const collection::IntroInput&, const image::IntroImage&, std::size_t index, std::size_t count)>;
 BatchOutcome run_on_inputs(const BatchArguments& args, const collection::ExpandedInputs& expanded,
-                           const InputJob& job, const char* progress_word = "done");
+                           const InputJob& job, const char* progress_word = "done",
+                           const std::function<std::string()>& activity = {});
 BatchOutcome run_on_inputs(const BatchArguments& args, const InputJob& job);
 
 // The status of a batch: 2 when an input could not be read, else the worst job's status (1 too

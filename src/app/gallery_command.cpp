@@ -76,24 +76,6 @@ std::string site_name(const std::string& name, const std::vector<std::string>& a
   return name;
 }
 
-// Tells `activity` what the rendering of intro `job`, shown by the last part of `name`, is at:
-// "a.exe: video 40%".
-collection::RenderProgress stage_teller(collection::BatchActivity& activity, std::size_t job,
-                                        const std::string& name) {
-  const std::size_t slash = name.find_last_of('/');
-  std::string shown = slash == std::string::npos ? name : name.substr(slash + 1);
-  return [&activity, job, shown = std::move(shown)](std::string_view stage, std::uint64_t done,
-                                                    std::uint64_t total) {
-    std::string what = shown + ": " + std::string(stage);
-    if (total > 0) {
-      what += " " + std::to_string(std::min<std::uint64_t>(done, total) * 100 / total) + "%";
-    } else if (done > 0) {
-      what += ", retrace " + std::to_string(done);
-    }
-    activity.set(job, std::move(what));
-  };
-}
-
 // One intro of the gallery, with every name it was found under.
 struct Found {
   std::string sha256;
@@ -202,28 +184,33 @@ int gallery(const GalleryArguments& args) {
         entry.folder = cache / f.sha256;
         collection::JobResult result;
         if (stop_signal.load() != 0) return collection::JobResult{"", "", kExitRunFailure};
+        const collection::ActivityCleared cleared(activity, i);
         try {
           // The cache is checked before the image is read again: a re-run reads each image once.
           if (!collection::read_entry_facts(entry.folder, software, entry.facts) ||
               (render.video && !entry.facts.has_video) || entry.facts.sha256 != f.sha256) {
+            collection::RenderOptions own = render;
+            if (show_progress) {
+              own.progress = [&activity, i, &f](std::string_view stage, std::uint64_t done,
+                                                std::uint64_t total) {
+                activity.tell(i, f.names.front(), stage, done, total);
+              };
+              // A project among the inputs is built again here, which can take a moment.
+              own.progress("reading", 0, 0);
+            }
             std::string warnings;
             const image::IntroImage image =
                 load_input(expanded.inputs[f.input], warnings,
                            project_build_options(args.batch.outside, args.batch.limits));
-            collection::RenderOptions own = render;
-            if (show_progress) own.progress = stage_teller(activity, i, f.names.front());
-            const bool rendered_now =
-                collection::render_entry(image, f.sha256, entry.folder, own, entry.facts);
-            activity.set(i, "");
-            if (rendered_now) result.status = -1;
+            if (collection::render_entry(image, f.sha256, entry.folder, own, entry.facts)) {
+              result.status = -1;  // rendered
+            }
           }
           ready[i] = true;
         } catch (const collection::RenderStopped& e) {
-          activity.set(i, "");
           stop_signal.store(e.signal);
           result.status = kExitRunFailure;
         } catch (const std::exception& e) {
-          activity.set(i, "");
           result.err = "vgaintro: '" + f.names.front() + "' cannot be rendered: " + e.what() + "\n";
           result.status = kExitRunFailure;
         }

@@ -8,9 +8,11 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/batch_inputs.hpp"
@@ -22,6 +24,7 @@
 #include "app/key_list_option.hpp"
 #include "app/output_folder.hpp"
 #include "app/output_template.hpp"
+#include "collection/batch_activity.hpp"
 #include "collection/frame_capture.hpp"
 #include "collection/run_progress_line.hpp"
 #include "host/recorder.hpp"
@@ -123,8 +126,14 @@ struct RecordingEnd {
   int signal = 0;
 };
 
+// How far one recording of several has got, for the batch's line: stage, done, total (0: not
+// known); empty when nobody asks.
+using RecordingProgress =
+    std::function<void(std::string_view stage, std::uint64_t done, std::uint64_t total)>;
+
 RecordingEnd record_one(const RecordArguments& args, record::SinkSettings settings,
-                        image::IntroImage image, const std::string& output, bool several) {
+                        image::IntroImage image, const std::string& output, bool several,
+                        const RecordingProgress& progress) {
   RecordingEnd end;
   collection::JobResult& out = end.result;
   host::RecordOptions options;
@@ -136,8 +145,13 @@ RecordingEnd record_one(const RecordArguments& args, record::SinkSettings settin
     // Esc at the restart: the entry, one whole pass of the message, the exit, the closing screen.
     // On the x86 engine (or for a long message) the search takes a while: one image says so.
     collection::RunProgressLine line("record", !several && isatty(STDERR_FILENO) == 1);
-    const collection::MessagePass pass = collection::find_message_pass(
-        image, options.engine, true, line.towards(0, "looking for the message's pass"));
+    collection::RetraceProgress search = line.towards(0, "looking for the message's pass");
+    if (progress) {
+      progress("pass search", 0, 0);
+      search = [&progress](std::uint64_t retrace) { progress("pass search", retrace, 0); };
+    }
+    const collection::MessagePass pass =
+        collection::find_message_pass(image, options.engine, true, search);
     if (!pass.restart) {
       out.err = "vgaintro: record: the message never restarts within " +
                 std::to_string(collection::kPassSearchLimit) +
@@ -158,6 +172,12 @@ RecordingEnd record_one(const RecordArguments& args, record::SinkSettings settin
       args.max_retraces.value_or(end_frame + frames_in(kDefaultBoundAfterEndingKeySeconds));
   options.show_progress = !several && isatty(STDERR_FILENO) == 1;
   options.expected_frames = end_frame + options.closing_frames;
+  if (progress) {
+    progress("recording", 0, options.expected_frames);
+    options.frame_progress = [&progress, &options](std::uint64_t frames) {
+      progress("recording", frames, options.expected_frames);
+    };
+  }
   options.look = render::look_named(args.look).value_or(render::Look::plain);
   settings.metadata = intro_metadata(image);
   std::unique_ptr<record::FrameSink> sink;
@@ -262,23 +282,34 @@ int record(const RecordArguments& args) {
     return kExitRunFailure;
   }
   const bool several = expanded.inputs.size() > 1;
+  // Several recordings share the batch's line, which tells what each one running is at.
+  const bool show_activity = several && isatty(STDERR_FILENO) == 1;
+  collection::BatchActivity activity;
   std::atomic<int> stop_signal{0};
   BatchArguments batch = args.batch;
   // Encoders use several threads each and hundreds of megabytes at 1600x1200: fewer at once.
   if (!batch.jobs) batch.jobs = std::min<std::uint64_t>(collection::default_jobs(), 4);
   const BatchOutcome outcome = run_on_inputs(
       batch, expanded,
-      [&](const collection::IntroInput&, const image::IntroImage& image, std::size_t index,
+      [&](const collection::IntroInput& input, const image::IntroImage& image, std::size_t index,
           std::size_t) {
         if (stop_signal.load() != 0) {
           return collection::JobResult{"", "", kExitRunFailure};
         }
-        RecordingEnd end = record_one(args, settings, image, names.names[index], several);
+        RecordingProgress progress;
+        if (show_activity) {
+          progress = [&activity, index, &input](std::string_view stage, std::uint64_t done,
+                                                std::uint64_t total) {
+            activity.tell(index, input.name, stage, done, total);
+          };
+        }
+        const collection::ActivityCleared cleared(activity, index);
+        RecordingEnd end = record_one(args, settings, image, names.names[index], several, progress);
         if (end.signal != 0) stop_signal.store(end.signal);
         return end.result;
       },
       // A single recording shows its own progress, frame by frame.
-      several ? "recorded" : nullptr);
+      several ? "recorded" : nullptr, [&activity] { return activity.summary(); });
   if (stop_signal.load() != 0) {
     std::signal(stop_signal.load(), SIG_DFL);
     std::raise(stop_signal.load());
