@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "io/atomic_file.hpp"
 #include "io/stream_output.hpp"
@@ -33,7 +34,11 @@ void sleep_until(RealtimeHost::Clock::time_point when) {
 }  // namespace
 
 RealtimeHost::RealtimeHost(RetraceListener& listener, std::FILE* console)
-    : listener_(listener), console_(console), origin_(Clock::now()), start_(origin_) {}
+    : listener_(listener),
+      console_(console),
+      origin_(Clock::now()),
+      start_(origin_),
+      fast_forward_line_(isatty(STDERR_FILENO) == 1, origin_) {}
 
 void RealtimeHost::keep_pacing_log(bool keep) {
   keep_log_ = keep;
@@ -53,17 +58,16 @@ void RealtimeHost::end_fast_forward(std::uint64_t dot) {
   if (fast_forward_to_ == 0) return;
   const auto now = Clock::now();
   start_ = now - std::chrono::nanoseconds(dot_to_nanoseconds(dot));
-  if (progress_shown_) std::fprintf(stderr, "\n");
+  fast_forward_line_.clear();
 }
 
 void RealtimeHost::show_fast_forward_progress(std::uint64_t wait_index) {
   constexpr std::uint64_t kCheckEvery = 1024;
-  if (wait_index % kCheckEvery != 0 || isatty(STDERR_FILENO) != 1) return;
-  if (Clock::now() - origin_ < std::chrono::seconds(1)) return;
-  std::fprintf(stderr, "\rvgaintro: fast-forwarding to retrace %llu: %llu",
-               static_cast<unsigned long long>(fast_forward_to_),
-               static_cast<unsigned long long>(wait_index));
-  progress_shown_ = true;
+  if (wait_index % kCheckEvery != 0) return;
+  fast_forward_line_.update([&] {
+    return "vgaintro: fast-forwarding to retrace " + std::to_string(fast_forward_to_) + ": " +
+           std::to_string(wait_index);
+  });
 }
 
 bool RealtimeHost::sleep_until_due(std::uint64_t dot) {

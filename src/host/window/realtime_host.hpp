@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "io/progress_line.hpp"
 #include "pc/host.hpp"
 #include "pc/pc.hpp"
 
@@ -83,8 +84,8 @@ class RealtimeHost : public pc::Host {
   bool keep_log_ = false;
   std::vector<PacingSample> log_;
   std::uint64_t fast_forward_to_ = 0;
-  bool fast_forwarding_ = true;  // until the first retrace at or past fast_forward_to_
-  bool progress_shown_ = false;
+  bool fast_forwarding_ = true;         // until the first retrace at or past fast_forward_to_
+  io::ProgressLine fast_forward_line_;  // once the unseen retraces have taken a second
   std::uint64_t reached_ = 0;
 };
 
