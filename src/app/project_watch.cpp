@@ -39,6 +39,19 @@ constexpr const char* kProjectVariable = "VGAINTRO_WATCHED_PROJECT";
 constexpr const char* kReportVariable = "VGAINTRO_WATCH_REPORT_FD";
 constexpr std::string_view kReportWord = "reached ";
 
+// The stamps of `files` as a build read them: those it watched already as they were seen before
+// the build (a change since then is one to build), the others as they are now.
+std::vector<io::FileStamp> stamps_as_read(const std::vector<std::filesystem::path>& files,
+                                          const std::vector<std::filesystem::path>& before,
+                                          const std::vector<io::FileStamp>& seen) {
+  std::vector<io::FileStamp> out = io::file_stamps(files);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto at = std::find(before.begin(), before.end(), files[i]);
+    if (at != before.end()) out[i] = seen[static_cast<std::size_t>(at - before.begin())];
+  }
+  return out;
+}
+
 // One playing window: this program again, reading the image from a pipe on standard input.
 class PlayerProcess {
  public:
@@ -207,8 +220,8 @@ int play_watching(const std::string& project, const authoring::BuildOptions& bui
       authoring::BuiltProject next = build_project_showing_progress(project, build);
       if (io::file_stamps(watched) != seen) continue;
       for (const std::string& w : next.warnings) std::fprintf(stderr, "vgaintro: %s\n", w.c_str());
+      changes.read_as(stamps_as_read(next.inputs, watched, seen));
       watched = next.inputs;
-      changes.read_as(io::file_stamps(watched));
       player.stop();
       const std::uint64_t again_at = player.reached();
       if (!player.start(next.image, window_arguments, again_at)) {
