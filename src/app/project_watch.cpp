@@ -207,6 +207,7 @@ int play_watching(const std::string& project, const authoring::BuildOptions& bui
     std::fputs("vgaintro: cannot start the player process\n", stderr);
     return kExitRunFailure;
   }
+  image::IntroImage playing = built.image;
   std::fprintf(stderr, "vgaintro: watching %zu files of '%s'; save one to restart the intro\n",
                watched.size(), project.c_str());
   while (true) {
@@ -222,12 +223,19 @@ int play_watching(const std::string& project, const authoring::BuildOptions& bui
       for (const std::string& w : next.warnings) std::fprintf(stderr, "vgaintro: %s\n", w.c_str());
       changes.read_as(stamps_as_read(next.inputs, watched, seen));
       watched = next.inputs;
+      if (next.image == playing) {
+        // A save that changes nothing of the image (a comment, the same bytes written again)
+        // leaves the window as it is rather than closing and opening it.
+        std::fputs("vgaintro: rebuilt; the image is the same, so the intro plays on\n", stderr);
+        continue;
+      }
       player.stop();
       const std::uint64_t again_at = player.reached();
       if (!player.start(next.image, window_arguments, again_at)) {
         std::fputs("vgaintro: cannot start the player process\n", stderr);
         return kExitRunFailure;
       }
+      playing = next.image;
       std::fprintf(stderr, "vgaintro: rebuilt; the intro goes on from retrace %llu\n",
                    static_cast<unsigned long long>(again_at));
     } catch (const authoring::BuildError& e) {

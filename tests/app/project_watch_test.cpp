@@ -210,7 +210,8 @@ TEST(ProjectWatch, ASaveRestartsTheWindowWhereItWasAndABrokenBuildLeavesItPlayin
 
 // An editor that saves by truncating the file and then writing it in pieces, a little apart: the
 // watcher waits for the file to stand still and builds it once, whole, with no error shown for
-// the half-written states in between.
+// the half-written states in between. A save that changes nothing of the image leaves the
+// window playing.
 TEST(ProjectWatch, ASaveInStepsIsBuiltOnceWholeWithoutAnErrorOnTheWay) {
   const Xvfb x;
   if (!x.skip_reason().empty()) GTEST_SKIP() << x.skip_reason();
@@ -226,7 +227,10 @@ TEST(ProjectWatch, ASaveInStepsIsBuiltOnceWholeWithoutAnErrorOnTheWay) {
 
   const int fd = open(settings.c_str(), O_WRONLY | O_TRUNC);
   ASSERT_GE(fd, 0);
-  const std::string saved = text + "# saved again\n";
+  std::string saved = text;
+  const std::size_t speed = saved.find("scroll_speed = 2");
+  ASSERT_NE(speed, std::string::npos) << saved;
+  saved.replace(speed, 16, "scroll_speed = 3");
   const std::size_t half = saved.size() / 2;
   for (const std::string& piece : {saved.substr(0, half), saved.substr(half)}) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -236,6 +240,11 @@ TEST(ProjectWatch, ASaveInStepsIsBuiltOnceWholeWithoutAnErrorOnTheWay) {
   ASSERT_FALSE(watcher.wait_for(std::regex("rebuilt; the intro goes on")).empty())
       << watcher.everything();
   EXPECT_EQ(watcher.everything().find("error"), std::string::npos) << watcher.everything();
+
+  append(settings, "# a comment changes nothing\n");
+  ASSERT_FALSE(
+      watcher.wait_for(std::regex("rebuilt; the image is the same, so the intro plays on")).empty())
+      << watcher.everything();
   EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
 }
 
