@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <numbers>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "image/layout.hpp"
@@ -17,7 +20,11 @@ using image::kScreenWidth;
 // The screen's shape as seen: 4 wide to 3 high.
 constexpr double kShownAspect = 4.0 / 3.0;
 constexpr double kLobes = 3.0;
-constexpr int kRowsPerReport = 32;
+// The pass across, in blocks of rows taken by whichever thread is free.
+constexpr int kRowsPerBlock = 16;
+// A picture smaller than this is scaled in a few milliseconds: no threads for it.
+constexpr std::size_t kPixelsWorthThreads = 1'000'000;
+constexpr unsigned kMostThreads = 8;
 
 double lanczos(double x) {
   x = std::abs(x);
@@ -83,7 +90,7 @@ std::optional<PictureFit> picture_fit_named(std::string_view name) {
 }
 
 DecodedPicture fit_to_screen(const DecodedPicture& picture, PictureFit fit,
-                             const PictureProgress& progress) {
+                             const PictureProgress& progress, unsigned threads) {
   const int sw = picture.width, sh = picture.height;
   const double aspect = static_cast<double>(sw) / sh;
   Region region{0, 0, static_cast<double>(sw), static_cast<double>(sh)};
@@ -108,7 +115,11 @@ DecodedPicture fit_to_screen(const DecodedPicture& picture, PictureFit fit,
     }
   }
 
-  const std::vector<std::uint8_t> rgba = rgba_pixels(picture);
+  // An RGBA picture is read where it is; an indexed one is made RGBA first.
+  const std::vector<std::uint8_t> converted =
+      picture.indexed ? rgba_pixels(picture) : std::vector<std::uint8_t>{};
+  const std::uint8_t* rgba = picture.indexed ? converted.data() : picture.rgba.data();
+  const std::thread::id caller = std::this_thread::get_id();
   std::array<float, 256> linear{};
   for (int v = 0; v < 256; ++v)
     linear[static_cast<std::size_t>(v)] = to_linear(static_cast<std::uint8_t>(v));
@@ -125,12 +136,9 @@ DecodedPicture fit_to_screen(const DecodedPicture& picture, PictureFit fit,
     }
   }
   std::vector<float> rows(static_cast<std::size_t>(bottom - top + 1) * tw * 3);
-  // The pass across works on every source row the other reaches, and takes nearly all the time.
-  const double source_rows = bottom - top + 1;
-  for (int y = top; y <= bottom; ++y) {
-    if (progress && (y - top) % kRowsPerReport == 0) progress((y - top) / source_rows);
+  const auto across_row = [&](int y) {
     const std::uint8_t* source =
-        rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) * 4;
+        rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) * 4;
     float* row = rows.data() + static_cast<std::size_t>(y - top) * tw * 3;
     for (std::size_t j = 0; j < tw; ++j) {
       float sum[3] = {0, 0, 0};
@@ -141,7 +149,38 @@ DecodedPicture fit_to_screen(const DecodedPicture& picture, PictureFit fit,
       }
       std::copy(sum, sum + 3, row + j * 3);
     }
+  };
+  // The pass across works on every source row the other reaches, and takes nearly all the time
+  // of a large picture: its rows are shared out among threads. Each row is worked out alone,
+  // the same way on any thread, so the result does not depend on how they were shared.
+  const int source_rows = bottom - top + 1;
+  std::atomic<int> next_block{0};
+  std::atomic<int> rows_done{0};
+  const auto work = [&] {
+    for (int first; (first = next_block.fetch_add(kRowsPerBlock)) < source_rows;) {
+      const int last = std::min(first + kRowsPerBlock, source_rows);
+      for (int r = first; r < last; ++r) across_row(top + r);
+      rows_done += last - first;
+      if (progress && std::this_thread::get_id() == caller) {
+        progress(0.99 * rows_done.load() / source_rows);
+      }
+    }
+  };
+  const std::size_t pixels = static_cast<std::size_t>(source_rows) * static_cast<std::size_t>(sw);
+  if (threads == 0) {
+    threads = pixels >= kPixelsWorthThreads
+                  ? std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads)
+                  : 1;
   }
+  {
+    std::vector<std::jthread> helpers;
+    try {
+      for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      // No more threads to be had: those started, and this one, do the work.
+    }
+    work();
+  }  // the helpers are joined here
 
   DecodedPicture out;
   out.width = kScreenWidth;

@@ -21,8 +21,10 @@ std::optional<PictureFit> picture_fit_named(std::string_view name);
 // The 320 x 200 RGBA picture that shows `picture` at 4:3. Resampled with a Lanczos filter
 // (three lobes, widened to the reduction when shrinking) in linear light, so that fine detail
 // neither aliases nor darkens; transparent pixels are taken over black. A large picture takes a
-// while: `progress` is told as the rows are done.
+// while: `progress` is told as the rows are done, and the work is shared among `threads`
+// threads (0: as many as the machine has, for a picture large enough to be worth it). The
+// result is the same for any number of threads.
 DecodedPicture fit_to_screen(const DecodedPicture& picture, PictureFit fit,
-                             const PictureProgress& progress = {});
+                             const PictureProgress& progress = {}, unsigned threads = 0);
 
 }  // namespace vgaintro::authoring

@@ -242,5 +242,35 @@ TEST(PictureFit, ExtremeShapesFillTheScreenOrItsMiddle) {
   }
 }
 
+// A large picture is scaled on several threads, each taking rows as it is free: however many
+// share the work, every pixel comes out the same, and the progress told climbs to 1.
+TEST(PictureFit, AnyNumberOfThreadsGivesTheSamePicture) {
+  DecodedPicture noisy;
+  noisy.width = 1700;
+  noisy.height = 1100;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < noisy.width * noisy.height * 4; ++i) {
+    state = state * 1664525u + 1013904223u;  // a fixed sequence: the same picture every run
+    noisy.rgba.push_back(static_cast<std::uint8_t>(i % 4 == 3 ? 128 + (state >> 25) : state >> 24));
+  }
+  for (const PictureFit fit : {PictureFit::crop, PictureFit::letterbox, PictureFit::stretch}) {
+    const DecodedPicture alone = fit_to_screen(noisy, fit, {}, 1);
+    for (const unsigned threads : {2u, 3u, 8u, 0u}) {
+      double last = 0;
+      bool climbing = true;
+      const DecodedPicture shared = fit_to_screen(
+          noisy, fit,
+          [&](double done) {
+            climbing = climbing && done >= last && done <= 1.0;
+            last = done;
+          },
+          threads);
+      EXPECT_EQ(shared.rgba, alone.rgba) << threads << " threads";
+      EXPECT_TRUE(climbing) << threads << " threads";
+      EXPECT_EQ(last, 1.0) << threads << " threads";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vgaintro::authoring
