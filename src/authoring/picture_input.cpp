@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "authoring/palette_conversion.hpp"
+#include "io/shared_library.hpp"
 
 #ifdef VGAINTRO_HAVE_IMAGEQUANT
 #include <libimagequant.h>
@@ -28,6 +29,17 @@ IndexedPicture keep_indexed(const PngPicture& png) {
 }
 
 #ifdef VGAINTRO_HAVE_IMAGEQUANT
+// libimagequant runs its loops on OpenMP threads, one a core, which then spin for a while waiting
+// for more work: for a 320 x 200 picture they cost three times the build's own processor time
+// and make it slower, not faster. The quantiser is given the calling thread alone; it makes the
+// same palette and pixels on any number of threads.
+void quantise_on_this_thread() {
+  static const io::SharedLibrary openmp("libgomp.so.1", io::SharedLibrary::Open::only_if_loaded);
+  static const auto set_threads = openmp.get<void (*)(int)>("omp_set_num_threads");
+  // Per thread: each of a batch's threads says it before its own quantising.
+  if (set_threads != nullptr) set_threads(1);
+}
+
 struct LiqDeleter {
   void operator()(liq_attr* p) const { liq_attr_destroy(p); }
   void operator()(liq_image* p) const { liq_image_destroy(p); }
@@ -64,6 +76,7 @@ IndexedPicture quantise(const PngPicture& png, const std::bitset<256>& reserved,
     liq_image_add_fixed_color(image.get(), liq_color{eight(c[0]), eight(c[1]), eight(c[2]), 255});
   }
   liq_result* raw_result = nullptr;
+  quantise_on_this_thread();
   if (liq_image_quantize(image.get(), attr.get(), &raw_result) != LIQ_OK) {
     throw std::runtime_error("the picture cannot be quantised");
   }

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace vgaintro::authoring {
@@ -14,7 +15,10 @@ struct MemoryReader {
   std::size_t at = 0;
   const PictureProgress* progress = nullptr;
   double height = 1;
-  double rows = 1;  // rows to read in all: the height, times 7 passes when interlaced
+  // Of an interlaced file's 7 passes over the picture: the pixels each holds, and those of the
+  // passes before it, in shares of the whole (a later pass holds more: the last, half).
+  std::array<double, 7> pass_share{1};
+  std::array<double, 7> before_pass{0};
   int row_step = 0;
 };
 
@@ -24,9 +28,12 @@ constexpr int kRowsPerReport = 64;
 void row_read(png_structp png, png_uint_32 row, int pass) {
   auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
   if (reader->progress == nullptr || ++reader->row_step % kRowsPerReport != 0) return;
-  // libpng gives the next row of the pass it is in (a non-interlaced file has one pass).
-  const double done = pass * reader->height + row;
-  (*reader->progress)(std::min(1.0, done / reader->rows));
+  // libpng gives the pass it is in (a non-interlaced file has one) and how far down the picture
+  // that pass has got.
+  if (pass < 0 || pass >= 7) return;
+  const auto p = static_cast<std::size_t>(pass);
+  const double done = reader->before_pass[p] + reader->pass_share[p] * (row / reader->height);
+  (*reader->progress)(std::min(1.0, done));
 }
 
 void read_from_memory(png_structp png, png_bytep out, png_size_t length) {
@@ -83,7 +90,19 @@ PngPicture decode_png(std::span<const std::uint8_t> bytes, const PictureBounds& 
     }
     const int passes = png_set_interlace_handling(png);
     reader.height = out.height;
-    reader.rows = passes * reader.height;
+    if (passes > 1) {
+      const double pixels = static_cast<double>(out.width) * out.height;
+      double before = 0;
+      for (int p = 0; p < 7; ++p) {
+        const auto i = static_cast<std::size_t>(p);
+        const auto w = static_cast<png_uint_32>(out.width),
+                   h = static_cast<png_uint_32>(out.height);
+        reader.pass_share[i] =
+            static_cast<double>(PNG_PASS_COLS(w, p)) * PNG_PASS_ROWS(h, p) / pixels;
+        reader.before_pass[i] = before;
+        before += reader.pass_share[i];
+      }
+    }
     png_set_read_status_fn(png, row_read);
     png_read_update_info(png, info);
     const std::size_t row_bytes = png_get_rowbytes(png, info);

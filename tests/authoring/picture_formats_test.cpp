@@ -53,6 +53,8 @@ const std::vector<FormatCase>& format_cases() {
   static const std::vector<FormatCase> cases = {
       {"png rgb", [] { return render::encode_rgb_png(kWidth, kHeight, rgb_of_indices()); }, false,
        0},
+      {"png interlaced",
+       [] { return testing::encode_interlaced_png(kWidth, kHeight, rgb_of_indices()); }, false, 0},
       {"jpeg", [] { return testing::encode_jpeg(kWidth, kHeight, rgb_of_indices()); }, false, 24},
       {"gif", [] { return testing::encode_gif(kWidth, kHeight, kIndices, kColours); }, true, 0},
       {"gif interlaced",

@@ -1,6 +1,7 @@
 #include "picture_files.hpp"
 
 #include <gif_lib.h>
+#include <png.h>
 
 #include <bit>
 #include <cstdio>
@@ -16,6 +17,40 @@ namespace vgaintro::testing {
 void write_flat_picture(const std::filesystem::path& file, std::uint8_t colour) {
   const std::vector<std::uint8_t> pixels(320 * 200, colour);
   render::write_indexed_png(file, 320, 200, pixels, std::array<render::Rgb, 256>{});
+}
+
+namespace {
+
+extern "C" void append_png_bytes(png_structp png, png_bytep bytes, png_size_t length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), bytes, bytes + length);
+}
+
+extern "C" void no_flush(png_structp) {}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_interlaced_png(int width, int height,
+                                                std::span<const std::uint8_t> rgb) {
+  std::vector<std::uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("the test's PNG cannot be written");
+  }
+  png_set_write_fn(png, &out, append_png_bytes, no_flush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    rows[y] = const_cast<png_bytep>(rgb.data() + y * static_cast<std::size_t>(width) * 3);
+  }
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 std::vector<std::uint8_t> encode_jpeg(int width, int height, std::span<const std::uint8_t> rgb,

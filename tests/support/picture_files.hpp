@@ -19,6 +19,11 @@ void write_flat_picture(const std::filesystem::path& file, std::uint8_t colour);
 // Width and height from a PNG's header chunk (the file's first 24 bytes, unchecked).
 std::pair<unsigned, unsigned> png_size(std::string_view png);
 
+// An RGB PNG stored in the seven passes of Adam7 interlacing (the order of a picture that shows
+// coarse first while it loads).
+std::vector<std::uint8_t> encode_interlaced_png(int width, int height,
+                                                std::span<const std::uint8_t> rgb);
+
 // Baseline JPEG of RGB pixels at the quality given (100: nearly exact, 4:4:4).
 std::vector<std::uint8_t> encode_jpeg(int width, int height, std::span<const std::uint8_t> rgb,
                                       int quality = 100);
