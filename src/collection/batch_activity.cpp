@@ -22,9 +22,11 @@ void BatchActivity::tell(std::size_t job, std::string_view name, std::string_vie
   std::string what(slash == std::string_view::npos ? name : name.substr(slash + 1));
   what += ": ";
   what += stage;
-  if (total > 0) {
+  if (done == 0) {
+    // Just begun: the stage alone.
+  } else if (total > 0) {
     what += " " + std::to_string(std::min(done, total) * 100 / total) + "%";
-  } else if (done > 0) {
+  } else {
     what += ", retrace " + std::to_string(done);
   }
   set(job, std::move(what));

@@ -16,7 +16,8 @@ class BatchActivity {
   // Job `job` is at `what` ("a.exe: video 40%"); empty when it has ended.
   void set(std::size_t job, std::string what);
   // Job `job`, on the input named `name`, is at `stage`, `done` of `total` ("a.exe: video 40%";
-  // `total` 0: not known, and `done` a retrace, "a.exe: pass search, retrace 3072").
+  // `total` 0: not known, and `done` a retrace, "a.exe: pass search, retrace 3072"; `done` 0:
+  // just begun, "a.exe: poster").
   void tell(std::size_t job, std::string_view name, std::string_view stage, std::uint64_t done,
             std::uint64_t total);
   // What the running jobs are at, in the jobs' order: "a.exe: video 40%, b.exe: poster".

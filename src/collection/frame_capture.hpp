@@ -25,7 +25,7 @@ struct CapturedFrame {
 
 // Told how far a run has got, every kProgressStep retraces: for a progress line.
 using RetraceProgress = std::function<void(std::uint64_t retrace)>;
-inline constexpr std::uint64_t kProgressStep = 1024;
+inline constexpr std::uint64_t kProgressStep = 128;
 
 struct CaptureOptions {
   run::Engine engine = run::Engine::native;
