@@ -231,9 +231,13 @@ TEST(ProjectWatch, ASaveInStepsIsBuiltOnceWholeWithoutAnErrorOnTheWay) {
   const std::size_t speed = saved.find("scroll_speed = 2");
   ASSERT_NE(speed, std::string::npos) << saved;
   saved.replace(speed, 16, "scroll_speed = 3");
-  const std::size_t half = saved.size() / 2;
-  for (const std::string& piece : {saved.substr(0, half), saved.substr(half)}) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Four pieces 60 ms apart: each pause is longer than a watcher that reads a file as soon as
+  // it stands still for a moment would wait, and well within the watcher's quiet time.
+  constexpr std::size_t kPieces = 4;
+  const std::size_t piece_size = (saved.size() + kPieces - 1) / kPieces;
+  for (std::size_t at = 0; at < saved.size(); at += piece_size) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    const std::string piece = saved.substr(at, piece_size);
     ASSERT_EQ(write(fd, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
   }
   close(fd);
