@@ -80,10 +80,12 @@ class Child {
       unread_.append(buffer, static_cast<std::size_t>(n));
       all_.append(buffer, static_cast<std::size_t>(n));
     }
-    const std::smatch found = match;
-    kept_ = match.suffix();
-    unread_ = kept_;
-    return found;
+    // The match returned points into text of its own, kept until the next call: `unread_` is
+    // overwritten with what follows the match, which would change its groups under it.
+    matched_ = unread_;
+    unread_ = match.suffix().str();
+    std::regex_search(matched_, match, pattern);
+    return match;
   }
   [[nodiscard]] const std::string& everything() const { return all_; }
   [[nodiscard]] pid_t pid() const { return pid_; }
@@ -91,7 +93,7 @@ class Child {
  private:
   pid_t pid_ = -1;
   int err_ = -1;
-  std::string unread_, kept_, all_;
+  std::string unread_, matched_, all_;
 };
 
 class Xvfb {

@@ -129,9 +129,10 @@ TEST(TerminalScreen, ShowsInARealTerminalCellForCellWithTheCursorPlaced) {
   }
   std::string pane;
   std::string cursor;
-  // The pane shows the whole screen once the last row has arrived; bounded wait.
+  // The pane shows the whole screen once the last row has arrived; bounded wait (ten seconds:
+  // on a loaded machine tmux and cat alone may take a second or two to start).
   std::string last_row;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 200; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     cursor = testing::command_output(tmux + "display -p '#{cursor_x} #{cursor_y}'");
     pane = testing::command_output(tmux + "capture-pane -p");

@@ -1,5 +1,4 @@
 #include "io/atomic_file.hpp"
-#include "io/removed_on_signal.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "device_node.hpp"
+#include "io/removed_on_signal.hpp"
 #include "shell_commands.hpp"
 
 namespace vgaintro::io {
@@ -162,8 +162,9 @@ TEST_F(AtomicFileTest, ASignalDuringTheWriteLeavesTheOldFileWhole) {
       file.write(std::string_view("partial"));
       for (;;) ::pause();
     }
-    // Wait until the child's temporary exists, then stop it.
-    for (int i = 0; i < 500 && names().size() < 2; ++i) {
+    // Wait until the child's temporary exists, then stop it; bounded at ten seconds, for a
+    // loaded machine (a sanitized child may take a while to start).
+    for (int i = 0; i < 5000 && names().size() < 2; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_EQ(names().size(), 2u);
