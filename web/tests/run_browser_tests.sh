@@ -2,7 +2,8 @@
 # The web player's tests under Node: the browser tests in headless Chromium and the clock tests.
 # Exits 77 (skipped) when the web build, Chromium or playwright-core (npm ci in web/) is absent,
 # or when Chromium does not start here.
-# Environment: VGAINTRO_WEB_DIR (the built player), VGAINTRO_BINARY (the native vgaintro).
+# Environment: VGAINTRO_WEB_DIR (the built player), VGAINTRO_BINARY (the native vgaintro),
+# VGAINTRO_CPU_THROTTLE (run the pages that many times slower, to bring out races).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 web_dir=${VGAINTRO_WEB_DIR:-$here/../../build-web}

@@ -52,13 +52,33 @@ export async function startServer(root, extra = {}) {
   return { url: `http://127.0.0.1:${server.address().port}`, close: () => server.close() };
 }
 
+// VGAINTRO_CPU_THROTTLE=N runs every page N times slower (Chromium's own emulation of a slow
+// CPU), to bring out tests that read what the page does later without waiting for it.
+const cpuThrottle = Number(process.env.VGAINTRO_CPU_THROTTLE ?? 1);
+
 export async function launchBrowser() {
   const { chromium } = await import('playwright-core');
-  return chromium.launch({
+  const browser = await chromium.launch({
     executablePath: chromiumPath,
     headless: true,
     args: ['--no-sandbox', ...(process.env.CHROMIUM_ARGS ?? '--disable-gpu').split(' ').filter(Boolean)],
   });
+  if (cpuThrottle > 1) {
+    // browser.newPage() makes its page through newContext() too.
+    const newContext = browser.newContext.bind(browser);
+    browser.newContext = async (options) => {
+      const context = await newContext(options);
+      const newPage = context.newPage.bind(context);
+      context.newPage = async () => {
+        const page = await newPage();
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpuThrottle });
+        return page;
+      };
+      return context;
+    };
+  }
+  return browser;
 }
 
 // A page that records every console error and uncaught exception.
