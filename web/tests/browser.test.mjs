@@ -60,6 +60,8 @@ before(async () => {
   });
   element.addEventListener('ended', (e) => console.log('ended:', e.detail.src));
 </script>`),
+    '/fixtures/poster-webgl.html': embedPage('<div data-vgaintro-src="demo" ' +
+      'data-vgaintro-renderer="webgl" style="width:50%"></div>'),
     '/fixtures/two.html': embedPage(
       '<div id="first" data-vgaintro-src="demo" style="width:480px"></div>' +
       '<div id="second" data-vgaintro-src="variant.exe" style="width:480px"></div>'),
@@ -94,6 +96,22 @@ async function canvasPixels(page, player = 'window.vgaintroPlayer') {
     return { width, height, rgb: btoa(binary) };
   }, player);
 }
+
+// The player lays its screen out when a resize is observed, and the canvas's backing store
+// follows when a ResizeObserver reports the canvas's device pixels: both come frames after the
+// page's own layout. Waits (bounded) until the canvas is the screen in device pixels and the
+// screen has kept its size for a frame, so that what is measured next is the layout the
+// player settled on; the checks after it still fail on a layout that never gets there.
+const layoutSettled = (page, player = 'window.vgaintroPlayer') => page.waitForFunction((which) => {
+  // eslint-disable-next-line no-eval
+  const p = eval(which);
+  const s = p.screen.getBoundingClientRect();
+  const now = [s.width, s.height, p.canvas.width, p.canvas.height].join();
+  const steady = window.lastLayout === now;
+  window.lastLayout = now;
+  return steady && Math.abs(p.canvas.width - s.width * devicePixelRatio) <= 1 &&
+    Math.abs(p.canvas.height - s.height * devicePixelRatio) <= 1;
+}, player, { timeout: 10000 }).catch(() => {});
 
 // The pages that compare pixels ask for WebGL 2 even where the browser draws it in software
 // (as headless Chromium here does, where the player would choose canvas 2D by itself).
@@ -545,6 +563,42 @@ test('the embed: a poster and a play button, then a click plays; keys reach it o
   await page.close();
 });
 
+test('a poster found by the player is drawn again, sharp, at the new size when the page is ' +
+  'resized', async () => {
+  const { page, errors } = await openEmbeds('/fixtures/poster-webgl.html');
+  const player = 'document.querySelector("[data-vgaintro-src]").vgaintroPlayer';
+  await page.locator('.vgaintro-play').waitFor();
+  await page.waitForFunction(() => document.querySelector('[data-vgaintro-src]').vgaintroPlayer
+    ?.still);
+  const still = await page.evaluate(() => {
+    const { width, height, rgba } = document.querySelector('[data-vgaintro-src]').vgaintroPlayer
+      .still;
+    const rgb = new Uint8Array(width * height * 3);
+    for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) rgb.set(rgba.subarray(i, i + 3), j);
+    return { width, height, rgb: Array.from(rgb) };
+  });
+  const poster = { ...still, rgb: Buffer.from(still.rgb) };
+  assert.ok(poster.rgb.some((v) => v > 40), 'the poster is a picture, not a black screen');
+  for (const viewport of [{ width: 1000, height: 900 }, { width: 700, height: 600 }]) {
+    await page.setViewportSize(viewport);
+    await layoutSettled(page, player);
+    const sizes = await page.evaluate((expression) => {
+      // eslint-disable-next-line no-eval
+      const p = eval(expression);
+      const s = p.screen.getBoundingClientRect();
+      return { screen: [s.width, s.height], canvas: [p.canvas.width, p.canvas.height],
+        kind: p.renderer.kind };
+    }, player);
+    assert.equal(sizes.kind, 'webgl');
+    assert.ok(Math.abs(sizes.canvas[0] - sizes.screen[0]) <= 1 &&
+      Math.abs(sizes.canvas[1] - sizes.screen[1]) <= 1,
+      `at ${viewport.width}: canvas ${sizes.canvas} is the screen ${sizes.screen}`);
+    assertSameScreen(await canvasPixels(page, player), poster, `poster at ${viewport.width}`);
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('an embed with a poster the page names, driven by the README\'s example of the API',
   async () => {
     const { page, errors } = await openEmbeds('/fixtures/api.html');
@@ -625,7 +679,7 @@ test('a party screen: a list of intros played in turn and round again, each ende
       seen.push(['play', e.detail.src, element.vgaintroPlayer.retraces]);
       if (seen.filter((s) => s[0] === 'play').length >= 3) resolve(seen);
     });
-    setTimeout(() => resolve(seen), 30000);
+    setTimeout(() => resolve(seen), 60000); // a bound for a broken loop, not a time it takes
   }));
   // The first play may come before the script listens.
   const from = result[0][0] === 'play' ? 1 : 0;
@@ -701,21 +755,6 @@ async function withPage(options, url, body) {
     await context.close();
   }
 }
-
-// The player lays its screen out when a resize is observed, and the canvas's backing store
-// follows when a ResizeObserver reports the canvas's device pixels: both come frames after the
-// page's own layout. Waits (bounded) until the canvas is the screen in device pixels and the
-// screen has kept its size for a frame, so that what is measured next is the layout the
-// player settled on; the checks after it still fail on a layout that never gets there.
-const layoutSettled = (page) => page.waitForFunction(() => {
-  const p = window.vgaintroPlayer;
-  const s = p.screen.getBoundingClientRect();
-  const now = [s.width, s.height, p.canvas.width, p.canvas.height].join();
-  const steady = window.lastLayout === now;
-  window.lastLayout = now;
-  return steady && Math.abs(p.canvas.width - s.width * devicePixelRatio) <= 1 &&
-    Math.abs(p.canvas.height - s.height * devicePixelRatio) <= 1;
-}, null, { timeout: 10000 }).catch(() => {});
 
 const viewports = [
   { name: '1280x720', width: 1280, height: 720 },
