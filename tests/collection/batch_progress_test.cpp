@@ -84,7 +84,9 @@ TEST(GalleryProgress, IsNotWrittenWhereStandardErrorIsNoTerminal) {
   const testing::TempDir dir;
   const std::string intro = (dir / "demo.exe").string();
   ASSERT_EQ(testing::run_vgaintro({"demo", "-o", intro}).status, 0);
-  const auto r = testing::run_vgaintro({"gallery", intro, "-o", (dir / "site").string()});
+  testing::ProcessOptions options;
+  options.timeout_seconds = 120;  // the videos take half a minute under the sanitizers
+  const auto r = testing::run_vgaintro({"gallery", intro, "-o", (dir / "site").string()}, options);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("intros ready"), std::string::npos) << r.err;
