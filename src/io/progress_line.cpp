@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace vgaintro::io {
 
 namespace {
@@ -56,9 +58,13 @@ void ProgressLine::clear() {
 void ProgressLine::write(std::string_view text) {
   // The last column is left free: a terminal that has written there waits to wrap.
   const int columns = (options_.width > 0 ? options_.width : terminal_columns(options_.stream)) - 1;
-  const std::string line = fit_to_columns(text, columns);
+  std::string line = fit_to_columns(text, columns);
+  // The same words again are left as they stand.
+  if (shown_ && line == last_text_) return;
+  // One write: the old line is never seen cleared without the new one.
   std::fprintf(options_.stream, "\r\033[K%s", line.c_str());
   std::fflush(options_.stream);
+  last_text_ = std::move(line);
   shown_ = true;
   ever_shown_ = true;
 }

@@ -50,6 +50,7 @@ class ProgressLine {
   Clock::time_point last_{};
   bool shown_ = false;
   bool ever_shown_ = false;
+  std::string last_text_;  // as shown
 };
 
 // `text` cut to at most `columns` characters, at a character's boundary (UTF-8).

@@ -78,6 +78,19 @@ TEST(ProgressLine, ShowsOnlyOnceItsDelayHasPassedAndChangesAtItsOwnPace) {
   EXPECT_EQ(out.text(), "\r\033[Kfirst\r\033[K\r\033[Kfirst\r\033[K");
 }
 
+TEST(ProgressLine, LeavesTheSameWordsAsTheyStand) {
+  const Captured out;
+  {
+    ProgressLine line(true, at_once(out.stream()));
+    line.update([] { return std::string("vgaintro: 1 of 2 done"); });
+    line.update([] { return std::string("vgaintro: 1 of 2 done"); });
+    line.clear();
+    line.redraw("vgaintro: 1 of 2 done");  // cleared, so written again
+  }
+  EXPECT_EQ(out.text(),
+            "\r\033[Kvgaintro: 1 of 2 done\r\033[K\r\033[Kvgaintro: 1 of 2 done\r\033[K");
+}
+
 TEST(ProgressLine, NeverRunsIntoTheTerminalsLastColumn) {
   const Captured out;
   {
