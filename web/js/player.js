@@ -270,16 +270,13 @@ export class Player {
   }
 
   async playDemo() {
-    this.source = null;
-    this.cued = true;
-    return this.begin((core) => core.loadDemo());
+    return this.begin((core) => core.loadDemo(), null);
   }
 
-  // Plays an intro image file's bytes; a file that is not one shows the core's message.
+  // Plays an intro image file's bytes; a file that is not one shows the core's message, and
+  // the intro playing (if any) stays what Play again and the engine box start anew.
   async playBytes(bytes, name) {
-    this.source = { bytes, name };
-    this.cued = true;
-    return this.begin((core) => core.loadImage(bytes, name));
+    return this.begin((core) => core.loadImage(bytes, name), { bytes, name });
   }
 
   async playUrl(url) {
@@ -402,7 +399,7 @@ export class Player {
         this.cued = true;
       }
       return this.begin((core) => (this.source
-        ? core.loadImage(this.source.bytes, this.source.name) : core.loadDemo()));
+        ? core.loadImage(this.source.bytes, this.source.name) : core.loadDemo()), this.source);
     }
     if (this.paused) {
       this.paused = false;
@@ -450,16 +447,24 @@ export class Player {
     return core;
   }
 
-  async begin(load) {
+  // Starts a new core on what `load` loads, from `source` (null for the demo), which becomes
+  // the player's source once loaded, or when nothing else plays.
+  async begin(load, source) {
     const core = await this.newCore();
     try {
       load(core);
       const length = Number(this.options.length);
       if (length > 0) core.setKeys(`esc@${Math.round(length * RETRACE_HZ)}`);
     } catch (e) {
+      if (!this.core) {
+        this.source = source;
+        this.cued = true;
+      }
       this.showMessage(`vgaintro: ${e.message}`);
       return false;
     }
+    this.source = source;
+    this.cued = true;
     this.message.hidden = true;
     this.text.hidden = true;
     this.playButton.hidden = true;

@@ -464,6 +464,7 @@ test('an image dropped on the page plays', async () => {
 test('a bad file and a missing address show a message in the page, not a console error',
   async () => {
     const { page, errors } = await openPage(browser, `${server.url}/?manual`);
+    await step(page, 50);
     await page.setInputFiles('#file', {
       name: 'not-an-intro.exe', mimeType: 'application/octet-stream',
       buffer: Buffer.from('MZ this is not an intro image at all'),
@@ -473,8 +474,12 @@ test('a bad file and a missing address show a message in the page, not a console
     const text = await message.textContent();
     assert.match(text, /^vgaintro: /);
     assert.match(text, /not-an-intro\.exe/);
-    // The demo that was playing goes on.
+    // The demo that was playing goes on, and is what Play again starts anew.
     assert.equal(await page.evaluate(() => window.vgaintroPlayer.state), 1);
+    await page.getByRole('button', { name: 'Play again' }).click();
+    await page.waitForFunction(() => window.vgaintroPlayer.retraces === 1);
+    assert.deepEqual(await page.evaluate(() => ({ source: window.vgaintroPlayer.source,
+      message: window.vgaintroPlayer.message.hidden })), { source: null, message: true });
     assert.deepEqual(errors, []);
     await page.close();
 
