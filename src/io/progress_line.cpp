@@ -5,6 +5,9 @@
 
 #include <utility>
 
+#include "io/display_width.hpp"
+#include "io/utf8.hpp"
+
 namespace vgaintro::io {
 
 namespace {
@@ -21,14 +24,15 @@ int terminal_columns(std::FILE* stream) {
 
 std::string fit_to_columns(std::string_view text, int columns) {
   std::size_t end = 0;
-  int count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) == 0x80) continue;  // inside a character
-    if (count == columns) break;
-    ++count;
-    end = i + 1;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  int used = 0;
+  while (end < text.size()) {
+    const Utf8Character c = decode_utf8_at(text, end);
+    // A byte that is no UTF-8 is shown as one replacement character.
+    const bool valid = c.fault == Utf8Fault::none;
+    const int width = valid ? display_width(c.value) : 1;
+    if (used + width > columns) break;
+    used += width;
+    end += valid ? c.length : 1;
   }
   return std::string(text.substr(0, end));
 }

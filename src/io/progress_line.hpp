@@ -53,7 +53,8 @@ class ProgressLine {
   std::string last_text_;  // as shown
 };
 
-// `text` cut to at most `columns` characters, at a character's boundary (UTF-8).
+// `text` cut to what fits in `columns` columns of a terminal, at a character's boundary (UTF-8;
+// wide characters take two columns, combining marks none).
 std::string fit_to_columns(std::string_view text, int columns);
 
 }  // namespace vgaintro::io

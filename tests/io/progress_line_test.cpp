@@ -100,7 +100,7 @@ TEST(ProgressLine, NeverRunsIntoTheTerminalsLastColumn) {
   EXPECT_EQ(out.text(), "\r\033[Kvgaintro: 3\r\033[K");  // 11 of the 12 columns
 }
 
-TEST(FitToColumns, CutsAtACharactersBoundary) {
+TEST(FitToColumns, CutsAtACharactersBoundaryByTheColumnsItTakes) {
   struct Case {
     std::string text;
     int columns;
@@ -113,6 +113,14 @@ TEST(FitToColumns, CutsAtACharactersBoundary) {
       {"", 5, ""},
       {"d\xc3\xa9mo.exe", 2, "d\xc3\xa9"},  // two bytes, one column
       {"\xe2\x96\x88\xe2\x96\x88", 1, "\xe2\x96\x88"},
+      // Wide characters take two columns, and one that does not fit whole is left out.
+      {"\xe6\xbc\xa2\xe5\xad\x97.exe", 4, "\xe6\xbc\xa2\xe5\xad\x97"},
+      {"\xe6\xbc\xa2\xe5\xad\x97.exe", 3, "\xe6\xbc\xa2"},
+      {"\xea\xb0\x80\xf0\x9f\x8e\xb5", 3, "\xea\xb0\x80"},
+      // A combining mark stays with its letter, even at the last column.
+      {"e\xcc\x81te", 1, "e\xcc\x81"},
+      // A byte that is not UTF-8 takes a column.
+      {std::string("\xff\xfe") + "ab", 3, std::string("\xff\xfe") + "a"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fit_to_columns(c.text, c.columns), c.fitted) << c.text << " in " << c.columns;
