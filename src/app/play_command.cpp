@@ -17,6 +17,7 @@
 #include "app/project_watch.hpp"
 #include "app/retrace_time.hpp"
 #include "app/retrace_time_option.hpp"
+#include "app/watch_channel.hpp"
 #include "host/headless_runner.hpp"
 #include "host/snapshot.hpp"
 #include "run/key_script.hpp"
@@ -137,6 +138,9 @@ int play_in_window(const PlayArguments& args) {
     options.image_name = "project " + watched.project;
     options.image_argument = watched.project;
   }
+  // Each image the watcher hands over plays on in this window.
+  WatcherImageFeed feed(watched.control_fd, watched.report_fd);
+  if (watched.control_fd >= 0) options.image_feed = &feed;
   std::uint64_t reached = 0;
   options.retrace_reached = &reached;
   auto image = load_image_argument(args.image, project_build_options(args.outside, args.limits));

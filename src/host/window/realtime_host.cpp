@@ -64,6 +64,7 @@ void RealtimeHost::end_fast_forward(std::uint64_t dot) {
 void RealtimeHost::show_fast_forward_progress(std::uint64_t wait_index) {
   constexpr std::uint64_t kCheckEvery = 1024;
   if (wait_index % kCheckEvery != 0) return;
+  listener_.retraces_pass_unseen();
   fast_forward_line_.update([&] {
     return "vgaintro: fast-forwarding to retrace " + std::to_string(fast_forward_to_) + ": " +
            std::to_string(wait_index);

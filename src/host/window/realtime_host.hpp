@@ -32,6 +32,8 @@ class RetraceListener {
   virtual void retrace_due(pc::Pc& pc, bool behind) = 0;
   // The player was asked to end (a signal): the run stops even between retraces.
   [[nodiscard]] virtual bool stop_requested() const { return false; }
+  // Called every so many retraces while they run at once, unseen (see fast_forward_to).
+  virtual void retraces_pass_unseen() {}
 };
 
 struct PacingSample {
@@ -56,6 +58,11 @@ class RealtimeHost : public pc::Host {
   void fast_forward_to(std::uint64_t wait_index) { fast_forward_to_ = wait_index; }
   // The number of the last retrace wait the run began.
   [[nodiscard]] std::uint64_t retrace_reached() const { return reached_; }
+  // Where a run that takes this one's place goes on: the retrace reached, or the one this run
+  // was hurrying to when it stopped before showing it.
+  [[nodiscard]] std::uint64_t retrace_to_go_on_from() const {
+    return fast_forwarding_ && fast_forward_to_ > reached_ ? fast_forward_to_ : reached_;
+  }
   [[nodiscard]] const std::vector<PacingSample>& pacing_log() const { return log_; }
 
   bool retrace_wait_begins(const pc::Pc& pc, std::uint64_t wait_index) override;

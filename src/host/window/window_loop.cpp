@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "host/window/key_mapping.hpp"
 #include "host/window/sdl_library.hpp"
@@ -16,7 +17,7 @@ void WindowLoop::retrace_due(pc::Pc& pc, bool behind) {
   try {
     sdl().SDL_PumpEvents();
     take_queued_events(&pc);
-    if (quit()) {
+    if (quit() || look_for_image()) {
       host_->abandon();
       return;
     }
@@ -49,7 +50,7 @@ void WindowLoop::show_closing_screen(const pc::Pc& pc) {
   closing_since_ = std::chrono::steady_clock::now();
   closing_first_frame_ = frame_.retrace;
   redraw_ = true;
-  while (!quit()) {
+  while (!quit() && !look_for_image()) {
     phase_ = render::blink_phase_at(closing_frame());
     redraw_ |= screen_.show(frame_, phase_);
     if (redraw_) {
@@ -62,6 +63,23 @@ void WindowLoop::show_closing_screen(const pc::Pc& pc) {
       take_queued_events(nullptr);
     }
   }
+}
+
+bool WindowLoop::look_for_image() {
+  if (feed_ != nullptr && !waiting_) waiting_ = feed_->take();
+  return waiting_.has_value();
+}
+
+image::IntroImage WindowLoop::take_image() {
+  image::IntroImage image = std::move(*waiting_);
+  waiting_.reset();
+  // The window stays as it is (size, full screen, keys held); what it showed is drawn anew.
+  capture_ = FrameCapture{};
+  closing_ = false;
+  skipped_ = 0;
+  redraw_ = true;
+  screen_.invalidate();
+  return image;
 }
 
 void WindowLoop::take_queued_events(pc::Pc* pc) {

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "host/image_feed.hpp"
 #include "host/window/display_frame.hpp"
 #include "host/window/realtime_host.hpp"
 #include "host/window/window_screen.hpp"
@@ -28,8 +30,19 @@ class WindowLoop : public RetraceListener {
   [[nodiscard]] bool quit() const { return quit_ || stop_requested_ != 0; }
   [[nodiscard]] bool failed() const { return failed_; }
 
+  // Looks at `feed` at every frame shown, now and then while retraces pass unseen, and during
+  // the closing screen: an image it gives ends the run (or the closing screen) in this window.
+  void watch_for_images(ImageFeed* feed) { feed_ = feed; }
+  [[nodiscard]] bool image_waiting() const { return waiting_.has_value(); }
+  // The image that came, for the next run in this window, which starts afresh.
+  image::IntroImage take_image();
+
   void retrace_due(pc::Pc& pc, bool behind) override;
-  [[nodiscard]] bool stop_requested() const override { return stop_requested_ != 0; }
+  void retraces_pass_unseen() override { look_for_image(); }
+  // A waiting image stops the run as a signal does, even between retraces.
+  [[nodiscard]] bool stop_requested() const override {
+    return stop_requested_ != 0 || waiting_.has_value();
+  }
 
   // The presentation has ended and left `pc` as it is: its text screen stays in the window,
   // blinking on at the emulated frame rate, until a key is pressed or the window is closed.
@@ -41,6 +54,9 @@ class WindowLoop : public RetraceListener {
   // The events already pumped in, one at a time (SDL_PollEvent would pump the connection again
   // for each); SDL also queues events of its own, such as those of a window size it set.
   void take_queued_events(pc::Pc* pc);
+
+  // True once an image waits (looking at the feed when none does yet).
+  bool look_for_image();
 
   // `pc`: the presentation's, while it runs; null during the closing screen.
   void handle(const SDL_Event& event, pc::Pc* pc);
@@ -68,6 +84,8 @@ class WindowLoop : public RetraceListener {
   bool have_font_;
   const volatile std::sig_atomic_t& stop_requested_;
   RealtimeHost* host_ = nullptr;
+  ImageFeed* feed_ = nullptr;
+  std::optional<image::IntroImage> waiting_;
   FrameCapture capture_;  // a frame that shows nothing new is not drawn again
   DisplayFrame frame_;    // what the window shows
   render::BlinkPhase phase_{};

@@ -207,30 +207,45 @@ int play_in_window(image::IntroImage image, const WindowOptions& options) {
   // window manager does it).
   if (options.fullscreen) screen.toggle_fullscreen();
   WindowLoop loop(screen, font.has_value(), g_stop_requested);
-  RealtimeHost host(loop, raw_output ? stdout : nullptr);
-  loop.attach(host);
+  loop.watch_for_images(options.image_feed);
   const char* pacing_log = std::getenv(kPacingLogVariable);
-  host.keep_pacing_log(pacing_log != nullptr && *pacing_log != '\0');
-  host.fast_forward_to(options.start_at);
+  const bool keep_pacing_log = pacing_log != nullptr && *pacing_log != '\0';
 
   bool failed = false;
-  // Lives as long as the PC: the program's memory stays readable after the run.
-  auto pc = std::make_unique<pc::Pc>();
-  std::unique_ptr<run::Presentation> presentation;
-  const run::Presentation::Outcome outcome =
-      run_presentation(image, options.engine, *pc, host, presentation, failed);
-  if (options.retrace_reached != nullptr) *options.retrace_reached = host.retrace_reached();
-  if (outcome.ended) {
-    if (ansi_end && !write_ansi_closing_screen(*pc)) failed = true;
-    loop.show_closing_screen(*pc);
+  run::Presentation::Outcome outcome;
+  std::uint64_t start_at = options.start_at;
+  // One run per image, all in this window: an image from the feed ends the run (or its closing
+  // screen) and the next starts at the retrace reached. Each run has a host, PC and presentation
+  // of its own, made afresh; the pacing log is the last run's.
+  while (true) {
+    RealtimeHost host(loop, raw_output ? stdout : nullptr);
+    loop.attach(host);
+    host.keep_pacing_log(keep_pacing_log);
+    host.fast_forward_to(start_at);
+    // Lives as long as the PC: the program's memory stays readable after the run.
+    auto pc = std::make_unique<pc::Pc>();
+    std::unique_ptr<run::Presentation> presentation;
+    outcome = run_presentation(image, options.engine, *pc, host, presentation, failed);
+    if (options.retrace_reached != nullptr) *options.retrace_reached = host.retrace_reached();
+    if (outcome.ended && !loop.image_waiting()) {
+      if (ansi_end && !write_ansi_closing_screen(*pc)) failed = true;
+      loop.show_closing_screen(*pc);
+    }
+    failed = failed || loop.failed();
+    if (!host.console_fault().empty()) {
+      std::fprintf(stderr, "vgaintro: the presentation's output is lost: %s\n",
+                   host.console_fault().c_str());
+      failed = true;
+    }
+    if (!failed && !loop.quit() && loop.image_waiting()) {
+      start_at = host.retrace_to_go_on_from();
+      image = loop.take_image();
+      options.image_feed->taken_up(start_at);
+      continue;
+    }
+    if (keep_pacing_log) write_pacing_log(pacing_log, host.pacing_log());
+    break;
   }
-  failed = failed || loop.failed();
-  if (!host.console_fault().empty()) {
-    std::fprintf(stderr, "vgaintro: the presentation's output is lost: %s\n",
-                 host.console_fault().c_str());
-    failed = true;
-  }
-  if (pacing_log != nullptr && *pacing_log != '\0') write_pacing_log(pacing_log, host.pacing_log());
   renderer.reset();
   window.reset();
   sdl().SDL_Quit();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/image_feed.hpp"
 #include "image/intro_image.hpp"
 #include "render/look.hpp"
 #include "run/presentation.hpp"
@@ -30,6 +31,9 @@ struct WindowOptions {
   // When set, receives the number of the last retrace wait the run began (where a restarted
   // run can take up).
   std::uint64_t* retrace_reached = nullptr;
+  // When set, each image it gives takes the place of the one playing, in the same window, from
+  // the retrace reached (the retraces before it run at once, unseen).
+  ImageFeed* image_feed = nullptr;
 };
 
 // Plays the presentation in a window; returns the process exit status (the presentation's own
