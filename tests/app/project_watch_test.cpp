@@ -1,7 +1,8 @@
-// play DIR --watch on a virtual X server: the window starts where it is told, a save restarts it
-// at the retrace it had reached, a failed build leaves it playing, the window options reach the
-// playing process (its title names the project, F12 writes into --screenshot-dir), and every
-// rebuild takes the project options (--allow-outside, --allow-out-of-limits) of the first.
+// play DIR --watch on a virtual X server: the window starts where it is told, a save goes on at
+// the retrace it had reached in the same window, a failed build leaves it playing, the window
+// options reach the playing process (its title names the project, F12 writes into
+// --screenshot-dir), every rebuild takes the project options (--allow-outside,
+// --allow-out-of-limits) of the first, and the window survives whatever comes down its pipe.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,10 +16,12 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include "picture_files.hpp"
 #include "process_runner.hpp"
 #include "shell_commands.hpp"
 #include "temp_dir.hpp"
@@ -139,6 +142,31 @@ void append(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::app) << text;
 }
 
+std::string x_command(const Xvfb& x, const std::string& command) {
+  return "DISPLAY=" + x.display() + " " + command;
+}
+
+// The project's windows by their title, one id a line.
+std::string project_windows(const Xvfb& x) {
+  return testing::command_output(
+      x_command(x, "timeout 20 xdotool search --sync --onlyvisible --name 'vgaintro - project'"));
+}
+
+// How many of the window's pixels are magenta, as far as `import` can tell (-1: no picture).
+long magenta_pixels(const Xvfb& x, const std::string& window) {
+  const std::string rgb =
+      testing::command_output(x_command(x, "import -silent -window " + window + " -depth 8 rgb:-"));
+  if (rgb.empty() || rgb.size() % 3 != 0) return -1;
+  long count = 0;
+  for (std::size_t i = 0; i < rgb.size(); i += 3) {
+    const auto r = static_cast<std::uint8_t>(rgb[i]);
+    const auto g = static_cast<std::uint8_t>(rgb[i + 1]);
+    const auto b = static_cast<std::uint8_t>(rgb[i + 2]);
+    count += r >= 200 && g <= 40 && b >= 200;
+  }
+  return count;
+}
+
 // Without a display the watcher's player says so, suggesting the headless run of the project
 // itself (not of the pipe the watcher feeds it through).
 TEST(ProjectWatch, WithoutADisplaySuggestsTheHeadlessRunOfTheProject) {
@@ -251,6 +279,69 @@ TEST(ProjectWatch, ASaveInStepsIsBuiltOnceWholeWithoutAnErrorOnTheWay) {
   ASSERT_FALSE(
       watcher.wait_for(std::regex("rebuilt; the image is the same, so the intro plays on")).empty())
       << watcher.everything();
+  EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
+}
+
+// The rebuilt intro shows in the window that played the last one: the same X window, where and
+// as large as the user left it, its picture the new build's.
+TEST(ProjectWatch, ASaveShowsTheNewBuildInTheSameWindowWhereTheUserLeftIt) {
+  const Xvfb x;
+  if (!x.skip_reason().empty()) GTEST_SKIP() << x.skip_reason();
+  if (!testing::have_program("import")) GTEST_SKIP() << "import is not installed (imagemagick)";
+  const testing::TempDir dir;
+  const fs::path project = dir / "intro";
+  ASSERT_EQ(testing::run_vgaintro({"new", project.string()}).status, 0);
+  Child watcher(
+      {VGAINTRO_BINARY, "play", project.string(), "--watch", "--start-at", "300", "--scale", "1"},
+      x.display(), dir / "watcher.out");
+  ASSERT_FALSE(watcher.wait_for(std::regex("watching 5 files of")).empty()) << watcher.everything();
+  const std::string window = project_windows(x);
+  ASSERT_EQ(std::count(window.begin(), window.end(), '\n'), 1) << window;
+  const std::string id = window.substr(0, window.size() - 1);
+  // Moved and made larger by hand, as a maker does to watch closely.
+  std::system(x_command(x, "xdotool windowmove --sync " + id + " 37 41 windowsize --sync " + id +
+                               " 640 480")
+                  .c_str());
+  const std::string geometry =
+      testing::command_output(x_command(x, "xdotool getwindowgeometry " + id));
+  ASSERT_NE(geometry.find("640x480"), std::string::npos) << geometry;
+  // The X server may give a new window the id of one just closed; the process shows otherwise.
+  const std::string owner = testing::command_output(x_command(x, "xdotool getwindowpid " + id));
+  ASSERT_FALSE(owner.empty());
+  // The demo's picture has a little of it at most.
+  EXPECT_LT(magenta_pixels(x, id), 640 * 480 / 20);
+
+  // The picture becomes magenta throughout.
+  const std::array<std::array<std::uint8_t, 3>, 2> palette = {{{0, 0, 0}, {255, 0, 255}}};
+  const std::vector<std::uint32_t> magenta(320 * 200, 1);
+  const std::vector<std::uint8_t> bmp =
+      testing::encode_bmp(320, 200, magenta, std::span(palette), {.bits = 8});
+  std::ofstream(project / "magenta.bmp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  const fs::path settings = project / "intro.toml";
+  std::ifstream in(settings);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::size_t at = text.find("\"picture.png\"");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, std::string("\"picture.png\"").size(), "\"magenta.bmp\"");
+  std::ofstream(settings) << text;
+  const std::smatch rebuilt =
+      watcher.wait_for(std::regex("rebuilt; the intro goes on from retrace ([0-9]+)"));
+  ASSERT_FALSE(rebuilt.empty()) << watcher.everything();
+  EXPECT_GE(std::stoull(rebuilt[1].str()), 300u);
+
+  ASSERT_EQ(project_windows(x), window) << "another window took its place";
+  EXPECT_EQ(testing::command_output(x_command(x, "xdotool getwindowpid " + id)), owner);
+  EXPECT_EQ(testing::command_output(x_command(x, "xdotool getwindowgeometry " + id)), geometry);
+  // Most of the 640 x 480 window is the new picture's magenta (the text scrolls over the rest).
+  long shown = 0;
+  for (int i = 0; i < 100 && shown >= 0 && shown < 640 * 480 / 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    shown = magenta_pixels(x, id);
+  }
+  EXPECT_GE(shown, 640 * 480 / 2) << watcher.everything();
+  EXPECT_EQ(watcher.everything().find("opens anew"), std::string::npos) << watcher.everything();
   EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
 }
 

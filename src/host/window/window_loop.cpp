@@ -74,7 +74,9 @@ image::IntroImage WindowLoop::take_image() {
   image::IntroImage image = std::move(*waiting_);
   waiting_.reset();
   // The window stays as it is (size, full screen, keys held); what it showed is drawn anew.
+  // The captures start over with the new machine: the frame's rows carry the old one's marks.
   capture_ = FrameCapture{};
+  frame_ = DisplayFrame{};
   closing_ = false;
   skipped_ = 0;
   redraw_ = true;
