@@ -46,7 +46,6 @@ void ImageMessageReader::drop(Received& received, std::string fault) {
   size_.reset();
   body_.clear();
   unread_.clear();
-  dropping_ = true;
 }
 
 std::size_t ImageMessageReader::take(const std::uint8_t* data, std::size_t size,
@@ -98,7 +97,7 @@ ImageMessageReader::Received ImageMessageReader::end_of_input() {
   if (size_) {
     received.fault = "an image message ends after " + std::to_string(body_.size()) + " of its " +
                      std::to_string(*size_) + " bytes";
-  } else if (!header_.empty() && !dropping_) {
+  } else if (!header_.empty()) {
     received.fault = "an image message ends inside its line 'image N'";
   }
   ::close(fd_);
@@ -123,23 +122,20 @@ ImageMessageReader::Received ImageMessageReader::poll() {
   for (std::size_t read_so_far = 0; read_so_far < kReadPerPoll;) {
     const ssize_t n = ::read(fd_, chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // The writer has paused: what comes next is a message of its own again.
-      dropping_ = false;
-      break;
-    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (n <= 0) {
       Received ended = end_of_input();
       return ended.fault.empty() ? received : ended;
     }
     read_so_far += static_cast<std::size_t>(n);
-    if (dropping_) continue;
     const std::size_t used = take(chunk.data(), static_cast<std::size_t>(n), received);
     if (received.image) {
       unread_.assign(chunk.begin() + static_cast<std::ptrdiff_t>(used),
                      chunk.begin() + static_cast<std::ptrdiff_t>(n));
       break;
     }
+    // The rest of what was read with a message dropped goes with it: a line that is no header
+    // leaves no telling where its message ends.
     if (!received.fault.empty()) break;
   }
   return received;

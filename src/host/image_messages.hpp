@@ -32,8 +32,8 @@ class ImageMessageReader {
     std::string fault;  // why a message was dropped; empty when none was
   };
   // What has come whole since the last call: one image, one fault, or nothing. After a fault
-  // the bytes that have come so far are dropped too, and the next message is looked for in
-  // what comes after them. Reads at most a few messages' worth of bytes a call.
+  // the rest of the bytes read with the message are dropped too, and the next message is looked
+  // for in what comes after them. Reads at most a few messages' worth of bytes a call.
   Received poll();
   // The writer has closed its end (or the pipe failed): nothing more comes.
   [[nodiscard]] bool closed() const { return fd_ < 0; }
@@ -50,7 +50,6 @@ class ImageMessageReader {
   std::optional<std::size_t> size_;  // N, once its line is read
   std::vector<std::uint8_t> body_;
   std::vector<std::uint8_t> unread_;  // read after a complete message, for the next call
-  bool dropping_ = false;             // until the pipe has nothing more to read
 };
 
 }  // namespace vgaintro::host

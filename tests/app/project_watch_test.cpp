@@ -345,6 +345,141 @@ TEST(ProjectWatch, ASaveShowsTheNewBuildInTheSameWindowWhereTheUserLeftIt) {
   EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
 }
 
+// A window that does not take the new image (here stopped, as one stuck in an intro's code
+// would be) is replaced by a new one at the retrace it had reached.
+TEST(ProjectWatch, AWindowThatDoesNotTakeTheNewImageIsReplaced) {
+  const Xvfb x;
+  if (!x.skip_reason().empty()) GTEST_SKIP() << x.skip_reason();
+  const testing::TempDir dir;
+  ASSERT_EQ(testing::run_vgaintro({"new", (dir / "intro").string()}).status, 0);
+  Child watcher({VGAINTRO_BINARY, "play", (dir / "intro").string(), "--watch", "--start-at", "300",
+                 "--scale", "1"},
+                x.display(), dir / "watcher.out");
+  ASSERT_FALSE(watcher.wait_for(std::regex("watching 5 files of")).empty()) << watcher.everything();
+  const std::string window = project_windows(x);
+  ASSERT_FALSE(window.empty());
+  const std::string owner = testing::command_output(
+      x_command(x, "xdotool getwindowpid " + window.substr(0, window.find('\n'))));
+  ASSERT_FALSE(owner.empty());
+  const pid_t stuck = std::stoi(owner);
+  ASSERT_NE(stuck, watcher.pid());
+  ASSERT_EQ(kill(stuck, SIGSTOP), 0);
+
+  append(dir / "intro" / "message.txt", "More text.");
+  const std::smatch rebuilt = watcher.wait_for(
+      std::regex("the window did not take the new image in time; it opens anew\nvgaintro: "
+                 "rebuilt; the intro goes on from retrace ([0-9]+)"));
+  ASSERT_FALSE(rebuilt.empty()) << watcher.everything();
+  EXPECT_GE(std::stoull(rebuilt[1].str()), 300u);
+  // The stopped process is gone, and a window of another plays.
+  EXPECT_NE(kill(stuck, 0), 0);
+  const std::string replaced = project_windows(x);
+  ASSERT_FALSE(replaced.empty());
+  EXPECT_NE(testing::command_output(
+                x_command(x, "xdotool getwindowpid " + replaced.substr(0, replaced.find('\n')))),
+            owner);
+  EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
+}
+
+// The next line the window writes on its report pipe, waiting up to 30 s; empty at its end.
+std::string next_report_line(int fd) {
+  std::string line;
+  char c = 0;
+  while (line.size() < 256) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 30000) <= 0 || read(fd, &c, 1) != 1) return line;
+    if (c == '\n') return line;
+    line.push_back(c);
+  }
+  return line;
+}
+
+// A window started as the watcher starts one, fed by the test: whatever comes down its pipe
+// that is no whole image is dropped with a line saying why, answered "refused", and the intro
+// plays on; an image that follows is taken; a message cut short by the pipe's end is dropped.
+TEST(ProjectWatch, TheWindowDropsWhatIsNoImageAndPlaysOn) {
+  const Xvfb x;
+  if (!x.skip_reason().empty()) GTEST_SKIP() << x.skip_reason();
+  const testing::TempDir dir;
+  ASSERT_EQ(testing::run_vgaintro({"new", (dir / "intro").string()}).status, 0);
+  ASSERT_EQ(
+      testing::run_vgaintro({"build", (dir / "intro").string(), "-o", (dir / "intro.exe").string()})
+          .status,
+      0);
+  const std::string executable = testing::file_contents(dir / "intro.exe");
+  ASSERT_EQ(executable.size(), 191358u);
+  std::string not_executable = executable;
+  not_executable[0] = 'X';
+
+  int control[2];
+  int report[2];
+  ASSERT_EQ(pipe2(control, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+  // Room for a whole message, so that the test never waits on its own write.
+  if (fcntl(control[1], F_SETPIPE_SZ, 1 << 20) < (1 << 19))
+    GTEST_SKIP() << "this system does not let a pipe hold a whole image";
+  // The window's ends, kept open across its exec.
+  const int window_control = fcntl(control[0], F_DUPFD, 10);
+  const int window_report = fcntl(report[1], F_DUPFD, 10);
+  close(control[0]);
+  close(report[1]);
+  setenv("VGAINTRO_WATCH_CONTROL_FD", std::to_string(window_control).c_str(), 1);
+  setenv("VGAINTRO_WATCH_REPORT_FD", std::to_string(window_report).c_str(), 1);
+  Child window({VGAINTRO_BINARY, "play", "--scale", "1"}, x.display(), dir / "window.out");
+  unsetenv("VGAINTRO_WATCH_CONTROL_FD");
+  unsetenv("VGAINTRO_WATCH_REPORT_FD");
+  close(window_control);
+  close(window_report);
+  ASSERT_FALSE(
+      testing::command_output(x_command(x, "timeout 20 xdotool search --sync --onlyvisible --pid " +
+                                               std::to_string(window.pid())))
+          .empty())
+      << window.everything();
+  const auto send = [&](const std::string& bytes) {
+    ASSERT_EQ(write(control[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  };
+
+  struct Case {
+    const char* what;
+    std::string message;
+    const char* said;  // on standard error, before "; it is dropped and the intro plays on"
+  };
+  const Case cases[] = {
+      {"no header line", "hello\n", "an image message does not begin with a line 'image N'"},
+      {"a first line without its end", std::string(40, 'x'),
+       "an image message does not begin with a line 'image N'"},
+      {"more than the largest image file", "image 191359\n",
+       "the size of an image message '191359' is out of range"},
+      {"neither image size", "image 1000\n" + std::string(1000, 'M'), "is 1,?000 bytes"},
+      {"an executable's size without its signature", "image 191358\n" + not_executable,
+       "does not begin with the signature \"MZ\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    send(c.message);
+    EXPECT_EQ(next_report_line(report[0]), "refused");
+    EXPECT_FALSE(
+        window
+            .wait_for(std::regex(std::string(c.said) + ".*; it is dropped and the intro plays on"))
+            .empty())
+        << window.everything();
+  }
+  send("image 191358\n" + executable);
+  EXPECT_TRUE(next_report_line(report[0]).starts_with("swapped ")) << window.everything();
+
+  // Cut short: what came is dropped when the pipe ends, and the window plays on without it.
+  send("image 191358\n" + executable.substr(0, 5000));
+  close(control[1]);
+  EXPECT_EQ(next_report_line(report[0]), "refused");
+  EXPECT_FALSE(window
+                   .wait_for(std::regex("an image message ends after 5000 of its 191358 bytes; "
+                                        "it is dropped and the intro plays on"))
+                   .empty())
+      << window.everything();
+  EXPECT_EQ(waitpid(window.pid(), nullptr, WNOHANG), 0) << "the window ended";
+  close(report[0]);
+}
+
 TEST(ProjectWatch, EveryRebuildReadsThePlacesAllowedOutsideTheProject) {
   const Xvfb x;
   if (!x.skip_reason().empty()) GTEST_SKIP() << x.skip_reason();
