@@ -151,8 +151,8 @@ int play_in_window(const PlayArguments& args) {
 }
 #endif
 
-// The window options as given, for the player process that --watch restarts (its --start-at
-// is the watcher's to give).
+// The window options as given, for the player process that --watch starts (its --start-at is
+// the watcher's to give).
 std::vector<std::string> window_arguments(const PlayArguments& args) {
   std::vector<std::string> window = {"--aspect",     args.aspect,     "--look",   args.look,
                                      "--end-screen", args.end_screen, "--engine", args.engine};
@@ -256,9 +256,9 @@ void add_play_command(CommandLine& line) {
                           args->start_at)
       .excludes(headless);
   add_flag(play, "--watch", args->watch,
-           "window, project folder: rebuild and restart at the retrace reached whenever a file "
-           "of the project changes (a failed build is shown and the last good one keeps "
-           "playing)")
+           "window, project folder: rebuild whenever a file of the project changes and play "
+           "the new build on in the same window from the retrace reached (a failed build is "
+           "shown and the last good one keeps playing)")
       .excludes(headless);
   add_allow_outside_option(play, args->outside);
   add_allow_out_of_limits_option(play, args->limits);
@@ -268,7 +268,7 @@ void add_play_command(CommandLine& line) {
       "byte-identical output and trace. Retrace numbers, here as everywhere, are decimal digits "
       "only.");
   play.add_example("vgaintro play", "the built-in demo in a window");
-  play.add_example("vgaintro play myintro --watch", "a project, restarted on every save");
+  play.add_example("vgaintro play myintro --watch", "a project, rebuilt in place on every save");
   play.add_example("vgaintro play intro.exe --headless --keys esc@300 --max-retraces 5000",
                    "headless: Esc at retrace 300; give up at retrace 5000 if it has not ended");
   play.add_example(

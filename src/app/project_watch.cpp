@@ -320,7 +320,7 @@ int play_watching(const std::string& project, const authoring::BuildOptions& bui
     return kExitRunFailure;
   }
   image::IntroImage playing = built.image;
-  std::fprintf(stderr, "vgaintro: watching %zu files of '%s'; save one to restart the intro\n",
+  std::fprintf(stderr, "vgaintro: watching %zu files of '%s'; save one to see it rebuilt\n",
                watched.size(), project.c_str());
   while (true) {
     std::this_thread::sleep_for(kPollInterval);
