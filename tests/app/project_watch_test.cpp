@@ -154,8 +154,8 @@ std::string project_windows(const Xvfb& x) {
 
 // How many of the window's pixels are magenta, as far as `import` can tell (-1: no picture).
 long magenta_pixels(const Xvfb& x, const std::string& window) {
-  const std::string rgb =
-      testing::command_output(x_command(x, "import -silent -window " + window + " -depth 8 rgb:-"));
+  const std::string rgb = testing::command_output(
+      x_command(x, "timeout 10 import -silent -window " + window + " -depth 8 rgb:-"));
   if (rgb.empty() || rgb.size() % 3 != 0) return -1;
   long count = 0;
   for (std::size_t i = 0; i < rgb.size(); i += 3) {
@@ -165,6 +165,34 @@ long magenta_pixels(const Xvfb& x, const std::string& window) {
     count += r >= 200 && g <= 40 && b >= 200;
   }
   return count;
+}
+
+// The project's picture becomes one of magenta throughout.
+void make_picture_magenta(const fs::path& project) {
+  const std::array<std::array<std::uint8_t, 3>, 2> palette = {{{0, 0, 0}, {255, 0, 255}}};
+  const std::vector<std::uint32_t> magenta(320 * 200, 1);
+  const std::vector<std::uint8_t> bmp =
+      testing::encode_bmp(320, 200, magenta, std::span(palette), {.bits = 8});
+  std::ofstream(project / "magenta.bmp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  const fs::path settings = project / "intro.toml";
+  std::ifstream in(settings);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::size_t at = text.find("\"picture.png\"");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, std::string("\"picture.png\"").size(), "\"magenta.bmp\"");
+  std::ofstream(settings) << text;
+}
+
+// Polls the window (up to 10 s) until `least` of its pixels are magenta; how many were at last.
+long magenta_pixels_at_last(const Xvfb& x, const std::string& window, long least) {
+  long shown = 0;
+  for (int i = 0; i < 100 && shown >= 0 && shown < least; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    shown = magenta_pixels(x, window);
+  }
+  return shown;
 }
 
 // Without a display the watcher's player says so, suggesting the headless run of the project
@@ -235,6 +263,40 @@ TEST(ProjectWatch, ASaveRestartsTheWindowWhereItWasAndABrokenBuildLeavesItPlayin
                                         "than 64 levels deep[^]*the last good build keeps playing"))
                    .empty())
       << watcher.everything();
+  EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
+}
+
+// A save while the window shows the closing screen of an intro that has ended: the new build
+// plays on in that window from the retrace reached.
+TEST(ProjectWatch, ASaveDuringTheClosingScreenPlaysTheNewBuildInTheSameWindow) {
+  const Xvfb x;
+  if (!x.skip_reason().empty()) GTEST_SKIP() << x.skip_reason();
+  if (!testing::have_program("import")) GTEST_SKIP() << "import is not installed (imagemagick)";
+  if (!fs::exists("/usr/share/consolefonts/default8x16.psf.gz"))
+    GTEST_SKIP() << "no closing screen without the console font (Debian package console-data)";
+  const testing::TempDir dir;
+  const fs::path project = dir / "intro";
+  ASSERT_EQ(testing::run_vgaintro({"new", project.string()}).status, 0);
+  // The closing screen goes to the terminal as well, where the test sees that the intro ended.
+  Child watcher({VGAINTRO_BINARY, "play", project.string(), "--watch", "--start-at", "300",
+                 "--scale", "1", "--end-screen", "ansi"},
+                x.display(), dir / "watcher.out");
+  ASSERT_FALSE(watcher.wait_for(std::regex("watching 5 files of")).empty()) << watcher.everything();
+  const std::string window = project_windows(x);
+  ASSERT_EQ(std::count(window.begin(), window.end(), '\n'), 1) << window;
+  const std::string id = window.substr(0, window.size() - 1);
+  const std::string owner = testing::command_output(x_command(x, "xdotool getwindowpid " + id));
+  std::system(x_command(x, "xdotool windowfocus --sync " + id + " key Escape").c_str());
+  for (int i = 0; i < 100 && fs::file_size(dir / "watcher.out") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_GT(fs::file_size(dir / "watcher.out"), 0u) << "the intro did not end";
+
+  make_picture_magenta(project);
+  ASSERT_FALSE(watcher.wait_for(std::regex("rebuilt; the intro goes on from retrace")).empty())
+      << watcher.everything();
+  EXPECT_GE(magenta_pixels_at_last(x, id, 320 * 240 / 2), 320 * 240 / 2) << watcher.everything();
+  EXPECT_EQ(project_windows(x), window) << "another window took its place";
+  EXPECT_EQ(testing::command_output(x_command(x, "xdotool getwindowpid " + id)), owner);
   EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
 }
 
@@ -312,20 +374,7 @@ TEST(ProjectWatch, ASaveShowsTheNewBuildInTheSameWindowWhereTheUserLeftIt) {
   EXPECT_LT(magenta_pixels(x, id), 640 * 480 / 20);
 
   // The picture becomes magenta throughout.
-  const std::array<std::array<std::uint8_t, 3>, 2> palette = {{{0, 0, 0}, {255, 0, 255}}};
-  const std::vector<std::uint32_t> magenta(320 * 200, 1);
-  const std::vector<std::uint8_t> bmp =
-      testing::encode_bmp(320, 200, magenta, std::span(palette), {.bits = 8});
-  std::ofstream(project / "magenta.bmp", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
-  const fs::path settings = project / "intro.toml";
-  std::ifstream in(settings);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  const std::size_t at = text.find("\"picture.png\"");
-  ASSERT_NE(at, std::string::npos) << text;
-  text.replace(at, std::string("\"picture.png\"").size(), "\"magenta.bmp\"");
-  std::ofstream(settings) << text;
+  make_picture_magenta(project);
   const std::smatch rebuilt =
       watcher.wait_for(std::regex("rebuilt; the intro goes on from retrace ([0-9]+)"));
   ASSERT_FALSE(rebuilt.empty()) << watcher.everything();
@@ -335,12 +384,7 @@ TEST(ProjectWatch, ASaveShowsTheNewBuildInTheSameWindowWhereTheUserLeftIt) {
   EXPECT_EQ(testing::command_output(x_command(x, "xdotool getwindowpid " + id)), owner);
   EXPECT_EQ(testing::command_output(x_command(x, "xdotool getwindowgeometry " + id)), geometry);
   // Most of the 640 x 480 window is the new picture's magenta (the text scrolls over the rest).
-  long shown = 0;
-  for (int i = 0; i < 100 && shown >= 0 && shown < 640 * 480 / 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    shown = magenta_pixels(x, id);
-  }
-  EXPECT_GE(shown, 640 * 480 / 2) << watcher.everything();
+  EXPECT_GE(magenta_pixels_at_last(x, id, 640 * 480 / 2), 640 * 480 / 2) << watcher.everything();
   EXPECT_EQ(watcher.everything().find("opens anew"), std::string::npos) << watcher.everything();
   EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
 }
