@@ -10,7 +10,7 @@ seconds=$2
 jobs=${3:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 targets=(fuzz_image fuzz_demo_patch fuzz_key_script fuzz_psf_font fuzz_options fuzz_project_text
-         fuzz_picture fuzz_drawn_font fuzz_archive)
+         fuzz_picture fuzz_drawn_font fuzz_archive fuzz_image_messages)
 
 mkdir -p "$build/fuzz-logs" "$build/fuzz-seeds/fuzz_image"
 # Image seeds: the demo in both accepted forms, behind a key plan (one key: Esc at retrace 250;
@@ -29,6 +29,7 @@ run_target() {
   [ -d "$here/seeds/$target" ] && extra+=("$here/seeds/$target")
   case $target in
     fuzz_image) max_len=200000; extra+=("$build/fuzz-seeds/fuzz_image") ;;
+    fuzz_image_messages) max_len=400000 ;;
     fuzz_psf_font) max_len=65536 ;;
     fuzz_picture) max_len=65536 ;;
     fuzz_drawn_font) max_len=65536 ;;

@@ -118,7 +118,8 @@ ImageMessageReader::Received ImageMessageReader::poll() {
     if (received.image || !received.fault.empty()) return received;
   }
   if (fd_ < 0) return received;
-  std::vector<std::uint8_t> chunk(kChunk);
+  std::vector<std::uint8_t>& chunk = chunk_;
+  chunk.resize(kChunk);
   for (std::size_t read_so_far = 0; read_so_far < kReadPerPoll;) {
     const ssize_t n = ::read(fd_, chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;

@@ -50,6 +50,7 @@ class ImageMessageReader {
   std::optional<std::size_t> size_;  // N, once its line is read
   std::vector<std::uint8_t> body_;
   std::vector<std::uint8_t> unread_;  // read after a complete message, for the next call
+  std::vector<std::uint8_t> chunk_;   // what one read gets, kept from call to call
 };
 
 }  // namespace vgaintro::host
