@@ -345,48 +345,68 @@ TEST(ProjectWatch, ASaveInStepsIsBuiltOnceWholeWithoutAnErrorOnTheWay) {
 }
 
 // The rebuilt intro shows in the window that played the last one: the same X window, where and
-// as large as the user left it, its picture the new build's.
+// as large as the user left it, in full screen when it was, its picture the new build's; with
+// either engine.
 TEST(ProjectWatch, ASaveShowsTheNewBuildInTheSameWindowWhereTheUserLeftIt) {
   const Xvfb x;
   if (!x.skip_reason().empty()) GTEST_SKIP() << x.skip_reason();
   if (!testing::have_program("import")) GTEST_SKIP() << "import is not installed (imagemagick)";
-  const testing::TempDir dir;
-  const fs::path project = dir / "intro";
-  ASSERT_EQ(testing::run_vgaintro({"new", project.string()}).status, 0);
-  Child watcher(
-      {VGAINTRO_BINARY, "play", project.string(), "--watch", "--start-at", "300", "--scale", "1"},
-      x.display(), dir / "watcher.out");
-  ASSERT_FALSE(watcher.wait_for(std::regex("watching 5 files of")).empty()) << watcher.everything();
-  const std::string window = project_windows(x);
-  ASSERT_EQ(std::count(window.begin(), window.end(), '\n'), 1) << window;
-  const std::string id = window.substr(0, window.size() - 1);
-  // Moved and made larger by hand, as a maker does to watch closely.
-  std::system(x_command(x, "xdotool windowmove --sync " + id + " 37 41 windowsize --sync " + id +
-                               " 640 480")
-                  .c_str());
-  const std::string geometry =
-      testing::command_output(x_command(x, "xdotool getwindowgeometry " + id));
-  ASSERT_NE(geometry.find("640x480"), std::string::npos) << geometry;
-  // The X server may give a new window the id of one just closed; the process shows otherwise.
-  const std::string owner = testing::command_output(x_command(x, "xdotool getwindowpid " + id));
-  ASSERT_FALSE(owner.empty());
-  // The demo's picture has a little of it at most.
-  EXPECT_LT(magenta_pixels(x, id), 640 * 480 / 20);
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    bool move_and_resize;  // by hand, as a maker does to watch closely
+    const char* size;      // the window's, before and after
+    long pixels;
+  };
+  const Case cases[] = {
+      {"moved and made larger", {}, true, "640x480", 640 * 480},
+      // Without a window manager full screen is a borderless window the size of the screen.
+      {"full screen", {"--fullscreen"}, false, "1280x1024", 1280 * 1024},
+      {"the x86 engine", {"--engine", "x86"}, false, "320x240", 320 * 240},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing::TempDir dir;
+    const fs::path project = dir / "intro";
+    ASSERT_EQ(testing::run_vgaintro({"new", project.string()}).status, 0);
+    std::vector<std::string> line = {VGAINTRO_BINARY, "play", project.string(), "--watch",
+                                     "--start-at",    "300",  "--scale",        "1"};
+    line.insert(line.end(), c.options.begin(), c.options.end());
+    Child watcher(line, x.display(), dir / "watcher.out");
+    ASSERT_FALSE(watcher.wait_for(std::regex("watching 5 files of")).empty())
+        << watcher.everything();
+    const std::string window = project_windows(x);
+    ASSERT_EQ(std::count(window.begin(), window.end(), '\n'), 1) << window;
+    const std::string id = window.substr(0, window.size() - 1);
+    if (c.move_and_resize) {
+      std::system(x_command(x, "xdotool windowmove --sync " + id + " 37 41 windowsize --sync " +
+                                   id + " 640 480")
+                      .c_str());
+    }
+    const std::string geometry =
+        testing::command_output(x_command(x, "xdotool getwindowgeometry " + id));
+    ASSERT_NE(geometry.find(c.size), std::string::npos) << geometry;
+    // The X server may give a new window the id of one just closed; the process shows otherwise.
+    const std::string owner = testing::command_output(x_command(x, "xdotool getwindowpid " + id));
+    ASSERT_FALSE(owner.empty());
+    // The demo's picture has a little of it at most.
+    EXPECT_LT(magenta_pixels(x, id), c.pixels / 20);
 
-  // The picture becomes magenta throughout.
-  make_picture_magenta(project);
-  const std::smatch rebuilt =
-      watcher.wait_for(std::regex("rebuilt; the intro goes on from retrace ([0-9]+)"));
-  ASSERT_FALSE(rebuilt.empty()) << watcher.everything();
-  EXPECT_GE(std::stoull(rebuilt[1].str()), 300u);
+    // The picture becomes magenta throughout.
+    make_picture_magenta(project);
+    const std::smatch rebuilt =
+        watcher.wait_for(std::regex("rebuilt; the intro goes on from retrace ([0-9]+)"));
+    ASSERT_FALSE(rebuilt.empty()) << watcher.everything();
+    EXPECT_GE(std::stoull(rebuilt[1].str()), 300u);
 
-  ASSERT_EQ(project_windows(x), window) << "another window took its place";
-  EXPECT_EQ(testing::command_output(x_command(x, "xdotool getwindowpid " + id)), owner);
-  EXPECT_EQ(testing::command_output(x_command(x, "xdotool getwindowgeometry " + id)), geometry);
-  // Most of the 640 x 480 window is the new picture's magenta (the text scrolls over the rest).
-  EXPECT_GE(magenta_pixels_at_last(x, id, 640 * 480 / 2), 640 * 480 / 2) << watcher.everything();
-  EXPECT_EQ(watcher.everything().find("opens anew"), std::string::npos) << watcher.everything();
-  EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
+    ASSERT_EQ(project_windows(x), window) << "another window took its place";
+    EXPECT_EQ(testing::command_output(x_command(x, "xdotool getwindowpid " + id)), owner);
+    EXPECT_EQ(testing::command_output(x_command(x, "xdotool getwindowgeometry " + id)), geometry);
+    // Most of the window is the new picture's magenta (the text scrolls over the rest).
+    EXPECT_GE(magenta_pixels_at_last(x, id, c.pixels / 2), c.pixels / 2) << watcher.everything();
+    EXPECT_EQ(watcher.everything().find("opens anew"), std::string::npos) << watcher.everything();
+    EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
+  }
 }
 
 // A window that does not take the new image (here stopped, as one stuck in an intro's code
