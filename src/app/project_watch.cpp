@@ -67,7 +67,9 @@ std::vector<io::FileStamp> stamps_as_read(const std::vector<std::filesystem::pat
   return out;
 }
 
-// One playing window: this program again, reading the image from a pipe on standard input.
+// One playing window: this program again, reading the first image from a pipe on standard input
+// and each rebuilt one from a control pipe (see host/image_messages.hpp), which it answers on the
+// report pipe (see app/watch_channel.hpp).
 class PlayerProcess {
  public:
   bool start(const image::IntroImage& image, const std::vector<std::string>& window_arguments,
