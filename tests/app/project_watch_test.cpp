@@ -435,13 +435,20 @@ TEST(ProjectWatch, AWindowThatDoesNotTakeTheNewImageIsReplaced) {
                  "rebuilt; the intro goes on from retrace ([0-9]+)"));
   ASSERT_FALSE(rebuilt.empty()) << watcher.everything();
   EXPECT_GE(std::stoull(rebuilt[1].str()), 300u);
-  // The stopped process is gone, and a window of another plays.
+  // The stopped process is gone, and a window of another plays. The X server drops the old
+  // window once it has seen its client go, so look until the new one is the one found.
   EXPECT_NE(kill(stuck, 0), 0);
-  const std::string replaced = project_windows(x);
-  ASSERT_FALSE(replaced.empty());
-  EXPECT_NE(testing::command_output(
-                x_command(x, "xdotool getwindowpid " + replaced.substr(0, replaced.find('\n')))),
-            owner);
+  std::string replaced_owner = owner;
+  for (int look = 0; look < 100 && replaced_owner == owner; ++look) {
+    if (look > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Waits up to 20 s for a window; none at all ends the looking.
+    const std::string replaced = project_windows(x);
+    if (replaced.empty()) break;
+    replaced_owner = testing::command_output(
+        x_command(x, "xdotool getwindowpid " + replaced.substr(0, replaced.find('\n'))));
+    if (replaced_owner.empty()) replaced_owner = owner;  // that window went as it was asked
+  }
+  EXPECT_NE(replaced_owner, owner) << "no window of another process after the replacement";
   EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
 }
 
