@@ -40,11 +40,15 @@ ImageMessageReader::~ImageMessageReader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void ImageMessageReader::drop(Received& received, std::string fault) {
-  received.fault = std::move(fault);
+void ImageMessageReader::forget_message() {
   header_.clear();
   size_.reset();
   body_.clear();
+}
+
+void ImageMessageReader::drop(Received& received, std::string fault) {
+  received.fault = std::move(fault);
+  forget_message();
   unread_.clear();
 }
 
@@ -85,9 +89,7 @@ std::size_t ImageMessageReader::take(const std::uint8_t* data, std::size_t size,
       drop(received, e.what());
       continue;
     }
-    header_.clear();
-    size_.reset();
-    body_.clear();
+    forget_message();
   }
   return at;
 }
@@ -102,9 +104,7 @@ ImageMessageReader::Received ImageMessageReader::end_of_input() {
   }
   ::close(fd_);
   fd_ = -1;
-  header_.clear();
-  size_.reset();
-  body_.clear();
+  forget_message();
   return received;
 }
 

@@ -43,6 +43,8 @@ class ImageMessageReader {
   // dropped, and returns how many it took.
   std::size_t take(const std::uint8_t* data, std::size_t size, Received& received);
   Received end_of_input();
+  // Clears the message being read, so that the next byte begins a new one.
+  void forget_message();
   void drop(Received& received, std::string fault);
 
   int fd_;
