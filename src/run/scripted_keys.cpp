@@ -2,13 +2,15 @@
 
 namespace vgaintro::run {
 
+void deliver_key(pc::Pc& pc, std::uint8_t byte) {
+  pc.keyboard_controller().receive(byte);
+  pc.service_interrupts();
+}
+
 void ScriptedKeys::deliver(pc::Pc& pc, std::uint64_t wait_index) {
   while (next_ < keys_.size() && keys_[next_].wait_index < wait_index) ++next_;
   while (next_ < keys_.size() && keys_[next_].wait_index == wait_index) {
-    pc.keyboard_controller().receive(keys_[next_].byte);
-    // Each byte is its own keyboard interrupt: the controller takes the next only after the
-    // handler has read this one.
-    pc.service_interrupts();
+    deliver_key(pc, keys_[next_].byte);
     ++next_;
   }
 }

@@ -9,6 +9,10 @@
 
 namespace vgaintro::run {
 
+// One byte for the keyboard controller, as its own keyboard interrupt: the controller takes the
+// next only after the handler has read this one.
+void deliver_key(pc::Pc& pc, std::uint8_t byte);
+
 class ScriptedKeys {
  public:
   explicit ScriptedKeys(const std::vector<KeyEvent>& keys) : keys_(keys) {}

@@ -59,15 +59,8 @@ void WebSession::retrace_started(pc::Pc& pc, std::uint64_t wait_index) {
   while (!live_keys_.empty()) {
     const std::uint8_t byte = live_keys_.front();
     live_keys_.pop_front();
-    deliver(pc, byte);
+    run::deliver_key(pc, byte);
   }
-}
-
-void WebSession::deliver(pc::Pc& pc, std::uint8_t byte) {
-  pc.keyboard_controller().receive(byte);
-  // Each byte is its own keyboard interrupt: the controller takes the next only after the
-  // handler has read this one.
-  pc.service_interrupts();
 }
 
 // The page never asks a run to stop (it drops the whole core instead); this is only where the

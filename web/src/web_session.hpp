@@ -65,8 +65,6 @@ class WebSession : public pc::Host {
   bool stop_requested() override;
 
  private:
-  void deliver(pc::Pc& pc, std::uint8_t byte);
-
   pc::Pc pc_;
   std::unique_ptr<run::Presentation> presentation_;
   RunState state_ = RunState::not_started;
