@@ -592,8 +592,9 @@ export class Player {
   // Runs `work` (if given) on `core`, and while the image's code keeps the core busy, goes on
   // a slice at a time on later tasks: the page's thread is never held long, whatever the code
   // does, and only the wall clock is cut up (the run is the same). A pause or a hidden page
-  // holds the run of the playing core (but for step() in manual mode). True once through; false when the core was dropped
-  // meanwhile (a restart, the next intro, a click on a poster still being found) or failed.
+  // holds the run of the playing core (but for step() in manual mode). True once through;
+  // false when the core was dropped meanwhile (a restart, the next intro, a click on a poster
+  // still being found) or failed.
   async drive(core, work = null) {
     if (work && !this.attempt(core, work)) return false;
     const wanted = () => core === this.core || core === this.posterCore;
