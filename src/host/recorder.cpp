@@ -24,8 +24,9 @@ namespace {
 // Frames waiting for the encoder: enough to ride out its uneven pace, few enough to keep
 // memory small at 1600x1200.
 constexpr std::size_t kQueuedFrames = 6;
-// A caller's progress is told every 32 frames.
-constexpr std::uint64_t kFrameProgressStep = 0x1F;
+// Progress, the line shown and the caller's, is told every 32 frames: the frames whose number
+// has none of these bits.
+constexpr std::uint64_t kProgressFrameBits = 0x1F;
 
 std::atomic<int> g_stop_signal{0};
 
@@ -87,7 +88,6 @@ class RecordingProgress {
   RecordingProgress(bool enabled, std::uint64_t expected)
       : line_(enabled, {.delay = std::chrono::seconds(0)}, started_), expected_(expected) {}
   void update(std::uint64_t frames) {
-    if ((frames & 0x1F) != 0) return;
     line_.update([&] {
       const double elapsed =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
@@ -167,9 +167,10 @@ class RecorderHost : public pc::Host {
   // or the encoder failed).
   bool record_frame(const pc::Pc& pc, std::uint64_t frame, bool held = false) {
     if (StopSignals::caught() != 0) return false;
-    progress_.update(frame);
-    if (options_.frame_progress && (frame & kFrameProgressStep) == 0)
-      options_.frame_progress(frame);
+    if ((frame & kProgressFrameBits) == 0) {
+      progress_.update(frame);
+      if (options_.frame_progress) options_.frame_progress(frame);
+    }
     if (frame % request_.keep_every != 0) return true;
     record::RecordedFrame* buffer = queue_.acquire();
     if (buffer == nullptr) return false;
