@@ -14,6 +14,7 @@
 #include "collection/web_player_files.hpp"
 #include "io/atomic_file.hpp"
 #include "io/output_folder.hpp"
+#include "io/read_fully.hpp"
 
 namespace vgaintro::collection {
 
@@ -40,15 +41,9 @@ FileText file_text(const fs::path& file) {
     out.fault = "not a regular file";
   } else {
     out.text.resize(static_cast<std::size_t>(status.st_size));
-    std::size_t filled = 0;
-    while (filled < out.text.size()) {
-      const ssize_t n = ::read(fd, out.text.data() + filled, out.text.size() - filled);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) out.fault = std::strerror(errno);
-      if (n <= 0) break;
-      filled += static_cast<std::size_t>(n);
-    }
-    out.text.resize(filled);
+    const io::FullRead read = io::read_fully(fd, std::as_writable_bytes(std::span(out.text)));
+    if (read.error != 0) out.fault = std::strerror(read.error);
+    out.text.resize(read.filled);
   }
   ::close(fd);
   return out;
