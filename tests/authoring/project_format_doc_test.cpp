@@ -158,6 +158,13 @@ TEST(ProjectFormatManual, ExplainsEveryMessageCommand) {
   }
 }
 
+// `text` as the manual writes it: each '-' escaped, so that it stays a hyphen.
+std::string as_roff(std::string_view text) {
+  std::string roff;
+  for (char c : text) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+  return roff;
+}
+
 // The names the builder takes for the effects and the tile orders, each in the manual's entry
 // of its key and the README's row of it.
 TEST(ProjectFormatManual, NamesEveryEffectAndTileOrder) {
@@ -177,10 +184,8 @@ TEST(ProjectFormatManual, NamesEveryEffectAndTileOrder) {
     const std::string term = entry_of(manual.at("TOP-LEVEL KEYS"), "\\fB" + key + "\\fR");
     const std::string row = row_of(readme.at("Top-level keys"), key);
     for (const EffectName& e : names) {
-      std::string name(e.name);
-      std::string roff;
-      for (char c : name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
-      EXPECT_NE(term.find("\"" + roff + "\""), std::string::npos) << key << " " << name;
+      const std::string name(e.name);
+      EXPECT_NE(term.find("\"" + as_roff(name) + "\""), std::string::npos) << key << " " << name;
       EXPECT_NE(row.find("`" + name + "`"), std::string::npos) << key << " " << name;
     }
   };
@@ -191,9 +196,8 @@ TEST(ProjectFormatManual, NamesEveryEffectAndTileOrder) {
   for (std::size_t at = 0; at < presets.size();) {
     const std::size_t end = std::min(presets.find(", ", at), presets.size());
     const std::string name = presets.substr(at, end - at);
-    std::string roff;
-    for (char c : name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
-    EXPECT_NE(entry_of(manual.at("[tiles]"), "\\fBreveal\\fR").find(roff), std::string::npos)
+    EXPECT_NE(entry_of(manual.at("[tiles]"), "\\fBreveal\\fR").find(as_roff(name)),
+              std::string::npos)
         << name;
     EXPECT_NE(row_of(readme.at("[tiles]"), "reveal").find("`" + name + "`"), std::string::npos)
         << name;
