@@ -10,15 +10,6 @@ namespace vgaintro::collection {
 
 namespace {
 
-bool is_utf8(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    const io::Utf8Character c = io::decode_utf8_at(text, at);
-    if (c.fault != io::Utf8Fault::none) return false;
-    at += c.length;
-  }
-  return true;
-}
-
 void append_shown(std::string& out, char32_t c) {
   if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
     char escaped[8];
@@ -29,23 +20,27 @@ void append_shown(std::string& out, char32_t c) {
   }
 }
 
-}  // namespace
-
-std::string shown_entry_name(std::string_view raw) {
+std::string shown_cp437_name(std::string_view raw) {
   std::string out;
-  if (is_utf8(raw)) {
-    for (std::size_t at = 0; at < raw.size();) {
-      const io::Utf8Character c = io::decode_utf8_at(raw, at);
-      append_shown(out, c.value);
-      at += c.length;
-    }
-    return out;
-  }
   // Bytes below 80h are ASCII in code page 437 as well (its pictures for the control bytes
   // show only on the VGA's screen, never in a file name).
   for (const char byte : raw) {
     const auto b = static_cast<std::uint8_t>(byte);
     append_shown(out, b < 0x80 ? static_cast<char32_t>(b) : render::cp437_to_unicode(b));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string shown_entry_name(std::string_view raw) {
+  std::string out;
+  for (std::size_t at = 0; at < raw.size();) {
+    const io::Utf8Character c = io::decode_utf8_at(raw, at);
+    // One byte that is no UTF-8 makes the whole name a DOS one.
+    if (c.fault != io::Utf8Fault::none) return shown_cp437_name(raw);
+    append_shown(out, c.value);
+    at += c.length;
   }
   return out;
 }

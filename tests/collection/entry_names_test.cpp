@@ -34,6 +34,8 @@ const NameCase kNames[] = {
      "BER.EXE",
      "\xc3\xbc"
      "BER.EXE"},
+    // Read as UTF-8 up to a byte that is none: the whole name is then code page 437.
+    {"Utf8ThenCp437", "\xc3\xbc\x81.EXE", "\xe2\x94\x9c\xe2\x95\x9d\xc3\xbc.EXE"},
     {"Cp437BoxDrawing", "\xc9\xcd\xbb.EXE", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97.EXE"},
     {"Newline", "A\nB.EXE", "A\\x0aB.EXE"},
     {"TerminalEscape", "\x1b]0;owned\x07.exe", "\\x1b]0;owned\\x07.exe"},
