@@ -7,7 +7,6 @@
 // string instruction as one; 3,000 a millisecond is about a 16 MHz 80286 or 386SX.
 // Skipped without DOSBox, Xvfb or xdotool.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -23,6 +22,7 @@
 #include "image/executable_form.hpp"
 #include "image/fields.hpp"
 #include "image/named_values.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -73,13 +73,12 @@ void BM_DemoInDosbox(benchmark::State& state) {
     return;
   }
   const int cycles = static_cast<int>(state.range(0));
-  const fs::path folder =
-      fs::temp_directory_path() /
-      ("vgaintro-dosbox-rate-" + std::to_string(getpid()) + "-" + std::to_string(cycles));
   for (auto _ : state) {
     testing::Decoded capture;
     {
-      testing::DosboxSession dosbox(folder);
+      // Removed with the session, also when a run is given up.
+      const testing::TempDir folder;
+      testing::DosboxSession dosbox(folder.path());
       image::write_executable_file(dosbox.drive_c() / "INTRO.EXE", demo);
       if (!dosbox.start_display() || !dosbox.start_dosbox("pause\nINTRO.EXE", cycles)) {
         state.SkipWithError("DOSBox does not start here");
@@ -104,7 +103,6 @@ void BM_DemoInDosbox(benchmark::State& state) {
         if (d.opened && d.width == 320 && d.height == 200) capture = std::move(d);
       }
     }
-    fs::remove_all(folder);
 
     // Turns counted from the first frame that turned to the last, against the table before.
     const auto& tables = capture.palettes;

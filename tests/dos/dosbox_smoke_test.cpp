@@ -5,7 +5,6 @@
 // capture of every emulated frame of a rise and a drop and compares each frame with the native
 // engine's screens of the same transitions.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +28,7 @@
 #include "render/colour.hpp"
 #include "render/mode13_scanout.hpp"
 #include "shell_commands.hpp"
+#include "temp_dir.hpp"
 
 namespace vgaintro {
 namespace {
@@ -96,16 +96,16 @@ class DosboxSmoke : public ::testing::Test {
     if (const std::string missing = testing::DosboxSession::missing_program(); !missing.empty()) {
       GTEST_SKIP() << missing;
     }
-    dir_ = fs::temp_directory_path() / ("vgaintro-dosbox-" + std::to_string(getpid()));
-    dosbox_.emplace(dir_);
+    dir_.emplace();
+    dosbox_.emplace(dir_->path());
     if (!dosbox_->start_display()) GTEST_SKIP() << "no X server could be started (Xvfb)";
   }
   void TearDown() override {
     dosbox_.reset();
-    if (!dir_.empty()) fs::remove_all(dir_);
+    dir_.reset();
   }
 
-  fs::path dir_;
+  std::optional<testing::TempDir> dir_;  // the session's folder: it goes after the session
   std::optional<testing::DosboxSession> dosbox_;
 };
 

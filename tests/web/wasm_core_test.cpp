@@ -2,7 +2,6 @@
 // trace as the native player, byte for byte, on either engine: the native presentation routines
 // and the image's own code on the x86 engine. Skipped when the web build or Node is absent.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,9 +59,8 @@ TEST_P(WasmCore, GoldenRunsGiveTheNativeTraceByteForByte) {
   const std::string engine = GetParam();
   const fs::path web = web_build_dir();
   if (const std::string why = why_not_testable(web); !why.empty()) GTEST_SKIP() << why;
-  const fs::path dir =
-      fs::temp_directory_path() / ("vgaintro-wasm-" + engine + "-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  // Removed also when an assertion ends the test early.
+  const TempDir dir;
   const fs::path runner = fs::path(VGAINTRO_SOURCE_DIR) / "web/tests/trace_run.mjs";
   const std::string bound = std::to_string(kGoldenRetraceBound);
   std::optional<image::IntroImage> previous_image;
@@ -97,7 +95,6 @@ TEST_P(WasmCore, GoldenRunsGiveTheNativeTraceByteForByte) {
                     << native.substr(at, 80) << "' wasm '" << wasm.substr(at, 80) << "'";
     }
   }
-  fs::remove_all(dir);
 }
 
 // Also when run as the page runs it, with the image's code suspended wherever the engine looks
