@@ -2,22 +2,18 @@
 // an option added to a command (or taken away) shows when the completion is not kept with it.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "command_help.hpp"
+#include "shell_commands.hpp"
 
 namespace vgaintro::app {
 namespace {
 
 std::string completion_script() {
-  std::ifstream in(VGAINTRO_SOURCE_DIR "/doc/vgaintro.bash-completion", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return testing::file_contents(VGAINTRO_SOURCE_DIR "/doc/vgaintro.bash-completion");
 }
 
 // The option names ("-o", "--output") in `text`, each a word of its own.

@@ -4,13 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "image/executable_form.hpp"
 #include "image_builder.hpp"
 #include "process_runner.hpp"
+#include "shell_commands.hpp"
 #include "temp_dir.hpp"
 
 namespace vgaintro::app {
@@ -48,11 +48,6 @@ const OutputOverInput kCases[] = {
      "q/picture.png"},
 };
 
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class OutputOverInputTest : public ::testing::TestWithParam<OutputOverInput> {};
 
 TEST_P(OutputOverInputTest, IsRefusedAndTheInputStaysWhole) {
@@ -66,7 +61,7 @@ TEST_P(OutputOverInputTest, IsRefusedAndTheInputStaysWhole) {
              static_cast<std::streamsize>(raw.bytes().size()));
   ASSERT_EQ(testing::run_vgaintro({"new", (dir / "p").string()}).status, 0);
   const fs::path kept = dir / GetParam().kept;
-  const std::string before = contents(kept);
+  const std::string before = testing::file_contents(kept);
   std::vector<std::string> args = GetParam().arguments;
   for (std::string& a : args) {
     if (a.starts_with('@')) a = (dir / a.substr(1)).string();
@@ -76,7 +71,7 @@ TEST_P(OutputOverInputTest, IsRefusedAndTheInputStaysWhole) {
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.err.rfind("vgaintro: ", 0), 0u) << r.err;
   EXPECT_NE(r.err.find("is an input of this command"), std::string::npos) << r.err;
-  EXPECT_EQ(contents(kept), before) << kept << " was written over";
+  EXPECT_EQ(testing::file_contents(kept), before) << kept << " was written over";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OutputOverInputTest, ::testing::ValuesIn(kCases),

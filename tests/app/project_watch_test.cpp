@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <span>
 #include <string>
@@ -146,6 +145,21 @@ std::string x_command(const Xvfb& x, const std::string& command) {
   return "DISPLAY=" + x.display() + " " + command;
 }
 
+// The process that owns the window, as xdotool tells it (empty: no such window).
+std::string window_owner(const Xvfb& x, const std::string& window) {
+  return testing::command_output(x_command(x, "xdotool getwindowpid " + window));
+}
+
+// `file` saved with its first `from` made `to`; false when it holds no `from`.
+bool replace_in_file(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string text = testing::file_contents(file);
+  const std::size_t at = text.find(from);
+  if (at == std::string::npos) return false;
+  text.replace(at, from.size(), to);
+  std::ofstream(file) << text;
+  return true;
+}
+
 // The project's windows by their title, one id a line.
 std::string project_windows(const Xvfb& x) {
   return testing::command_output(
@@ -176,13 +190,8 @@ void make_picture_magenta(const fs::path& project) {
   std::ofstream(project / "magenta.bmp", std::ios::binary)
       .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
   const fs::path settings = project / "intro.toml";
-  std::ifstream in(settings);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  const std::size_t at = text.find("\"picture.png\"");
-  ASSERT_NE(at, std::string::npos) << text;
-  text.replace(at, std::string("\"picture.png\"").size(), "\"magenta.bmp\"");
-  std::ofstream(settings) << text;
+  ASSERT_TRUE(replace_in_file(settings, "\"picture.png\"", "\"magenta.bmp\""))
+      << testing::file_contents(settings);
 }
 
 // Polls the window (up to 10 s) until `least` of its pixels are magenta; how many were at last.
@@ -285,7 +294,7 @@ TEST(ProjectWatch, ASaveDuringTheClosingScreenPlaysTheNewBuildInTheSameWindow) {
   const std::string window = project_windows(x);
   ASSERT_EQ(std::count(window.begin(), window.end(), '\n'), 1) << window;
   const std::string id = window.substr(0, window.size() - 1);
-  const std::string owner = testing::command_output(x_command(x, "xdotool getwindowpid " + id));
+  const std::string owner = window_owner(x, id);
   std::system(x_command(x, "xdotool windowfocus --sync " + id + " key Escape").c_str());
   for (int i = 0; i < 100 && fs::file_size(dir / "watcher.out") == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -296,7 +305,7 @@ TEST(ProjectWatch, ASaveDuringTheClosingScreenPlaysTheNewBuildInTheSameWindow) {
       << watcher.everything();
   EXPECT_GE(magenta_pixels_at_last(x, id, 320 * 240 / 2), 320 * 240 / 2) << watcher.everything();
   EXPECT_EQ(project_windows(x), window) << "another window took its place";
-  EXPECT_EQ(testing::command_output(x_command(x, "xdotool getwindowpid " + id)), owner);
+  EXPECT_EQ(window_owner(x, id), owner);
   EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
 }
 
@@ -310,9 +319,7 @@ TEST(ProjectWatch, ASaveInStepsIsBuiltOnceWholeWithoutAnErrorOnTheWay) {
   const testing::TempDir dir;
   ASSERT_EQ(testing::run_vgaintro({"new", (dir / "intro").string()}).status, 0);
   const fs::path settings = dir / "intro" / "intro.toml";
-  std::ifstream in(settings);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
+  const std::string text = testing::file_contents(settings);
   Child watcher({VGAINTRO_BINARY, "play", (dir / "intro").string(), "--watch", "--scale", "1"},
                 x.display(), dir / "watcher.out");
   ASSERT_FALSE(watcher.wait_for(std::regex("watching 5 files of")).empty()) << watcher.everything();
@@ -387,7 +394,7 @@ TEST(ProjectWatch, ASaveShowsTheNewBuildInTheSameWindowWhereTheUserLeftIt) {
         testing::command_output(x_command(x, "xdotool getwindowgeometry " + id));
     ASSERT_NE(geometry.find(c.size), std::string::npos) << geometry;
     // The X server may give a new window the id of one just closed; the process shows otherwise.
-    const std::string owner = testing::command_output(x_command(x, "xdotool getwindowpid " + id));
+    const std::string owner = window_owner(x, id);
     ASSERT_FALSE(owner.empty());
     // The demo's picture has a little of it at most.
     EXPECT_LT(magenta_pixels(x, id), c.pixels / 20);
@@ -400,7 +407,7 @@ TEST(ProjectWatch, ASaveShowsTheNewBuildInTheSameWindowWhereTheUserLeftIt) {
     EXPECT_GE(std::stoull(rebuilt[1].str()), 300u);
 
     ASSERT_EQ(project_windows(x), window) << "another window took its place";
-    EXPECT_EQ(testing::command_output(x_command(x, "xdotool getwindowpid " + id)), owner);
+    EXPECT_EQ(window_owner(x, id), owner);
     EXPECT_EQ(testing::command_output(x_command(x, "xdotool getwindowgeometry " + id)), geometry);
     // Most of the window is the new picture's magenta (the text scrolls over the rest).
     EXPECT_GE(magenta_pixels_at_last(x, id, c.pixels / 2), c.pixels / 2) << watcher.everything();
@@ -422,8 +429,7 @@ TEST(ProjectWatch, AWindowThatDoesNotTakeTheNewImageIsReplaced) {
   ASSERT_FALSE(watcher.wait_for(std::regex("watching 5 files of")).empty()) << watcher.everything();
   const std::string window = project_windows(x);
   ASSERT_FALSE(window.empty());
-  const std::string owner = testing::command_output(
-      x_command(x, "xdotool getwindowpid " + window.substr(0, window.find('\n'))));
+  const std::string owner = window_owner(x, window.substr(0, window.find('\n')));
   ASSERT_FALSE(owner.empty());
   const pid_t stuck = std::stoi(owner);
   ASSERT_NE(stuck, watcher.pid());
@@ -444,8 +450,7 @@ TEST(ProjectWatch, AWindowThatDoesNotTakeTheNewImageIsReplaced) {
     // Waits up to 20 s for a window; none at all ends the looking.
     const std::string replaced = project_windows(x);
     if (replaced.empty()) break;
-    replaced_owner = testing::command_output(
-        x_command(x, "xdotool getwindowpid " + replaced.substr(0, replaced.find('\n'))));
+    replaced_owner = window_owner(x, replaced.substr(0, replaced.find('\n')));
     if (replaced_owner.empty()) replaced_owner = owner;  // that window went as it was asked
   }
   EXPECT_NE(replaced_owner, owner) << "no window of another process after the replacement";
@@ -561,17 +566,11 @@ TEST(ProjectWatch, EveryRebuildReadsThePlacesAllowedOutsideTheProject) {
   fs::rename(dir / "intro" / "message.txt", dir / "texts" / "message.txt");
   fs::rename(dir / "intro" / "end.ans", dir / "screens" / "end.ans");
   const fs::path settings = dir / "intro" / "intro.toml";
-  std::ifstream in(settings);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
   for (const auto& [from, to] :
        {std::pair<std::string, std::string>{"\"message.txt\"", "\"../texts/message.txt\""},
         {"\"end.ans\"", "\"../screens/end.ans\""}}) {
-    const std::size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
+    ASSERT_TRUE(replace_in_file(settings, from, to)) << from;
   }
-  std::ofstream(settings) << text;
   Child watcher({VGAINTRO_BINARY, "play", (dir / "intro").string(), "--watch", "--scale", "1",
                  "--allow-outside", (dir / "texts").string(), "--allow-outside",
                  (dir / "screens" / "end.ans").string()},
@@ -586,9 +585,7 @@ TEST(ProjectWatch, EveryRebuildReadsThePlacesAllowedOutsideTheProject) {
   // A file in no place allowed is refused by the rebuild, naming the option as play takes it.
   fs::create_directories(dir / "elsewhere");
   fs::copy_file(dir / "texts" / "message.txt", dir / "elsewhere" / "message.txt");
-  const std::size_t at = text.find("../texts/message.txt");
-  text.replace(at, std::string("../texts/message.txt").size(), "../elsewhere/message.txt");
-  std::ofstream(settings) << text;
+  ASSERT_TRUE(replace_in_file(settings, "../texts/message.txt", "../elsewhere/message.txt"));
   ASSERT_FALSE(watcher
                    .wait_for(std::regex("\\(message\\.file\\) is '[^']*/elsewhere/message\\.txt', "
                                         "outside the project folder; copy it into the folder, "
@@ -626,14 +623,9 @@ TEST(ProjectWatch, ARebuildWhoseBandLeavesTheScreenIsRefusedOrKeptAsTheOptionSay
         << watcher.everything();
     // The path moved to the bottom rows: the glyphs' lower rows would leave the screen.
     const fs::path settings = dir / "intro" / "intro.toml";
-    std::ifstream in(settings);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    const std::string from = "from = [14, 150]\nto = [305, 150]";
-    const std::size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << text;
-    text.replace(at, from.size(), "from = [14, 190]\nto = [305, 190]");
-    std::ofstream(settings) << text;
+    ASSERT_TRUE(replace_in_file(settings, "from = [14, 150]\nto = [305, 150]",
+                                "from = [14, 190]\nto = [305, 190]"))
+        << testing::file_contents(settings);
     ASSERT_FALSE(watcher.wait_for(std::regex(c.then)).empty()) << watcher.everything();
     EXPECT_EQ(waitpid(watcher.pid(), nullptr, WNOHANG), 0) << "the watcher ended";
   }
