@@ -122,19 +122,25 @@ class PassHost : public pc::Host {
   RetraceProgress progress_;
 };
 
+// Runs the intro until `host` has every frame it wants (or the run ends), then gives it the
+// frames wanted past the end.
+void capture(const image::IntroImage& image, run::Engine engine, CaptureHost& host) {
+  pc::Pc pc;
+  pc.attach_host(&host);
+  {
+    run::Presentation presentation(engine, image, pc);
+    presentation.run();
+  }
+  host.finish(pc);
+}
+
 }  // namespace
 
 std::vector<CapturedFrame> capture_frames(const image::IntroImage& image,
                                           const CaptureOptions& options,
                                           const std::vector<std::uint64_t>& retraces) {
-  pc::Pc pc;
   CaptureHost host(options, retraces);
-  pc.attach_host(&host);
-  {
-    run::Presentation presentation(options.engine, image, pc);
-    presentation.run();
-  }
-  host.finish(pc);
+  capture(image, options.engine, host);
   std::vector<CapturedFrame> out;
   out.reserve(retraces.size());
   for (const std::uint64_t r : retraces) out.push_back(host.frame_at(r));
@@ -144,14 +150,8 @@ std::vector<CapturedFrame> capture_frames(const image::IntroImage& image,
 void for_each_frame(const image::IntroImage& image, const CaptureOptions& options,
                     const std::vector<std::uint64_t>& retraces,
                     const std::function<void(const CapturedFrame&)>& take) {
-  pc::Pc pc;
   CaptureHost host(options, retraces, &take);
-  pc.attach_host(&host);
-  {
-    run::Presentation presentation(options.engine, image, pc);
-    presentation.run();
-  }
-  host.finish(pc);
+  capture(image, options.engine, host);
   host.rethrow();
 }
 
