@@ -67,6 +67,14 @@ std::vector<io::FileStamp> stamps_as_read(const std::vector<std::filesystem::pat
   return out;
 }
 
+// Waits until `fd` is ready for `events` (POLLIN, POLLOUT), but not past `deadline`: false when
+// the time ran out first, or the wait failed or found the other end gone.
+bool ready_by(int fd, short events, Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  pollfd p{fd, events, 0};
+  return left > 0 && ::poll(&p, 1, static_cast<int>(left)) > 0 && (p.revents & events) != 0;
+}
+
 // One playing window: this program again, reading the first image from a pipe on standard input
 // and each rebuilt one from a control pipe (see host/image_messages.hpp), which it answers on the
 // report pipe (see app/watch_channel.hpp).
@@ -152,11 +160,7 @@ class PlayerProcess {
         started_at_ = *n.value;
         return n.value;
       }
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      pollfd p{report_fd_, POLLIN, 0};
-      if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return std::nullopt;
-      if (!read_some_report()) return std::nullopt;
+      if (!ready_by(report_fd_, POLLIN, deadline) || !read_some_report()) return std::nullopt;
     }
   }
 
@@ -205,11 +209,8 @@ class PlayerProcess {
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      pollfd p{control_fd_, POLLOUT, 0};
-      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0 ||
-          ::poll(&p, 1, static_cast<int>(left)) <= 0 || (p.revents & POLLOUT) == 0) {
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ||
+          !ready_by(control_fd_, POLLOUT, deadline)) {
         break;
       }
     }
