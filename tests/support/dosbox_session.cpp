@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "io/atomic_file.hpp"
 #include "shell_commands.hpp"
 #include "xvfb_display.hpp"
 
@@ -153,7 +153,9 @@ bool DosboxSession::start_dosbox(const std::string& program, int cycles) {
                                     {"PROGRAM", program}}) {
     config.replace(config.find(name), name.size(), value);
   }
-  std::ofstream(folder_ / "dosbox.conf") << config;
+  // A write that fails throws: DOSBox without its settings would pass for one that cannot start.
+  io::write_file(folder_ / "dosbox.conf",
+                 {reinterpret_cast<const std::uint8_t*>(config.data()), config.size()});
   dosbox_ = std::make_unique<Child>(
       std::vector<std::string>{"dosbox", "-conf", (folder_ / "dosbox.conf").string(), "-noconsole"},
       std::vector<std::pair<std::string, std::string>>{
