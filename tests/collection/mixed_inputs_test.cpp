@@ -37,6 +37,16 @@ std::vector<std::uint8_t> raw_with_broken_limit() {
   return {built.bytes().begin(), built.bytes().end()};
 }
 
+// The last file named `name` found anywhere below `folder` (an entry's, in a folder named by
+// its hash), or an empty path.
+std::filesystem::path file_named(const std::filesystem::path& folder, const std::string& name) {
+  std::filesystem::path found;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    if (e.path().filename() == name) found = e.path();
+  }
+  return found;
+}
+
 void put(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary)
@@ -382,10 +392,7 @@ TEST(Gallery, ACacheFilledSeparatelyIsAssembledWithoutRenderingAgain) {
   EXPECT_TRUE(std::filesystem::exists(dir / "site" / "index.html"));
 
   // One intro more: only it is rendered, and the first one's files are not written again.
-  std::filesystem::path poster;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "site" / "i")) {
-    if (e.path().filename() == "poster.png") poster = e.path();
-  }
+  const std::filesystem::path poster = file_named(dir / "site" / "i", "poster.png");
   ASSERT_FALSE(poster.empty());
   const auto before = std::filesystem::last_write_time(poster);
   testing::ImageBuilder other;
@@ -454,10 +461,7 @@ TEST(Gallery, ACacheFileThatIsNoRegularFileFailsTheSiteNamingIt) {
                                      "--render-only", "--no-video"})
                   .status,
               0);
-    std::filesystem::path poster;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(cache)) {
-      if (e.path().filename() == "poster.png") poster = e.path();
-    }
+    const std::filesystem::path poster = file_named(cache, "poster.png");
     ASSERT_FALSE(poster.empty());
     std::filesystem::remove(poster);
     make(poster);
@@ -505,13 +509,8 @@ TEST(Gallery, TakesTheWebPlayersDeployableFolderAndNoFileOfAnOlderOne) {
                                                     {"player.1111111111.js", "player"},
                                                     {"vgaintro-core.2222222222.wasm", "core"}};
   EXPECT_EQ(player_files(), first);
-  std::string page;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(site / "i")) {
-    if (e.path().filename() == "index.html") {
-      const auto bytes = testing::file_bytes(e.path());
-      page.assign(bytes.begin(), bytes.end());
-    }
-  }
+  const auto bytes = testing::file_bytes(file_named(site / "i", "index.html"));
+  const std::string page(bytes.begin(), bytes.end());
   EXPECT_NE(page.find("<script type=\"module\" src=\"../../player/embed.js\"></script>"),
             std::string::npos)
       << page;
