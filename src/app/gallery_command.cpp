@@ -163,6 +163,8 @@ int gallery(const GalleryArguments& args) {
   collection::RenderOptions render;
   render.video = !args.no_video;
   render.software = software;
+  const authoring::BuildOptions build =
+      project_build_options(args.batch.outside, args.batch.limits);
   // An intro takes some seconds to render: the line of intros ready tells what each one being
   // rendered is at.
   const bool show_progress = isatty(STDERR_FILENO) == 1;
@@ -199,9 +201,7 @@ int gallery(const GalleryArguments& args) {
               own.progress("reading", 0, 0);
             }
             std::string warnings;
-            const image::IntroImage image =
-                load_input(expanded.inputs[f.input], warnings,
-                           project_build_options(args.batch.outside, args.batch.limits));
+            const image::IntroImage image = load_input(expanded.inputs[f.input], warnings, build);
             if (collection::render_entry(image, f.sha256, entry.folder, own, entry.facts)) {
               result.status = -1;  // rendered
             }
