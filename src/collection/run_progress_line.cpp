@@ -6,10 +6,10 @@ namespace vgaintro::collection {
 
 RunProgressLine::RunProgressLine(std::string command, bool enabled,
                                  std::chrono::steady_clock::time_point started)
-    : command_(std::move(command)), enabled_(enabled), line_(enabled, started) {}
+    : command_(std::move(command)), line_(enabled, started) {}
 
 RetraceProgress RunProgressLine::towards(std::uint64_t target, std::string doing) {
-  if (!enabled_) return {};
+  if (!line_.enabled()) return {};
   return [this, target, doing = std::move(doing)](std::uint64_t retrace) {
     show(retrace, target, doing);
   };

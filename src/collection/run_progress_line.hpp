@@ -28,7 +28,6 @@ class RunProgressLine {
   void show(std::uint64_t retrace, std::uint64_t target, const std::string& doing);
 
   std::string command_;
-  bool enabled_;
   io::ProgressLine line_;  // cleared when it goes
 };
 

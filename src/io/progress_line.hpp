@@ -40,6 +40,7 @@ class ProgressLine {
   // Takes the line off the terminal, for other output to take its place.
   void clear();
   [[nodiscard]] bool shown() const { return shown_; }
+  [[nodiscard]] bool enabled() const { return enabled_; }
 
  private:
   void write(std::string_view text);
