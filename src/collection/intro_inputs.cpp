@@ -32,9 +32,11 @@ bool intro_sized_file(const fs::path& path) {
 // to tell it by), or of the executable form's with its header: "MZ" and 14 paragraphs. Another
 // program of that size is passed over like any other file.
 bool intro_file(const fs::path& path) {
-  if (!intro_sized_file(path)) return false;
   std::error_code error;
-  if (fs::file_size(path, error) == image::kImageSize) return true;
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error) return false;
+  if (size == image::kImageSize) return true;
+  if (size != image::kExecutableSize) return false;
   std::array<char, 10> head{};
   std::ifstream in(path, std::ios::binary);
   if (!in.read(head.data(), head.size())) return false;
