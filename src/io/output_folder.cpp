@@ -44,14 +44,15 @@ std::filesystem::path folder_of(const std::filesystem::path& target) {
 
 std::optional<std::string> missing_folder(const std::filesystem::path& target) {
   if (target == "-") return std::nullopt;
-  const std::filesystem::path folder = folder_of(target);
+  const std::filesystem::path named = without_trailing_slash(target);
+  const std::filesystem::path folder = named.parent_path();
   if (folder.empty()) return std::nullopt;
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) {
-    return write_failure(without_trailing_slash(target).string(), errno);
+    const int error = errno;
+    return write_failure(named.string(), error);
   }
-  if (!S_ISDIR(status.st_mode))
-    return write_failure(without_trailing_slash(target).string(), ENOTDIR);
+  if (!S_ISDIR(status.st_mode)) return write_failure(named.string(), ENOTDIR);
   return std::nullopt;
 }
 
